@@ -1,0 +1,8 @@
+// Every component type the game's scene files may name.
+#pragma once
+
+#include "platform/Registry.h"
+
+namespace sf {
+const Registry& gameRegistry();
+} // namespace sf

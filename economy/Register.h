@@ -1,0 +1,6 @@
+#pragma once
+
+namespace sf {
+class Registry;
+void registerEconomy(Registry& registry);
+} // namespace sf

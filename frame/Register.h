@@ -1,0 +1,6 @@
+#pragma once
+
+namespace sf {
+class Registry;
+void registerFrame(Registry& registry);
+} // namespace sf

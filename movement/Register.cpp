@@ -1,0 +1,9 @@
+#include "movement/Register.h"
+
+#include "platform/Registry.h"
+
+namespace sf {
+
+void registerMovement(Registry& r) {}
+
+} // namespace sf

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace sf {
+class Registry;
+void registerMovement(Registry& registry);
+} // namespace sf

@@ -1,0 +1,60 @@
+// Timed work stepped by the frame, after the frame handlers: routines, then delayed calls
+// by name, then tweens. Each pass iterates a snapshot, so work added during a pass waits
+// for the next frame. Everything is owned by an object and ends with it.
+#pragma once
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+class Component;
+class SceneObject;
+class Transform;
+class World;
+
+class Scheduler {
+public:
+    explicit Scheduler(World& world);
+    ~Scheduler();
+
+    // Takes over a routine whose first step has already run (eager start).
+    void start(Routine routine, SceneObject& owner);
+    void stopRoutines(SceneObject& owner);
+    std::size_t routineCount() const;
+
+    // Calls the method that `component` describes under `method` after `seconds`.
+    void invoke(Component& component, std::string method, double seconds);
+
+    Tween& tweenPosition(Transform& t, const Vec3& to, float seconds);
+    Tween& tweenLocalPosition(Transform& t, const Vec3& to, float seconds);
+    Tween& tweenScale(Transform& t, const Vec3& to, float seconds); // local scale
+    Tween& tweenRotation(Transform& t, const Vec3& eulerDegrees, float seconds); // world, shortest way
+    Tween& tweenMoveX(Transform& t, float to, float seconds);
+    Tween& tweenMoveY(Transform& t, float to, float seconds);
+    Tween& tweenMoveZ(Transform& t, float to, float seconds);
+    Tween& tweenJump(Transform& t, const Vec3& to, float height, int jumps, float seconds);
+    // Kills every tween of the transform without completion.
+    void killTweens(Transform& t);
+    std::size_t tweenCount(const Transform& t) const;
+
+    void runRoutines();
+    void runDelayedCalls();
+    void runTweens(double deltaSeconds);
+
+private:
+    struct RoutineEntry;
+    struct DelayedCall;
+    World& world_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<DelayedCall>> delayed_;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+};
+
+} // namespace sf
