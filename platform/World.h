@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/Services.h"
+#include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 
 #include <cstdint>
@@ -25,7 +26,6 @@ namespace sf {
 class Camera;
 class PhysicsWorld;
 class Scheduler;
-class SettingsStore;
 class UiSystem;
 
 struct WorldSettings {
@@ -119,6 +119,7 @@ public:
     // --- services ------------------------------------------------------------------------
     Input& input() { return input_; }
     Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
     Random& random() { return random_; }
     SettingsStore& store() { return *store_; }
     PhysicsWorld& physics() { return *physics_; }

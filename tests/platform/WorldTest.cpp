@@ -1,0 +1,196 @@
+// The lifecycle and the frame order of the world, with a component that records each call.
+#include "support/SceneFixture.h"
+
+#include "platform/Handle.h"
+
+#include <string>
+#include <vector>
+
+namespace sf::test {
+namespace {
+
+std::vector<std::string> calls;
+std::string nextLabel = "r";
+
+class Recorder : public Component {
+public:
+    std::string label = nextLabel; // set before creation runs
+    void onCreate() override { calls.push_back(label + ".create"); }
+    void onSceneStart() override { calls.push_back(label + ".start"); }
+    void onEnable() override { calls.push_back(label + ".enable"); }
+    void onDisable() override { calls.push_back(label + ".disable"); }
+    void onFrame() override { calls.push_back(label + ".frame"); }
+    void onPhysicsStep() override { calls.push_back(label + ".step"); }
+    void onLateFrame() override { calls.push_back(label + ".late"); }
+    void onDestroy() override { calls.push_back(label + ".destroy"); }
+};
+
+class Plain : public Component {};
+
+class WorldTest : public SceneFixture {
+protected:
+    WorldTest() { calls.clear(); }
+    Recorder& recorder(SceneObject& o, std::string label) {
+        nextLabel = std::move(label);
+        return *o.addComponent<Recorder>();
+    }
+};
+
+TEST_F(WorldTest, HooksAreFoundAtCompileTime) {
+    EXPECT_EQ(hooksOf<Plain>(), 0u);
+    EXPECT_EQ(hooksOf<Recorder>(), HookFrame | HookStep | HookLate);
+}
+
+TEST_F(WorldTest, FrameRunsStartThenStepsThenFrameThenLate) {
+    SceneObject& o = object("o");
+    recorder(o, "a");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.create", "a.enable"}));
+    calls.clear();
+    step(1, 0.02); // exactly one physics step is due
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.start", "a.step", "a.frame", "a.late"}));
+    calls.clear();
+    step(1, 0.01); // no step due yet
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.frame", "a.late"}));
+}
+
+TEST_F(WorldTest, PhysicsStepsFollowTheAccumulatorAndAreClamped) {
+    SceneObject& o = object("o");
+    recorder(o, "a");
+    step(1, 0.05); // 2 steps, 0.01 left over
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.step"), 2);
+    calls.clear();
+    step(1, 0.01); // the leftover makes a third
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.step"), 1);
+    calls.clear();
+    step(1, 1.0); // a long frame is clamped to the maximum
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.step"), world.settings().maxStepsPerFrame);
+}
+
+TEST_F(WorldTest, InactiveObjectIsCreatedWhenFirstActive) {
+    SceneObject& parent = world.createBuildObject("parent");
+    SceneObject& child = world.createBuildObject("child", &parent.transform());
+    child.setActive(false);
+    recorder(child, "c");
+    world.awaken(parent);
+    EXPECT_TRUE(calls.empty());
+    step();
+    EXPECT_TRUE(calls.empty());
+    child.setActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.create", "c.enable"}));
+    calls.clear();
+    step();
+    EXPECT_EQ(calls.front(), "c.start");
+}
+
+TEST_F(WorldTest, DisabledComponentStartsWhenFirstEnabled) {
+    SceneObject& o = world.createBuildObject("o");
+    Recorder& r = recorder(o, "d");
+    r.setEnabled(false);
+    world.awaken(o);
+    EXPECT_EQ(calls, (std::vector<std::string>{"d.create"})); // created though disabled
+    calls.clear();
+    step(3);
+    EXPECT_TRUE(calls.empty());
+    r.setEnabled(true);
+    step();
+    EXPECT_EQ(calls[0], "d.enable");
+    EXPECT_EQ(calls[1], "d.start");
+}
+
+TEST_F(WorldTest, DestroyEndsCallsAtOnceAndFreesAtTheEndOfTheFrame) {
+    SceneObject& parent = object("p");
+    SceneObject& child = object("c", &parent);
+    recorder(child, "c");
+    Ref<SceneObject> handle(&child);
+    step();
+    calls.clear();
+    world.destroy(parent);
+    EXPECT_FALSE(handle); // gone for every handle at once
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.disable", "c.destroy"}));
+    EXPECT_EQ(world.find("p"), nullptr);
+    world.destroy(parent); // twice is harmless
+    calls.clear();
+    step();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST_F(WorldTest, TimedDestroyWaitsItsSeconds) {
+    SceneObject& o = object("o");
+    Ref<SceneObject> handle(&o);
+    world.destroy(o, 0.5);
+    run(0.45);
+    EXPECT_TRUE(handle);
+    run(0.1);
+    EXPECT_FALSE(handle);
+}
+
+TEST_F(WorldTest, FindsSeeActiveObjectsOnly) {
+    SceneObject& canvas = object("Canvas");
+    SceneObject& button = object("Button", &canvas);
+    button.setTag("piece");
+    EXPECT_EQ(world.find("Canvas/Button"), &button);
+    EXPECT_EQ(world.findWithTag("piece"), &button);
+    canvas.setActive(false);
+    EXPECT_EQ(world.find("Button"), nullptr);
+    EXPECT_EQ(world.find("Canvas/Button"), nullptr);
+    EXPECT_TRUE(world.findAllWithTag("piece").empty());
+}
+
+TEST_F(WorldTest, ReparentKeepsTheWorldPoseOrTheLocalOne) {
+    SceneObject& a = object("a");
+    a.transform().setPosition({10, 0, 0});
+    a.transform().setLocalScale({2, 2, 2});
+    SceneObject& b = object("b");
+    b.transform().setPosition({12, 4, 0});
+    b.transform().setParent(&a.transform());
+    EXPECT_NEAR(b.transform().position().x, 12, 1e-5);
+    EXPECT_NEAR(b.transform().localPosition().x, 1, 1e-5);
+    SceneObject& c = object("c");
+    c.transform().setLocalPosition({1, 0, 0});
+    c.transform().setParent(&a.transform(), false);
+    EXPECT_NEAR(c.transform().position().x, 12, 1e-5);
+    EXPECT_EQ(a.transform().child(1), &c.transform());
+    EXPECT_EQ(a.transform().find("b"), &b.transform());
+    EXPECT_EQ(a.transform().childCount(), 2);
+}
+
+TEST_F(WorldTest, EulerAnglesFollowTheGameConvention) {
+    // A positive Y turn takes +Z towards +X; the look rotation along +X is (0, 90, 0).
+    const Vec3 f = quatFromEuler({0, 90, 0}) * Vec3(0, 0, 1);
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    const Vec3 e = eulerFromQuat(lookRotation({1, 0, 0}));
+    EXPECT_NEAR(e.y, 90, 1e-3);
+    const Vec3 round = eulerFromQuat(quatFromEuler({-35, 90, 90}));
+    const Quat back = quatFromEuler(round);
+    EXPECT_LT(angleBetween(back, quatFromEuler({-35, 90, 90})), 1e-2);
+}
+
+TEST_F(WorldTest, SmoothDampNeverOvershootsAndZeroTimeLands) {
+    float v = 0, x = 0;
+    for (int i = 0; i < 200; ++i) {
+        x = smoothDamp(x, 10.0f, v, 0.3f, 1e9f, 1.0f / 60);
+        ASSERT_LE(x, 10.0f);
+    }
+    EXPECT_NEAR(x, 10, 1e-2);
+    Vec3 vv(0);
+    EXPECT_EQ(smoothDamp(Vec3(0), Vec3(3, 4, 5), vv, 0, 1e9f, 0.016f), Vec3(3, 4, 5));
+}
+
+TEST_F(WorldTest, RandomRangesAreDeterministicAndBounded) {
+    Random a(7), b(7);
+    for (int i = 0; i < 1000; ++i) {
+        const int x = a.range(0, 5);
+        ASSERT_EQ(x, b.range(0, 5));
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 5);
+        const float f = a.range(-3.0f, 3.0f);
+        b.range(-3.0f, 3.0f);
+        ASSERT_GE(f, -3.0f);
+        ASSERT_LE(f, 3.0f);
+    }
+    EXPECT_EQ(a.range(4, 4), 4);
+}
+
+} // namespace
+} // namespace sf::test
