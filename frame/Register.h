@@ -1,3 +1,4 @@
+// Names every component type of the game frame for the scene loader.
 #pragma once
 
 namespace sf {

@@ -1,0 +1,85 @@
+#include "frame/ItemPointer.h"
+
+#include "platform/Camera.h"
+#include "platform/Fields.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+#include <cmath>
+
+namespace sf {
+
+namespace {
+// Unlike std::clamp this has no precondition: a border wider than half the screen pins to
+// one edge instead of being undefined.
+float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+} // namespace
+
+void ItemPointer::describe(Fields& f) {
+    f.field("target", target);
+    f.field("borderSize", borderSize);
+    f.field("arrow", arrow);
+    f.field("sign", sign);
+    f.method("SetItemTransformForTutorials",
+             [this](SceneObject* item) { SetItemTransformForTutorials(item ? &item->transform() : nullptr); });
+}
+
+void ItemPointer::onCreate() {
+    Transform* pointer = transform().find("Pointer");
+    if (!pointer) {
+        world().log().warning(object().path() + ": the item pointer needs a direct child \"Pointer\"");
+    } else {
+        pointerRectTransform = pointer->object().getComponent<RectTransform>();
+        image = pointer->object().getComponent<Image>();
+        if (!pointerRectTransform || !image)
+            world().log().warning(pointer->object().path() + ": expected a RectTransform and an Image on it");
+    }
+    borderSize = 100;
+}
+
+void ItemPointer::SetItemTransformForTutorials(Transform* item) {
+    if (Transform* pointer = transform().find("Pointer")) pointer->object().setActive(true);
+    target = item;
+}
+
+float ItemPointer::turnDegrees(const Vec3& cameraPosition, const Vec3& targetPosition) {
+    const Vec3 d = normalizeSafe(Vec3(targetPosition.x - cameraPosition.x, targetPosition.y - cameraPosition.y,
+                                      targetPosition.z));
+    return std::atan2(d.z, d.x) * kRadToDeg; // atan2(0, 0) is 0
+}
+
+void ItemPointer::onFrame() {
+    Transform* followed = target.get();
+    if (!followed) return;
+    Camera* camera = world().mainCamera();
+    if (!camera) {
+        if (!warnedNoCamera_) world().log().warning(object().path() + ": the item pointer needs a main camera");
+        warnedNoCamera_ = true;
+        return;
+    }
+    RectTransform* marker = pointerRectTransform.get();
+    if (!marker) return; // reported when created
+
+    const Vec3 worldPoint = followed->position();
+    const Vec3 p = camera->worldToScreenPoint(worldPoint);
+    const float b = borderSize;
+    const float w = static_cast<float>(world().screenWidth());
+    const float h = static_cast<float>(world().screenHeight());
+    Transform& t = marker->transform();
+
+    t.setLocalEulerAngles(Vec3(0, 0, turnDegrees(camera->transform().position(), worldPoint)));
+
+    const bool wellInside = b < p.x && p.x < w - b && b < p.y && p.y < h - b;
+    if (wellInside) {
+        if (Image* i = image.get()) i->sprite = sign;
+        t.setPosition(p);
+    } else {
+        if (Image* i = image.get()) i->sprite = arrow;
+        t.setPosition(Vec3(clampTo(p.x, b, w - b), clampTo(p.y, b, h - b), p.z));
+    }
+    const Vec3 local = t.localPosition();
+    t.setLocalPosition(Vec3(local.x, local.y, 0));
+}
+
+} // namespace sf

@@ -1,0 +1,43 @@
+// An on-screen marker that keeps track of a world object. While the object's screen point
+// lies well inside the screen (more than borderSize pixels from every edge) the marker
+// shows the sign sprite over it; otherwise it shows the arrow, pinned to the screen
+// rectangle inset by borderSize. Either way it turns in the screen plane towards the
+// target. It lives on an object of the screen overlay whose direct child "Pointer" is the
+// marker, and does nothing until SetItemTransformForTutorials gives it a target.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+
+namespace sf {
+
+class Image;
+class RectTransform;
+struct Sprite;
+
+class ItemPointer : public Component {
+public:
+    void describe(Fields& f) override; // borderSize, arrow, sign; SetItemTransformForTutorials
+    void onCreate() override;          // finds the child "Pointer"
+    void onFrame() override;           // places, turns and dresses the marker
+
+    // Shows the marker and makes it follow `item` from the next frame on.
+    void SetItemTransformForTutorials(Transform* item);
+
+    // The marker's turn about the screen normal, in degrees, for a target seen from a
+    // camera: only the x difference and the target's own z count (the camera's z as 0).
+    static float turnDegrees(const Vec3& cameraPosition, const Vec3& targetPosition);
+
+    Ref<Transform> target;
+    Ref<RectTransform> pointerRectTransform;
+    float borderSize = 100; // pixels
+    Ref<Image> image;
+    const Sprite* arrow = nullptr; // shown at the border
+    const Sprite* sign = nullptr;  // shown over the target
+
+private:
+    bool warnedNoCamera_ = false;
+};
+
+} // namespace sf

@@ -1,0 +1,16 @@
+// The launch scene's way into the game: at scene start it opens the level scene that the
+// progression would choose for the stored "Level" (chooseLevelScene), so a returning
+// player lands on their level and a new one on level 1. It writes nothing: the stored
+// level changes only on continue and retry.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace sf {
+
+class LaunchScene : public Component {
+public:
+    void onSceneStart() override;
+};
+
+} // namespace sf

@@ -1,0 +1,23 @@
+// Which level scene the progression opens for a stored level number. Build index 0 is the
+// launch scene and is never chosen; the level scenes are 1..K with K = sceneCount - 1, and
+// once the level number passes K they repeat in order: ((level - 1) mod K) + 1. A level
+// below 1 opens scene 1 and is to be stored back as 1. A pure function, shared by the
+// progression and by the launch scene.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace sf {
+
+struct LevelChoice {
+    int buildIndex = 1;
+    bool storeLevelOne = false; // the stored level was below 2 and becomes 1
+};
+
+// No choice when the build holds no level scene (sceneCount < 2).
+std::optional<LevelChoice> chooseLevelScene(int storedLevel, int sceneCount);
+// The log line for a build without a level scene, naming the component that needed one.
+std::string noLevelSceneMessage(const char* who, int sceneCount);
+
+} // namespace sf

@@ -1,0 +1,45 @@
+#include "frame/LevelManager.h"
+
+#include "frame/Key.h"
+#include "frame/LevelChoice.h"
+#include "frame/UIManager.h"
+#include "platform/Fields.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace sf {
+
+void LevelManager::describe(Fields& f) { f.field("level", level); }
+
+void LevelManager::onCreate() {
+    world().dontDestroyOnLoad(object());
+    UIManager::OnLoadNextLevel.subscribe(GameStatus(this, &LevelManager::LoadNextLevel));
+    UIManager::OnRetry.subscribe(GameStatus(this, &LevelManager::LoadSameLevel));
+    world().analytics().mainMenuLoaded();
+}
+
+void LevelManager::LoadNextLevel() {
+    SettingsStore& store = world().store();
+    store.setInt(Key::Level, store.getInt(Key::Level, 0) + 1);
+    startRoutine(LoadLevel());
+}
+
+void LevelManager::LoadSameLevel() { startRoutine(LoadLevel()); }
+
+Routine LevelManager::LoadLevel() {
+    // Decided at the click; the load follows a second later.
+    SettingsStore& store = world().store();
+    const std::optional<LevelChoice> choice = chooseLevelScene(store.getInt(Key::Level, 0), world().sceneCount());
+    if (!choice) {
+        world().log().warning(noLevelSceneMessage("LevelManager", world().sceneCount()));
+        co_return;
+    }
+    if (choice->storeLevelOne) store.setInt(Key::Level, 1);
+    level = choice->buildIndex;
+    // Each routine loads its own choice, even if a later one has changed `level` meanwhile.
+    const int chosen = choice->buildIndex;
+    co_await wait(1.0);
+    world().loadScene(chosen);
+}
+
+} // namespace sf
