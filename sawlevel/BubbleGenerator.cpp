@@ -1,0 +1,17 @@
+#include "sawlevel/BubbleGenerator.h"
+
+#include "platform/RigidBody.h"
+#include "platform/World.h"
+
+namespace sf {
+
+void BubbleGenerator::onSceneStart() {
+    const float x = world().random().range(-1.0f, 1.0f);
+    const float y = world().random().range(-1.0f, 1.0f);
+    Vec3 d = normalizeSafe(Vec3(x, y, 0) - transform().position());
+    d.z = 0; // no second normalisation: the push keeps only its in-plane share
+    if (auto* body = getComponent<RigidBody>())
+        body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * 2000.0f, ForceMode::Force);
+}
+
+} // namespace sf

@@ -1,0 +1,14 @@
+// Gives its object's rigid body one push at scene start, towards a random point near the
+// middle of the field.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace sf {
+
+class BubbleGenerator : public Component {
+public:
+    void onSceneStart() override;
+};
+
+} // namespace sf

@@ -1,0 +1,15 @@
+// Destroys its own object `DestroyTime` seconds after scene start.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace sf {
+
+class Destroy : public Component {
+public:
+    void describe(Fields& f) override; // DestroyTime
+    void onSceneStart() override;
+    float DestroyTime = 1;
+};
+
+} // namespace sf

@@ -1,0 +1,51 @@
+#include "sawlevel/Grinder.h"
+
+#include "frame/HapticManager.h"
+#include "platform/Collider.h"
+#include "platform/Fields.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+#include "sawlevel/GManager.h"
+
+namespace sf {
+
+void Grinder::describe(Fields& f) {
+    f.field("CoinTemplate", CoinTemplate);
+    f.field("BloodVfx", BloodVfx);
+}
+
+void Grinder::onSceneStart() { _GManager = world().findComponent<GManager>(); }
+
+void Grinder::onTriggerEnter(Collider& other) {
+    SceneObject& o = other.object();
+    const std::string tag = o.tag();
+    if (tag != "ReadyForCoin" && tag != "baloncuk" && tag != "diamond") return;
+    GManager* controller = _GManager.get();
+    if (tag == "baloncuk") {
+        o.setTag("Untagged");
+        if (controller) controller->BaloncukGoes();
+    }
+    if (controller) controller->MoneyEarn(tag == "diamond" ? 10 : 2);
+    o.setTag("Untagged");
+    o.setActive(false);
+    ++cnt;
+    const Vec3 at = o.transform().position();
+    if (BloodVfx) {
+        SceneObject& vfx = world().instantiate(*BloodVfx, at, o.transform().rotation());
+        auto* particles = vfx.getComponentInChildren<ParticleRenderer>();
+        auto* renderer = o.getComponent<MeshRenderer>();
+        // An object without a material leaves the effect in its own colour.
+        if (particles && renderer && renderer->material()) particles->material = renderer->material();
+        world().destroy(vfx, 2.0);
+    }
+    if (cnt % 2 == 1) {
+        HapticManager::Haptic(HapticType::RigidImpact);
+        if (CoinTemplate) {
+            SceneObject& coin = world().instantiate(*CoinTemplate, at + Vec3(0, -1, 0), identityQuat());
+            coin.setActive(true);
+            coin.transform().setEulerAngles({-35, 90, 90});
+        }
+    }
+}
+
+} // namespace sf

@@ -1,0 +1,25 @@
+// Pays for everything that falls into it: cut pieces and bubbles 2 units, diamonds 10, each
+// with a grinding effect in the object's colour, and a coin tossed for every other catch.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace sf {
+
+class GManager;
+class Template;
+
+class Grinder : public Component {
+public:
+    void describe(Fields& f) override; // CoinTemplate, BloodVfx
+    void onSceneStart() override;      // finds the level controller
+    void onTriggerEnter(Collider& other) override;
+
+    const Template* CoinTemplate = nullptr;
+    const Template* BloodVfx = nullptr;
+    Ref<GManager> _GManager; // weak: the controller may go first at unload
+    int cnt = 0;
+};
+
+} // namespace sf

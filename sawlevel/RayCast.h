@@ -1,0 +1,15 @@
+// A diagnostic probe: every physics step it casts a short ray along its object's up
+// direction and writes to the log whether it hit something. It has no effect on play.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace sf {
+
+class RayCast : public Component {
+public:
+    void onPhysicsStep() override;
+    bool lastHit = false; // what the last ray found, for a debug view
+};
+
+} // namespace sf

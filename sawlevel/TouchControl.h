@@ -1,0 +1,23 @@
+// The throw input of a saw-cutting level: a press of the pointer outside the user interface
+// is mapped to the world point under it on the plane Z = 0, and the level controller is
+// asked to throw the waiting saw there. The controller decides whether a throw is allowed.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+
+namespace sf {
+
+class GManager;
+
+class TouchControl : public Component {
+public:
+    void onSceneStart() override; // finds the level controller
+    void onFrame() override;      // a press this frame, not on the user interface
+    void CheckTouch(Vec2 pos);
+
+    Ref<GManager> _GManager;
+};
+
+} // namespace sf
