@@ -1,1 +1,56 @@
-int main() { return 0; }
+// sawfield: plays, checks and bakes the game's builds headless.
+#include "app/Commands.h"
+#include "app/Runner.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace sf;
+    CLI::App app{"sawfield: the game's headless runner and level tools"};
+    app.require_subcommand(1);
+
+    SimOptions sim;
+    double seconds = -1;
+    int scene = -1;
+    auto* simCmd = app.add_subcommand("sim", "Play a build headless and write what happened to a trace");
+    simCmd->add_option("--build", sim.buildFile, "Build list file (default: the bundled build)");
+    simCmd->add_option("--scene", scene, "Start at this build index instead of the launch scene");
+    simCmd->add_option("--input", sim.inputFile, "Input script (JSON)");
+    simCmd->add_option("--seconds", seconds, "Game seconds to run (default: the input's last event + 5)");
+    simCmd->add_option("--trace", sim.traceFile, "Trace file of JSON lines; - for standard output");
+    auto* storeOpt = simCmd->add_option("--store", sim.storeFile, "Settings database (default: the user's data directory)");
+    simCmd->add_flag("--fresh", sim.fresh, "Use a new in-memory settings store")->excludes(storeOpt);
+    simCmd->add_option("--seed", sim.seed, "Seed of the random generator")->default_val(1);
+    simCmd->add_option("--fps", sim.fps, "Frames per second of game time")->default_val(60);
+
+    std::string checkBuild;
+    auto* checkCmd = app.add_subcommand("check", "Validate every file of a build and list every error");
+    checkCmd->add_option("--build", checkBuild, "Build list file (default: the bundled build)");
+
+    std::string bakeFile, bakeBuild;
+    auto* bakeCmd = app.add_subcommand("bake", "Run the level-editor handlers on a scene file and write it back");
+    bakeCmd->add_option("FILE", bakeFile, "Scene file to bake")->required();
+    bakeCmd->add_option("--build", bakeBuild, "Build list file the scene belongs to (default: the bundled build)");
+
+    MakeLevelOptions make;
+    auto* makeCmd = app.add_subcommand("make-level", "Turn a picture into a saw-cutting level scene");
+    addMakeLevelOptions(*makeCmd, make);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (*simCmd) {
+        if (scene >= 0) sim.scene = scene;
+        if (seconds >= 0) sim.seconds = seconds;
+        return runSim(sim, std::cout, std::cerr);
+    }
+    if (*checkCmd) return runCheck(checkBuild, std::cout, std::cerr);
+    if (*bakeCmd) return runBake(bakeFile, bakeBuild, std::cout, std::cerr);
+    if (*makeCmd) return runMakeLevel(make, std::cout, std::cerr);
+    return 2;
+}

@@ -1,0 +1,102 @@
+#include "app/Commands.h"
+
+#include "app/Content.h"
+#include "app/LevelMaker.h"
+#include "app/Picture.h"
+#include "app/Runner.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace sf {
+
+int runCheck(const std::string& buildFile, std::ostream& out, std::ostream& err) {
+    const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
+    int scenes = 0;
+    const std::vector<std::string> errors = checkGameBuild(file, scenes);
+    for (auto& e : errors) err << e << '\n';
+    if (!errors.empty()) {
+        err << file << ": " << errors.size() << (errors.size() == 1 ? " error" : " errors") << '\n';
+        return 1;
+    }
+    out << file << ": ok, " << scenes << " scenes\n";
+    return 0;
+}
+
+int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out, std::ostream& err) {
+    const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
+    std::vector<std::string> errors;
+    if (!bakeGameScene(sceneFile, file, errors)) {
+        for (auto& e : errors) err << e << '\n';
+        return 1;
+    }
+    out << sceneFile << ": baked\n";
+    return 0;
+}
+
+void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
+    cmd.add_option("PICTURE", o.picture, "Picture: a PNG, or a text grid of palette letters (R O Y G B P W, - grey)")
+        ->required();
+    cmd.add_option("--out", o.out, "Scene file to write (default: standard output)");
+    cmd.add_option("--base", o.base, "Level base with the fixed furniture (default: the bundled one)");
+    cmd.add_option("--name", o.recipe.name, "Scene name")->default_val("Level");
+    cmd.add_option("--piece-size", o.recipe.pieceSize, "World units per piece (default: fit the field)");
+    cmd.add_option("--capacity", o.recipe.capacity, "Pieces a saw cuts before it stops")->default_val(10);
+    cmd.add_option("--tolerance", o.recipe.tolerance, "Wrong-colour pieces a saw may cut")->default_val(2);
+    cmd.add_option("--first-money", o.recipe.firstMoney, "Money on a first run")->default_val(0);
+    cmd.add_option("--diamond-bubbles", o.recipe.diamondBubbles, "Bubbles holding diamonds")->default_val(0);
+    cmd.add_option("--bubbles", o.recipe.floatingBubbles, "Floating bubbles the next-level button waits for")
+        ->default_val(0);
+    cmd.add_option("--door", o.recipe.door, "Colour of a colour door (Red, Orange, Yellow, Green, Blue, Purple, White)");
+    cmd.add_flag("--finish", o.recipe.finish, "Put a finish object in the middle of the field");
+    cmd.add_flag("--moving-diamonds", o.recipe.movingDiamonds, "Let the diamond bubbles move");
+    cmd.add_option("--seed", o.recipe.seed, "Seed for placing the extras")->default_val(1);
+}
+
+int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<Picture> picture = readPicture(o.picture, error);
+    if (!picture) {
+        err << error << '\n';
+        return 1;
+    }
+    const std::string basePath = o.base.empty() ? std::filesystem::path(bundledBuildFile()).parent_path().string() +
+                                                      "/levels/base.json"
+                                                : o.base;
+    std::ifstream in(basePath);
+    if (!in) {
+        err << basePath << ": cannot read the level base\n";
+        return 1;
+    }
+    nlohmann::ordered_json base;
+    try {
+        base = nlohmann::ordered_json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        err << basePath << ": not valid JSON (" << e.what() << ")\n";
+        return 1;
+    }
+    const auto scene = makeLevel(*picture, o.recipe, base, error);
+    if (!scene) {
+        err << o.picture << ": " << error << '\n';
+        return 1;
+    }
+    const std::string text = scene->dump(1) + "\n";
+    if (o.out.empty()) {
+        out << text;
+        return 0;
+    }
+    std::ofstream file(o.out);
+    if (!file || !(file << text)) {
+        err << o.out << ": cannot write the scene\n";
+        return 1;
+    }
+    out << o.out << ": " << picture->pieces() << " pieces, " << picture->width << "x" << picture->height << '\n';
+    return 0;
+}
+
+} // namespace sf

@@ -1,0 +1,19 @@
+// Loads a build for the program: the scene loader with every game component registered.
+#pragma once
+
+#include "platform/Build.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+// Returns the build, or nullptr with one line per error in `errors`.
+std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors);
+// Loads every file of the build and dry-runs every scene and template; all errors.
+std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount);
+// Runs the level-editor handlers on a scene of the build and writes the file back.
+bool bakeGameScene(const std::string& sceneFile, const std::string& buildFile, std::vector<std::string>& errors);
+
+} // namespace sf

@@ -1,0 +1,120 @@
+#include "app/InputScript.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace sf {
+
+namespace {
+
+using nlohmann::json;
+
+std::string describe(const json& v) {
+    std::string s = v.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+bool readPair(const json& v, Vec2& out) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>()};
+    return true;
+}
+
+} // namespace
+
+std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot read the input script";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path, error);
+}
+
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        error = name + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                ": not valid JSON";
+        return std::nullopt;
+    }
+    auto fail = [&](const std::string& place, const std::string& what) {
+        error = name + ": " + place + ": " + what;
+        return std::nullopt;
+    };
+    if (!doc.is_object()) return fail("top level", "expected an object with \"events\"");
+    InputScript script;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "screen" && it.key() != "events")
+            return fail(it.key(), "unknown key (expected \"screen\" or \"events\")");
+    if (doc.contains("screen")) {
+        const json& s = doc["screen"];
+        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
+            s[0].get<int>() <= 0 || s[1].get<int>() <= 0)
+            return fail("screen", "expected [width, height] in whole pixels, got " + describe(s));
+        script.screenWidth = s[0].get<int>();
+        script.screenHeight = s[1].get<int>();
+    }
+    if (doc.contains("events")) {
+        const json& events = doc["events"];
+        if (!events.is_array()) return fail("events", "expected a list, got " + describe(events));
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const json& e = events[i];
+            const std::string place = "events[" + std::to_string(i) + "]";
+            if (!e.is_object()) return fail(place, "expected an object, got " + describe(e));
+            InputEvent ev;
+            if (!e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0)
+                return fail(place + ".at", "expected a time in seconds (0 or more)");
+            ev.at = e["at"].get<double>();
+            int actions = 0;
+            for (auto it = e.begin(); it != e.end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "at") continue;
+                ++actions;
+                const json& v = it.value();
+                if (key == "click") {
+                    if (!v.is_string() || v.get<std::string>().empty())
+                        return fail(place + ".click", "expected the path of a UI object, got " + describe(v));
+                    ev.action = InputEvent::Action::Click;
+                    ev.target = v.get<std::string>();
+                    continue;
+                }
+                static const std::pair<const char*, InputEvent::Action> pairs[] = {
+                    {"tap", InputEvent::Action::Tap},   {"down", InputEvent::Action::Down},
+                    {"move", InputEvent::Action::Move}, {"up", InputEvent::Action::Up},
+                    {"joystick", InputEvent::Action::Joystick}};
+                const auto* found = std::find_if(std::begin(pairs), std::end(pairs),
+                                                 [&](const auto& p) { return key == p.first; });
+                if (found == std::end(pairs))
+                    return fail(place + "." + key,
+                                "unknown action (expected click, tap, down, move, up or joystick)");
+                if (!readPair(v, ev.value))
+                    return fail(place + "." + key, "expected [x, y], got " + describe(v));
+                ev.action = found->second;
+            }
+            if (actions != 1) return fail(place, "expected exactly one action beside \"at\"");
+            script.events.push_back(ev);
+        }
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.at < b.at; });
+    return script;
+}
+
+} // namespace sf

@@ -1,0 +1,167 @@
+#include "app/LevelMaker.h"
+
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace sf {
+
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+float round3(float v) { return std::round(v * 1000.0f) / 1000.0f; }
+OJson vec3(float x, float y, float z) { return OJson::array({round3(x), round3(y), round3(z)}); }
+
+std::string pieceMaterial(int palette) { return std::string("Piece") + paletteColour(palette).name; }
+
+int paletteByName(const std::string& name) {
+    for (int i = 0; i < kPaletteSize; ++i)
+        if (name == paletteColour(i).name) return i;
+    return kEmpty;
+}
+
+OJson piece(int palette, float x, float y, float size) {
+    return OJson{{"template", "Piece"},
+                 {"position", vec3(x, y, 0)},
+                 {"scale", vec3(size, size, size)},
+                 {"overrides", {{"MeshRenderer", {{"materials", OJson::array({pieceMaterial(palette)})}}}}}};
+}
+
+// A bubble holding diamonds: the saw pops it and the diamonds fall to the grinder.
+OJson diamondBubble(int n, float x, float y, bool moving) {
+    OJson slots = OJson::array();
+    for (int i = 0; i < 3; ++i)
+        slots.push_back({{"name", "Slot" + std::to_string(i)},
+                         {"position", vec3((static_cast<float>(i) - 1) * 0.35f, 0, 0)},
+                         {"children", OJson::array({{{"template", "Diamond"}, {"active", false}}})}});
+    OJson group{{"name", "DiamondBubble" + std::to_string(n)},
+                {"position", vec3(x, y, 0)},
+                {"children", OJson::array({{{"name", "Diamonds"}, {"children", slots}}, {{"template", "DiamondBubble"}}})}};
+    if (moving)
+        group["components"] = OJson::array(
+            {{{"type", "DiamondsTransform"},
+              {"fields", {{"type", n % 2 ? "Vertical" : "Horizontal"}, {"MovementRange", 1.5}, {"MotionSpeed", 3}}}}});
+    return group;
+}
+
+} // namespace
+
+std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base, std::string& error) {
+    if (!base.is_object() || !base.contains("objects") || !base["objects"].is_array()) {
+        error = "level base: expected an object with \"objects\"";
+        return std::nullopt;
+    }
+    if (r.capacity < 1) {
+        error = "--capacity " + std::to_string(r.capacity) + ": a saw must cut at least 1 piece";
+        return std::nullopt;
+    }
+    const int doorColour = r.door.empty() ? kEmpty : paletteByName(r.door);
+    if (!r.door.empty() && doorColour == kEmpty) {
+        error = "--door " + r.door + ": expected one of Red, Orange, Yellow, Green, Blue, Purple, White";
+        return std::nullopt;
+    }
+    // Colour indices in ascending palette order, so the groups stand "0", "1", ... without gaps.
+    std::vector<int> palettes;
+    for (int i = 0; i < kPaletteSize; ++i)
+        if (pic.count(i) > 0) palettes.push_back(i);
+    if (palettes.empty()) {
+        error = "the picture has only grey pieces; a level needs at least one colour a saw can cut";
+        return std::nullopt;
+    }
+    if (doorColour != kEmpty && std::find(palettes.begin(), palettes.end(), doorColour) == palettes.end()) {
+        error = "--door " + r.door + ": the picture has no " + r.door + " piece for the door to turn the saws to";
+        return std::nullopt;
+    }
+
+    const FieldArea area;
+    const float size = r.pieceSize > 0 ? r.pieceSize
+                                       : std::min({(area.right - area.left) / static_cast<float>(pic.width),
+                                                   (area.top - area.bottom) / static_cast<float>(pic.height), 0.5f});
+    const float cx = (area.left + area.right) / 2, top = area.top - 0.5f * size;
+    auto cellX = [&](int x) { return cx + (static_cast<float>(x) - (pic.width - 1) / 2.0f) * size; };
+    auto cellY = [&](int y) { return top - static_cast<float>(y) * size; };
+
+    // The finish object takes the middle of the field; the cells under it stay empty.
+    const int fw = std::max(1, static_cast<int>(std::lround(0.8f / size)));
+    const int fx0 = (pic.width - fw) / 2, fy0 = (pic.height - fw) / 2;
+    auto underFinish = [&](int x, int y) { return r.finish && x >= fx0 && x < fx0 + fw && y >= fy0 && y < fy0 + fw; };
+
+    OJson groups = OJson::array();
+    OJson indexes = OJson::array(), sawMaterials = OJson::array(), pieceMaterials = OJson::array();
+    for (std::size_t ci = 0; ci < palettes.size(); ++ci) {
+        OJson children = OJson::array();
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                if (pic.at(x, y) == palettes[ci] && !underFinish(x, y))
+                    children.push_back(piece(palettes[ci], cellX(x), cellY(y), size));
+        groups.push_back({{"name", std::to_string(ci)}, {"children", children}});
+        indexes.push_back(std::to_string(ci));
+        sawMaterials.push_back(std::to_string(palettes[ci]));
+        pieceMaterials.push_back(pieceMaterial(palettes[ci]));
+    }
+    if (pic.count(kGrey) > 0) {
+        OJson children = OJson::array();
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                if (pic.at(x, y) == kGrey && !underFinish(x, y)) {
+                    OJson p = piece(0, cellX(x), cellY(y), size);
+                    p["overrides"]["MeshRenderer"]["materials"] = OJson::array({"PieceGrey"});
+                    children.push_back(p);
+                }
+        groups.push_back({{"name", "-1"}, {"children", children}});
+    }
+    if (r.finish) {
+        const float fxw = (cellX(fx0) + cellX(fx0 + fw - 1)) / 2, fyw = (cellY(fy0) + cellY(fy0 + fw - 1)) / 2;
+        groups.push_back({{"template", "Finish"}, {"name", "Finish"}, {"position", vec3(fxw, fyw, 0)}});
+    }
+
+    OJson scene{{"name", r.name}, {"objects", OJson::array()}};
+    for (const OJson& o : base["objects"]) {
+        OJson copy = o;
+        if (copy.value("name", "") == "LevelController") {
+            for (auto& c : copy["components"])
+                if (c.value("type", "") == "GManager") {
+                    c["fields"]["MaxCorrectPieceCut"] = r.capacity;
+                    c["fields"]["MaxInCorrectPieceCut"] = r.tolerance;
+                    c["fields"]["FirstMoney"] = r.firstMoney;
+                }
+        }
+        scene["objects"].push_back(copy);
+    }
+    scene["objects"].push_back(
+        {{"name", "Field"},
+         {"components", OJson::array({{{"type", "CuttedPieceManager"},
+                                       {"fields",
+                                        {{"Indexxes", indexes},
+                                         {"SawMaterialsIndexes", sawMaterials},
+                                         {"SupposedToMaterialOfPieces", pieceMaterials}}}}})},
+         {"children", groups}});
+
+    // Extras stand in the band between the field and the walls, clear of the saw's spawn point.
+    Random rng(r.seed);
+    const float bandY = area.top + 1.3f;
+    for (int i = 0; i < r.diamondBubbles; ++i) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        const float x = side * (2.2f + 1.4f * static_cast<float>(i / 2 % 2)) + rng.range(-0.3f, 0.3f);
+        const float y = bandY + 1.6f * static_cast<float>(i / 4) + rng.range(-0.2f, 0.2f);
+        scene["objects"].push_back(diamondBubble(i, x, y, r.movingDiamonds));
+    }
+    for (int i = 0; i < r.floatingBubbles; ++i) {
+        const float x = rng.range(-4.5f, 4.5f), y = rng.range(area.bottom + 1, area.top + 3);
+        scene["objects"].push_back(
+            {{"template", "Bubble"}, {"name", "Bubble" + std::to_string(i)}, {"position", vec3(x, y, -0.6f)}});
+    }
+    if (doorColour != kEmpty) {
+        scene["objects"].push_back({{"template", "ColorDoor"},
+                                    {"name", "ColorDoor"},
+                                    {"position", vec3(0, area.top + 0.9f, 0)},
+                                    {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
+    }
+    return scene;
+}
+
+} // namespace sf

@@ -1,0 +1,38 @@
+// The headless runner: plays a build at a fixed frame time and screen size, feeding the
+// input script (or the autoplayer) into the pointer, and writes the trace. Deterministic:
+// the same build, input, seed and options give the same trace byte for byte.
+#pragma once
+
+#include "app/InputScript.h"
+#include "platform/Build.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sf {
+
+class World;
+
+struct SimOptions {
+    std::string buildFile;       // empty: the bundled build
+    std::optional<int> scene;    // start here instead of the launch scene
+    std::string inputFile;       // empty: no input
+    std::optional<double> seconds;
+    std::string traceFile;       // "-" = standard output; empty = no trace
+    std::string storeFile;       // empty: the user's data directory
+    bool fresh = false;          // a new in-memory store
+    std::uint64_t seed = 1;
+    int fps = 60;
+    bool summary = true;         // print a readable summary to standard output
+};
+
+// Runs `sawfield sim`; returns the exit code (0 ok, 1 bad input).
+int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+// The bundled build's build file.
+std::string bundledBuildFile();
+
+} // namespace sf

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs, builds and plays the bundled game headless, printing what happened.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSAWFIELD_BENCH=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target sawfield
+./build/sawfield sim --fresh --input content/demo/input.json "$@"
