@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "app/Autoplay.h"
 #include "app/Content.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -223,15 +224,33 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     world.loadScene(o.scene.value_or(0));
     world.loadPending();
 
-    const double seconds = o.seconds ? *o.seconds : (script ? script->lastEventTime() : 0.0) + 5.0;
+    std::unique_ptr<Autoplayer> autoplayer;
+    if (o.autoplay) {
+        autoplayer = std::make_unique<Autoplayer>(AutoplaySettings{.levels = o.levels});
+        std::ostream& lines = o.traceFile == "-" ? err : out;
+        autoplayer->onLine = [&lines](const std::string& line) { lines << line << '\n' << std::flush; };
+        world.trace().addSink([&world, p = autoplayer.get()](const TraceEvent& e) { p->observe(world, e); });
+    }
+    const double defaultSeconds = o.autoplay ? 1e9 : (script ? script->lastEventTime() : 0.0) + 5.0;
+    const double seconds = o.seconds ? *o.seconds : defaultSeconds;
     const double dt = 1.0 / o.fps;
-    const long frames = std::lround(seconds * o.fps);
+    const long frames = std::lround(std::min(seconds * o.fps, 9e15));
     ScriptPlayer player(script ? &*script : nullptr);
-    for (long f = 1; f <= frames; ++f) {
+    long f = 1;
+    for (; f <= frames; ++f) {
+        if (autoplayer) {
+            if (autoplayer->finished() || autoplayer->gaveUp()) break;
+            autoplayer->beforeFrame(world);
+        }
         player.beforeFrame(world, world.time() + dt);
         world.frame(dt);
     }
-    if (printSummary) summary.print(out, seconds, frames);
+    if (printSummary) summary.print(out, world.time(), f - 1);
+    if (autoplayer && !autoplayer->finished()) {
+        err << "autoplay: won " << autoplayer->levelsWon() << " of " << o.levels << " levels"
+            << (autoplayer->gaveUp() ? " (gave up a level)" : " before the time ran out") << '\n';
+        return 1;
+    }
     return 0;
 }
 

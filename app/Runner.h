@@ -27,6 +27,8 @@ struct SimOptions {
     std::uint64_t seed = 1;
     int fps = 60;
     bool summary = true;         // print a readable summary to standard output
+    bool autoplay = false;       // play the saw levels instead of following an input script
+    int levels = 1;              // with autoplay: stop after this many won levels
 };
 
 // Runs `sawfield sim`; returns the exit code (0 ok, 1 bad input).

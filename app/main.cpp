@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--fresh", sim.fresh, "Use a new in-memory settings store")->excludes(storeOpt);
     simCmd->add_option("--seed", sim.seed, "Seed of the random generator")->default_val(1);
     simCmd->add_option("--fps", sim.fps, "Frames per second of game time")->default_val(60);
+    simCmd->add_flag("--autoplay", sim.autoplay, "Play the saw levels as a sensible player would");
+    simCmd->add_option("--levels", sim.levels, "With --autoplay: stop after this many won levels")
+        ->default_val(1)
+        ->check(CLI::PositiveNumber);
 
     std::string checkBuild;
     auto* checkCmd = app.add_subcommand("check", "Validate every file of a build and list every error");
