@@ -30,14 +30,16 @@ public:
     static std::string defaultPath();
     static std::string dataDirectory();
 
+    // A key holds one type; reading it as the other type gives the default.
     int getInt(std::string_view key, int defaultValue = 0) const;
     float getFloat(std::string_view key, float defaultValue = 0) const;
-    // A key holds one type; reading it as the other type gives the default.
     bool hasKey(std::string_view key) const;
+    // A write replaces the key's type too. One the file refuses throws StoreError.
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
 
-    // Makes this frame's writes durable (the frame calls it at its end).
+    // Makes this frame's writes durable (the frame calls it at its end; so does the
+    // destructor). Throws StoreError when the file refuses.
     virtual void commit() {}
     void setTrace(Trace* trace) { trace_ = trace; }
 
