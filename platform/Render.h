@@ -1,5 +1,7 @@
-// Render data that the game touches. Headless runs draw nothing, but the values are kept,
-// traced where it matters, and a window front-end reads them.
+// Render data that the game touches, and the two late-frame movers that sit with it (spin and
+// parent constraint). Headless runs draw nothing, but the values are kept and a window
+// front-end reads them. Spin and ParentConstraint run in the frame's late work, after
+// routines and tweens, so they act on the poses those left behind.
 #pragma once
 
 #include "platform/Component.h"
@@ -45,10 +47,13 @@ public:
     float speed = 360;
 };
 
+// The bool parameters of an animation controller. "bools" names the controller's parameters
+// (each starts false); setting one it does not name adds it.
 class Animator : public Component {
 public:
     void describe(Fields& f) override; // controller, bools
     void setBool(const std::string& name, bool value);
+    // False for a parameter never set.
     bool getBool(const std::string& name) const;
     std::string controller;
 
@@ -57,19 +62,37 @@ private:
 };
 
 // Follows a weighted blend of source transforms, each with a translation offset in the
-// source's own space.
+// source's own space: each late frame, while enabled and active, the position becomes the
+// weighted average of source.position + source.rotation * offset and the rotation the
+// weighted blend of the sources' rotations. Sources that are gone or weigh nothing are
+// skipped; with no weight left it leaves the object alone. translationOffsets[i] belongs to
+// sources[i] (missing entries are zero). The scene chooses which world axes it drives (the
+// others keep the object's own values, so that other code may own them, such as a runner's
+// sideways follow of x), and `weight` (0..1) blends from the pose the object has when the
+// late work runs to the constrained one.
 class ParentConstraint : public Component {
 public:
     struct Source {
         Ref<Transform> transform;
         float weight = 1;
     };
-    void describe(Fields& f) override; // sources, weights, translationOffsets, constraintActive
+    // sources (objects), weights, translationOffsets, constraintActive, weight,
+    // translateX/Y/Z, rotateX/Y/Z
+    void describe(Fields& f) override;
+    void onCreate() override; // takes the transforms of the source objects a scene named
     void onLateFrame() override;
     std::vector<Source> sources;
     std::vector<Vec3> translationOffsets;
     bool constraintActive = true;
     float weight = 1;
+    bool translateX = true, translateY = true, translateZ = true;
+    bool rotateX = true, rotateY = true, rotateZ = true; // Euler axes
+
+private:
+    // The source objects as a scene file names them. A loader resolves references once the
+    // whole scene exists, after describe() has returned, so this must outlive the call.
+    std::vector<Ref<SceneObject>> sceneSources_;
+    Quat maskRotation(const Quat& own, const Quat& constrained) const;
 };
 
 } // namespace sf
