@@ -1,8 +1,11 @@
 // A rigid body driven by the simulation (or, when kinematic, by code and tweens) with the
 // colliders of its own object. Drag is a game's drag (v *= 1 - drag x dt), not Bullet's
-// damping. Frozen axes stay frozen even for velocities set by code.
+// damping. Frozen axes stay frozen even for velocities set by code. Every value may be set
+// while the body is not in the simulation (disabled, inactive object); it is applied when
+// the body enters it.
 #pragma once
 
+#include "platform/CharacterController.h"
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
@@ -34,10 +37,14 @@ public:
 
     Vec3 velocity() const;
     void setVelocity(const Vec3& v);
-    Vec3 angularVelocity() const;
+    Vec3 angularVelocity() const; // radians per second
     void setAngularVelocity(const Vec3& v);
-    // Force: acts for exactly the next step (a continuous force added once); Impulse: at once.
+    // Force: acts for exactly the next step (a continuous force added once); Acceleration
+    // likewise, without the mass; Impulse and VelocityChange: at once.
     void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    // Whether the simulation has put the body to sleep (a resting body costs nothing).
+    bool isSleeping() const;
+    void wakeUp();
 
     float mass() const { return mass_; }
     void setMass(float m);
@@ -56,39 +63,21 @@ public:
     void* physicsHandle = nullptr;
 
 private:
+    friend class PhysicsWorld;
+    void changed(); // tells the physics world when the body is in it
     float mass_ = 1;
     float drag_ = 0;
     float angularDrag_ = 0.05f;
     bool isKinematic_ = false;
     bool useGravity_ = true;
     unsigned constraints_ = FreezeNone;
-    Vec3 velocity_{0}; // kept while the body is not in the simulation
-    Vec3 angularVelocity_{0};
-};
-
-// Moves a capsule by a vector, sliding along what it meets, and tells whether it stands
-// on something. Our own, on capsule sweeps; it has no gravity of its own.
-class CharacterController : public Component {
-public:
-    void describe(Fields& f) override; // radius, height, center, stepOffset, skinWidth, slopeLimit
-    void onEnable() override;
-    void onDisable() override;
-    // Returns the flags of what was hit (1 sides, 2 above, 4 below).
-    int move(const Vec3& motion);
-    bool isGrounded() const { return grounded_; }
-    Vec3 velocity() const { return velocity_; }
-
-    float radius = 0.5f;
-    float height = 2;
-    Vec3 center{0, 1, 0};
-    float stepOffset = 0.3f;
-    float skinWidth = 0.08f;
-    float slopeLimit = 45;
-    void* physicsHandle = nullptr;
-
-private:
-    bool grounded_ = false;
+    // Kept while the body is not in the simulation, applied when it enters.
     Vec3 velocity_{0};
+    Vec3 angularVelocity_{0};
+    Vec3 pendingForce_{0};
 };
+
+// A velocity with the components that `constraints` freezes set to zero.
+Vec3 withoutFrozen(const Vec3& v, unsigned constraints, bool angular);
 
 } // namespace sf

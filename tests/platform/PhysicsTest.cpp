@@ -1,0 +1,377 @@
+// Rigid bodies, static colliders and the queries of the physics world.
+#include "support/SceneFixture.h"
+
+#include "platform/Assets.h"
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+#include "platform/RigidBody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sf::test {
+namespace {
+
+class PhysicsTest : public SceneFixture {
+protected:
+    // One frame of exactly one physics step.
+    void physicsSteps(int n) { step(n, world.fixedDeltaTime()); }
+
+    SceneObject& box(std::string name, Vec3 position, Vec3 size = Vec3(1), bool trigger = false) {
+        SceneObject& o = object(std::move(name));
+        o.transform().setPosition(position);
+        auto* c = o.addComponent<BoxCollider>();
+        c->setSize(size);
+        c->setTrigger(trigger);
+        return o;
+    }
+    RigidBody& floatingBody(Vec3 position, float mass = 1) {
+        SceneObject& o = object("body");
+        o.transform().setPosition(position);
+        o.addComponent<SphereCollider>()->setRadius(0.25f);
+        auto* b = o.addComponent<RigidBody>();
+        b->setMass(mass);
+        b->setUseGravity(false);
+        return *b;
+    }
+    std::vector<std::string> overlapNames(Vec3 center, float radius, unsigned mask = Layers::kAll) {
+        std::vector<std::string> names;
+        for (Collider* c : world.physics().overlapSphere(center, radius, mask)) names.push_back(c->object().name());
+        return names;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST(LayersTest, BuiltInNamesDefineAndMask) {
+    EXPECT_EQ(Layers::index("Default"), 0);
+    EXPECT_EQ(Layers::index("Ignore Raycast"), 2);
+    EXPECT_EQ(Layers::index("UI"), 5);
+    EXPECT_EQ(Layers::index("NoSuchLayer"), -1);
+    EXPECT_EQ(Layers::index(""), -1); // unnamed slots are not a layer called ""
+    Layers::define(9, "Pieces");
+    EXPECT_EQ(Layers::index("Pieces"), 9);
+    EXPECT_EQ(Layers::name(9), "Pieces");
+    EXPECT_EQ(Layers::name(40), "");
+    EXPECT_EQ(Layers::mask({"Default", "Pieces", "NoSuchLayer"}), (1u << 0) | (1u << 9));
+    EXPECT_TRUE(Layers::inMask(9, 1u << 9));
+    EXPECT_FALSE(Layers::inMask(-1, Layers::kAll));
+    EXPECT_FALSE(Layers::inMask(32, Layers::kAll));
+}
+
+TEST_F(PhysicsTest, OverlapSphereIsExactForEveryShape) {
+    box("box", {0, 0, 0});
+    SceneObject& turned = box("turned", {10, 0, 0});
+    turned.transform().setEulerAngles({0, 0, 45});
+    SceneObject& wide = box("wide", {20, 0, 0});
+    wide.transform().setLocalScale({2, 1, 1});
+    SceneObject& ball = object("ball");
+    ball.transform().setPosition({30, 0, 0});
+    ball.addComponent<SphereCollider>()->setRadius(0.5f);
+    SceneObject& pill = object("pill");
+    pill.transform().setPosition({40, 0, 0});
+    pill.addComponent<CapsuleCollider>()->setSize(0.5f, 3); // along Y, straight part from -1 to 1
+    SceneObject& offset = box("offset", {50, 0, 0});
+    offset.getComponent<BoxCollider>()->setCenter({0, 2, 0});
+
+    struct Case {
+        Vec3 center;
+        float radius;
+        const char* expected; // "" for nothing
+    };
+    const Case cases[] = {
+        {{0.9f, 0, 0}, 0.5f, "box"},
+        {{1.01f, 0, 0}, 0.5f, ""},
+        {{0.75f, 0.75f, 0}, 0.4f, "box"},    // corner at 0.354
+        {{0.8f, 0.8f, 0}, 0.4f, ""},         // corner at 0.424: the boxes overlap, the shapes do not
+        {{10.7f, 0, 0}, 0.05f, "turned"},    // inside the turned box's corner
+        {{10.76f, 0, 0}, 0.05f, ""},         // 0.052 from it
+        {{21.4f, 0, 0}, 0.5f, "wide"},       // scaled to 2 wide
+        {{21.6f, 0, 0}, 0.5f, ""},
+        {{30.99f, 0, 0}, 0.5f, "ball"},
+        {{30.7f, 0.7f, 0}, 0.48f, ""},        // 0.99 from the ball's center
+        {{40, 1.9f, 0}, 0.5f, "pill"},        // over the cap
+        {{40.6f, 1.2f, 0}, 0.1f, ""},         // beside the cap's rim
+        {{40.55f, -0.5f, 0}, 0.1f, "pill"},   // at the side
+        {{50, 2.4f, 0}, 0.1f, "offset"},      // the center moved the box up
+        {{50, 0, 0}, 0.3f, ""},
+    };
+    for (const Case& c : cases) {
+        const Names expected = std::string(c.expected).empty() ? Names{} : Names{c.expected};
+        EXPECT_EQ(overlapNames(c.center, c.radius), expected) << c.center.x << "," << c.center.y << " r " << c.radius;
+    }
+}
+
+TEST_F(PhysicsTest, OverlapSphereIncludesTriggersFiltersLayersAndKeepsJoiningOrder) {
+    box("b", {0.5f, 0, 0});
+    box("a", {-0.5f, 0, 0}, Vec3(1), true);
+    SceneObject& other = box("c", {0, 0.5f, 0});
+    other.setLayer(9);
+    SceneObject& off = box("off", {0, -0.5f, 0});
+    off.getComponent<BoxCollider>()->setEnabled(false);
+    SceneObject& body = object("d");
+    body.addComponent<SphereCollider>();
+    body.addComponent<RigidBody>()->setUseGravity(false);
+
+    EXPECT_EQ(overlapNames({0, 0, 0}, 0.2f), (Names{"b", "a", "c", "d"}));
+    EXPECT_EQ(overlapNames({0, 0, 0}, 0.2f, 1u << 0), (Names{"b", "a", "d"}));
+    EXPECT_EQ(overlapNames({0, 0, 0}, 0.2f, 1u << 9), (Names{"c"}));
+    EXPECT_TRUE(overlapNames({0, 0, 0}, -1).empty());
+    std::vector<Collider*> out{nullptr};
+    world.physics().overlapSphere({5, 5, 5}, 0.1f, out);
+    EXPECT_TRUE(out.empty()); // cleared, not appended to
+}
+
+TEST_F(PhysicsTest, StaticColliderMovedByCodeIsFoundAtItsNewPlace) {
+    SceneObject& o = box("mover", {0, 0, 0});
+    physicsSteps(1);
+    o.transform().setPosition({10, 0, 0});
+    EXPECT_EQ(overlapNames({10, 0, 0}, 0.1f), Names{"mover"}); // before any step
+    EXPECT_TRUE(overlapNames({0, 0, 0}, 0.1f).empty());
+    physicsSteps(2);
+    SceneObject& parent = object("parent");
+    o.transform().setParent(&parent.transform());
+    parent.transform().setPosition({0, 20, 0}); // moving the parent moves the child
+    EXPECT_EQ(overlapNames({10, 20, 0}, 0.1f), Names{"mover"});
+    parent.transform().setLocalScale(Vec3(4)); // the shape grows with the lossy scale
+    EXPECT_EQ(overlapNames({40 + 1.9f, 20, 0}, 0.05f), Names{"mover"});
+    EXPECT_TRUE(overlapNames({10, 20, 0}, 0.1f).empty());
+}
+
+TEST_F(PhysicsTest, RaycastFindsTheClosestOnTheMaskedLayers) {
+    box("far", {0, 0, 10});
+    SceneObject& near = box("near", {0, 0, 5});
+    near.setLayer(9);
+    RaycastHit hit;
+    ASSERT_TRUE(world.physics().raycast({0, 0, 0}, {0, 0, 2}, 100, hit));
+    EXPECT_EQ(hit.collider->object().name(), "near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+    ASSERT_TRUE(world.physics().raycast({0, 0, 0}, {0, 0, 1}, 100, hit, 1u << 0));
+    EXPECT_EQ(hit.collider->object().name(), "far");
+    EXPECT_FALSE(world.physics().raycast({0, 0, 0}, {0, 0, 1}, 4, hit)); // too short
+    EXPECT_EQ(hit.collider, nullptr);
+    EXPECT_FALSE(world.physics().raycast({0, 0, 0}, {0, 0, 0}, 100, hit)); // no direction
+    EXPECT_FALSE(world.physics().raycast({0, 0, 0}, {0, 1, 0}, 100, hit));
+}
+
+TEST_F(PhysicsTest, EveryColliderOfABodyMovesWithItAndIsFoundByItself) {
+    SceneObject& o = object("cart");
+    auto* left = o.addComponent<BoxCollider>();
+    left->setCenter({-1, 0, 0});
+    auto* right = o.addComponent<SphereCollider>();
+    right->setCenter({1, 0, 0});
+    auto* sensor = o.addComponent<BoxCollider>();
+    sensor->setCenter({0, 2, 0});
+    sensor->setTrigger(true);
+    auto* b = o.addComponent<RigidBody>();
+    b->setUseGravity(false);
+    b->setVelocity({0, 0, 5});
+    physicsSteps(10); // one unit along z
+    EXPECT_NEAR(o.transform().position().z, 1, 1e-4f);
+    EXPECT_EQ(world.physics().overlapSphere({-1, 0, 1}, 0.1f), std::vector<Collider*>{left});
+    EXPECT_EQ(world.physics().overlapSphere({1, 0, 1}, 0.1f), std::vector<Collider*>{right});
+    EXPECT_EQ(world.physics().overlapSphere({0, 2, 1}, 0.1f), std::vector<Collider*>{sensor});
+    EXPECT_TRUE(world.physics().overlapSphere({0, 0, 0}, 0.1f).empty());
+    EXPECT_EQ(sensor->attachedRigidBody(), b);
+    RaycastHit hit;
+    ASSERT_TRUE(world.physics().raycast({1, 5, 1}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider, right);
+}
+
+TEST_F(PhysicsTest, FrozenAxesStayFrozenForVelocitiesSetByCode) {
+    RigidBody& b = floatingBody({0, 0, 0});
+    b.setUseGravity(true);
+    b.setConstraints(FreezePositionY | FreezePositionZ | FreezeRotation);
+    b.setVelocity({1, 2, 3});
+    EXPECT_EQ(b.velocity(), Vec3(1, 0, 0));
+    b.setAngularVelocity({1, 1, 1});
+    EXPECT_EQ(b.angularVelocity(), Vec3(0));
+    b.addForce({0, 50, 50}, ForceMode::VelocityChange);
+    b.addForce({0, 50, 50}, ForceMode::Impulse);
+    physicsSteps(10);
+    const Vec3 p = b.transform().position();
+    EXPECT_NEAR(p.x, 0.2f, 1e-4f);
+    EXPECT_EQ(p.y, 0); // gravity pulls on a frozen axis in vain
+    EXPECT_EQ(p.z, 0);
+    EXPECT_EQ(b.velocity().y, 0);
+    // Freezing later drops what was already moving on that axis.
+    b.setConstraints(FreezePositionX);
+    b.setVelocity({1, 1, 0});
+    b.setConstraints(FreezePositionX | FreezePositionY);
+    EXPECT_EQ(b.velocity(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, DragSlowsByTheGameFormulaAndStopsAtZero) {
+    RigidBody& b = floatingBody({0, 0, 0});
+    b.setDrag(2);
+    b.setVelocity({10, 0, 0});
+    physicsSteps(1);
+    EXPECT_NEAR(b.velocity().x, 10 * (1 - 2 * 0.02f), 1e-4f);
+    physicsSteps(1);
+    EXPECT_NEAR(b.velocity().x, 10 * 0.96f * 0.96f, 1e-4f);
+    b.setDrag(100); // more than one step's worth: clamped, never reversed
+    physicsSteps(1);
+    EXPECT_EQ(b.velocity().x, 0);
+}
+
+TEST_F(PhysicsTest, ForceModes) {
+    struct Case {
+        ForceMode mode;
+        float afterCall; // velocity right after the call
+        float afterStep; // after one step
+        float afterTwo;  // and after the next (a force acts for one step only)
+    };
+    const float dt = 0.02f, mass = 2, f = 10;
+    const Case cases[] = {
+        {ForceMode::Force, 0, f * dt / mass, f * dt / mass},
+        {ForceMode::Acceleration, 0, f * dt, f * dt},
+        {ForceMode::Impulse, f / mass, f / mass, f / mass},
+        {ForceMode::VelocityChange, f, f, f},
+    };
+    for (const Case& c : cases) {
+        RigidBody& b = floatingBody({0, 0, 0}, mass);
+        b.addForce({f, 0, 0}, c.mode);
+        EXPECT_NEAR(b.velocity().x, c.afterCall, 1e-5f) << int(c.mode);
+        physicsSteps(1);
+        EXPECT_NEAR(b.velocity().x, c.afterStep, 1e-5f) << int(c.mode);
+        physicsSteps(1);
+        EXPECT_NEAR(b.velocity().x, c.afterTwo, 1e-5f) << int(c.mode);
+        world.destroy(b.object());
+    }
+}
+
+TEST_F(PhysicsTest, ValuesSetOutsideTheSimulationApplyWhenTheBodyEnters) {
+    SceneObject& o = object("late");
+    o.setActive(false);
+    o.addComponent<SphereCollider>();
+    auto* b = o.addComponent<RigidBody>();
+    b->setUseGravity(false);
+    b->setMass(2);
+    b->setVelocity({0, 0, 3});
+    b->addForce({4, 0, 0}, ForceMode::Impulse);
+    b->addForce({0, 10, 0}, ForceMode::Force);
+    EXPECT_EQ(b->velocity(), Vec3(2, 0, 3));
+    o.setActive(true);
+    EXPECT_EQ(b->velocity(), Vec3(2, 0, 3));
+    physicsSteps(1);
+    EXPECT_NEAR(b->velocity().y, 10 * 0.02f / 2, 1e-5f);
+    // Leaving keeps the motion for the return.
+    o.setActive(false);
+    physicsSteps(3);
+    o.setActive(true);
+    EXPECT_NEAR(b->velocity().x, 2, 1e-5f);
+}
+
+TEST_F(PhysicsTest, AddingARigidBodyTurnsAStaticPieceIntoAFallingOne) {
+    SceneObject& piece = box("piece", {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+    physicsSteps(5);
+    EXPECT_EQ(piece.transform().position().y, 5);
+    const std::size_t objects = world.physics().bodyCount();
+    EXPECT_EQ(piece.getComponent<BoxCollider>()->attachedRigidBody(), nullptr);
+
+    auto* body = piece.addComponent<RigidBody>();
+    body->setMass(0.001f);
+    body->setDrag(1);
+    body->setConstraints(FreezePositionZ | FreezeRotationX | FreezeRotationY);
+    EXPECT_EQ(world.physics().bodyCount(), objects); // the static became the body
+    EXPECT_EQ(piece.getComponent<BoxCollider>()->attachedRigidBody(), body);
+    physicsSteps(20);
+    const float fallen = piece.transform().position().y;
+    EXPECT_LT(fallen, 4.5f);
+    EXPECT_LT(body->velocity().y, -1);
+
+    body->setEnabled(false); // static again, where it is
+    physicsSteps(5);
+    EXPECT_EQ(piece.transform().position().y, fallen);
+    EXPECT_EQ(piece.getComponent<BoxCollider>()->attachedRigidBody(), nullptr);
+    EXPECT_EQ(overlapNames({0, fallen, 0}, 0.1f), Names{"piece"});
+}
+
+TEST_F(PhysicsTest, ABodyRestingOnAStaticWakesWhenTheStaticGoes) {
+    SceneObject& floor = box("floor", {0, -0.5f, 0}, {10, 1, 10});
+    SceneObject& crate = box("crate", {0, 0.5f, 0});
+    auto* body = crate.addComponent<RigidBody>();
+    run(4); // long enough to fall asleep
+    ASSERT_TRUE(body->isSleeping());
+    const float resting = crate.transform().position().y;
+    EXPECT_NEAR(resting, 0.5f, 0.05f);
+    floor.getComponent<BoxCollider>()->setEnabled(false);
+    run(0.5);
+    EXPECT_LT(crate.transform().position().y, resting - 0.5f);
+}
+
+TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBouncesByItsMaterial) {
+    const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
+    const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};
+    struct Case {
+        const PhysicMaterial* ball;
+        bool bounces;
+    };
+    float x = 0;
+    for (const Case& c : {Case{&bouncy, true}, Case{&dull, false}}) {
+        box("floor", {x, -0.5f, 0}, {2, 1, 2}).getComponent<BoxCollider>()->setMaterial(&dull);
+        SceneObject& ball = object("ball");
+        ball.transform().setPosition({x, 2, 0});
+        ball.addComponent<SphereCollider>()->setMaterial(c.ball);
+        ball.addComponent<RigidBody>();
+        float lowest = 10, highestAfter = 0;
+        bool landed = false;
+        for (int i = 0; i < 100; ++i) {
+            physicsSteps(1);
+            const float y = ball.transform().position().y;
+            lowest = std::min(lowest, y);
+            landed = landed || y < 0.55f;
+            if (landed) highestAfter = std::max(highestAfter, y);
+        }
+        EXPECT_GT(lowest, 0.4f); // never through the floor
+        // 1 against 0 averages to half a bounce; 0 against 0 stays down.
+        if (c.bounces) EXPECT_GT(highestAfter, 0.65f);
+        else EXPECT_LT(highestAfter, 0.52f);
+        x += 10;
+    }
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndHasAVelocity) {
+    SceneObject& o = box("platform", {0, 0, 0});
+    auto* b = o.addComponent<RigidBody>();
+    b->setKinematic(true);
+    for (int i = 1; i <= 5; ++i) {
+        o.transform().setPosition({0.1f * i, 0, 0});
+        physicsSteps(1);
+    }
+    EXPECT_NEAR(o.transform().position().x, 0.5f, 1e-5f); // no gravity, no drift
+    EXPECT_EQ(o.transform().position().y, 0);
+    EXPECT_NEAR(b->velocity().x, 0.1f / 0.02f, 1e-3f);
+    b->addForce({100, 0, 0});
+    physicsSteps(1);
+    EXPECT_NEAR(o.transform().position().x, 0.5f, 1e-5f);
+    b->setKinematic(false); // and now it falls
+    physicsSteps(10);
+    EXPECT_LT(o.transform().position().y, -0.1f);
+}
+
+TEST_F(PhysicsTest, WarmUpDetectsWithoutSimulating) {
+    RigidBody& b = floatingBody({0, 3, 0});
+    b.setUseGravity(true);
+    world.physics().warmUp();
+    EXPECT_EQ(b.transform().position().y, 3);
+    EXPECT_EQ(b.velocity(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, GravityCanBeChangedAndSwitchedOffPerBody) {
+    RigidBody& free = floatingBody({0, 0, 0});
+    RigidBody& pulled = floatingBody({5, 0, 0});
+    pulled.setUseGravity(true);
+    world.physics().setGravity({0, 0, -10});
+    EXPECT_EQ(world.physics().gravity(), Vec3(0, 0, -10));
+    physicsSteps(1);
+    EXPECT_EQ(free.velocity(), Vec3(0));
+    EXPECT_NEAR(pulled.velocity().z, -0.2f, 1e-5f);
+}
+
+} // namespace
+} // namespace sf::test
