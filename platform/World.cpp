@@ -316,6 +316,7 @@ void World::loadPending() {
     build_->buildScene(index, *this);
     trace_.emit("scene", {{"index", index}, {"name", build_->sceneName(index)}});
     awakenTrees({roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), roots_.end()});
+    physics_->warmUp();
 }
 
 // --- the frame ----------------------------------------------------------------------------
