@@ -7,12 +7,15 @@
 //   }
 //   startRoutine(Blink(hint, 4.0));                       // the first step runs here
 //
-// A routine is owned by the object that started it and ends with it. g++ 12 rules: no
-// coroutine lambdas; no temporary with a non-trivial destructor inside a co_await
-// expression (bind it to a named local first); take parameters by value.
+// A routine is owned by the object that started it and ends with it; the Scheduler resumes
+// it in the routine pass of the frame. An exception that leaves a routine ends it and is
+// reported to the log. g++ 12 rules: no coroutine lambdas; no temporary with a non-trivial
+// destructor inside a co_await expression (bind it to a named local first); take parameters
+// by value.
 #pragma once
 
 #include <coroutine>
+#include <exception>
 
 namespace sf {
 
@@ -21,6 +24,7 @@ public:
     struct promise_type {
         double waitSeconds = 0; // what the last co_await asked for
         bool waiting = false;
+        std::exception_ptr error; // what ended the routine, if an exception did
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_never initial_suspend() noexcept { return {}; } // eager: the first step runs at once
         std::suspend_always final_suspend() noexcept { return {}; }

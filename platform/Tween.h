@@ -1,6 +1,7 @@
 // Tweens: timed interpolations of a transform (position, local position, scale, rotation,
 // one-axis moves, jump) with Penner easings. The default easing is ease-out quadratic.
-// A tween targets its transform through a handle and dies with it.
+// A tween targets its transform through a handle and dies with it. The Scheduler makes
+// them (capturing the start value at once) and advances them in the tween pass of the frame.
 #pragma once
 
 #include "platform/Handle.h"
@@ -37,7 +38,8 @@ public:
         ease = e;
         return *this;
     }
-    // -1 loops forever; each loop restarts from the start value.
+    // How many times it plays: 1 once, n > 1 n times, -1 forever; each loop restarts from
+    // the start value.
     Tween& setLoops(int count) {
         loops = count;
         return *this;
@@ -55,12 +57,15 @@ public:
     float jumpHeight = 0;
     int jumps = 1;
     float duration = 0;
-    float elapsed = 0;
+    double elapsed = 0; // within the current loop; double so that long runs do not drift
     Ease ease = Ease::OutQuad;
     int loops = 1;
     int loopsDone = 0;
-    bool killed = false;
+    bool killed = false; // ended, by a kill or by completing; dropped after the pass
     std::function<void()> completion;
+
+    // Puts the target where the tween is at `fraction` (0..1) of one loop; 1 is the exact end.
+    void apply(Transform& t, float fraction) const;
 };
 
 } // namespace sf
