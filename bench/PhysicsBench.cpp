@@ -1,7 +1,9 @@
 // A field of 10,000 static boxes with one ball bouncing on it and one sphere query per step:
 // our world (a whole frame, and the physics step alone) against raw Bullet stepping the same
 // scene with the same settings, its query done with Bullet's own contact test or with a
-// broadphase box test and a sphere test written out by hand.
+// broadphase box test and a sphere test written out by hand. The raw field's objects are
+// allocated one by one (argument 0) or in one block (argument 1, the best case for the
+// step's walks over every object).
 #include "platform/Assets.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
@@ -116,14 +118,17 @@ struct RawField {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<btBoxShape>> boxShapes;
-    std::vector<std::unique_ptr<btCollisionObject>> boxes;
+    std::vector<std::unique_ptr<btCollisionObject>> scattered;
+    std::unique_ptr<btCollisionObject[]> block;
+    std::vector<btCollisionObject*> boxes;
     btSphereShape ballShape{kBall};
     std::unique_ptr<btRigidBody> ball;
     btSphereShape queryShape{kQuery};
     btCollisionObject queryObject;
     int steps = 0;
 
-    RawField() {
+    explicit RawField(bool contiguous) {
+        if (contiguous) block.reset(new btCollisionObject[kSide * kSide]);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) { return average(a, b, true); };
@@ -134,16 +139,18 @@ struct RawField {
             for (int z = 0; z < kSide; ++z) {
                 auto shape = std::make_unique<btBoxShape>(btVector3(kBox, kBox, kBox) * 0.5f);
                 shape->setMargin(0.04f);
-                auto box = std::make_unique<btCollisionObject>();
+                btCollisionObject* box = nullptr;
+                if (contiguous) box = &block[static_cast<std::size_t>(x * kSide + z)];
+                else box = scattered.emplace_back(std::make_unique<btCollisionObject>()).get();
                 box->setCollisionShape(shape.get());
                 box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(fieldCoordinate(x), 0, fieldCoordinate(z))));
                 box->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
                 box->setFriction(0.5f);
                 box->setRestitution(1);
                 box->forceActivationState(ISLAND_SLEEPING);
-                world.addCollisionObject(box.get(), staticGroup, staticMask);
+                world.addCollisionObject(box, staticGroup, staticMask);
                 boxShapes.push_back(std::move(shape));
-                boxes.push_back(std::move(box));
+                boxes.push_back(box);
             }
         btVector3 inertia;
         ballShape.calculateLocalInertia(1, inertia);
@@ -161,7 +168,7 @@ struct RawField {
     }
     ~RawField() {
         world.removeRigidBody(ball.get());
-        for (auto& b : boxes) world.removeCollisionObject(b.get());
+        for (btCollisionObject* b : boxes) world.removeCollisionObject(b);
     }
     void relaunch() {
         const btTransform t(btQuaternion::getIdentity(), kBallStart);
@@ -176,7 +183,7 @@ struct RawField {
 };
 
 void BM_RawBulletContactTest(benchmark::State& state) {
-    RawField f;
+    RawField f(state.range(0) != 0);
     struct Collect : btCollisionWorld::ContactResultCallback {
         std::vector<const btCollisionObject*> found;
         btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* a, int, int,
@@ -200,7 +207,7 @@ void BM_RawBulletContactTest(benchmark::State& state) {
 }
 
 void BM_RawBulletAabbTest(benchmark::State& state) {
-    RawField f;
+    RawField f(state.range(0) != 0);
     struct Collect : btBroadphaseAabbCallback {
         btVector3 center;
         std::vector<const btCollisionObject*> found;
@@ -233,5 +240,5 @@ void BM_RawBulletAabbTest(benchmark::State& state) {
 
 BENCHMARK(BM_OurWorldFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBulletContactTest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBulletAabbTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletContactTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletAabbTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
