@@ -1,9 +1,14 @@
 #include "economy/Register.h"
 
+#include "economy/MoneyManager.h"
+#include "economy/UpgradeSystemManager.h"
 #include "platform/Registry.h"
 
 namespace sf {
 
-void registerEconomy(Registry& r) {}
+void registerEconomy(Registry& r) {
+    r.add<MoneyManager>("MoneyManager");
+    r.add<UpgradeSystemManager>("UpgradeSystemManager");
+}
 
 } // namespace sf

@@ -1,0 +1,154 @@
+#include "economy/MoneyManager.h"
+
+#include "economy/MoneyFormat.h"
+#include "economy/UpgradeSystemManager.h"
+#include "frame/Key.h"
+#include "frame/LevelController.h"
+#include "frame/UIManager.h"
+#include "platform/Build.h"
+#include "platform/Camera.h"
+#include "platform/Fields.h"
+#include "platform/Scheduler.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+#include <cmath>
+
+namespace sf {
+
+namespace {
+constexpr const char* kIncomeKey = "upg2"; // the income level, owned by the level controller
+constexpr float kCoinSpacingSeconds = 0.05f;
+constexpr float kCoinFlightSeconds = 1.0f;
+} // namespace
+
+void MoneyManager::describe(Fields& f) {
+    f.field("moneyObject", moneyObject);
+    f.field("moneyTargetInUI", moneyTargetInUI);
+    f.field("moneyText", moneyText);
+    f.method("SaveMoney", [this] { SaveMoney(); });
+}
+
+void MoneyManager::onCreate() {
+    SettingsStore& store = world().store();
+    const bool stored = store.hasKey(Key::Money);
+    const float storedMoney = store.getFloat(Key::Money);
+    if (stored && std::isfinite(storedMoney)) {
+        money = storedMoney;
+        ShowMoney();
+    } else {
+        // A damaged amount would spread into every later change: start over as on first run.
+        if (stored) Warn("the amount stored under \"Money\" is not a finite number; it is replaced");
+        // First run: the label keeps its scene text until the amount first changes.
+        if (auto* controller = world().findComponent<LevelController>()) {
+            money = static_cast<float>(controller->firstMoney());
+            store.setFloat(Key::Money, money);
+        } else {
+            // No start money here. The key stays absent, so that the first level controller
+            // the player meets still grants its own, unless a damaged amount must be overwritten.
+            money = 0;
+            if (stored) store.setFloat(Key::Money, money);
+        }
+    }
+    InstantiateMoneyPool();
+    cam = world().mainCamera();
+    UIManager::OnSuccess.subscribe(GameStatus(this, &MoneyManager::SaveMoney));
+    usm = world().findComponent<UpgradeSystemManager>();
+    if (!moneyTargetInUI) Warn("moneyTargetInUI is not set: coins land where they start");
+    if (!moneyText) Warn("moneyText is not set: the amount is shown nowhere");
+}
+
+void MoneyManager::InstantiateMoneyPool() {
+    moneyList.clear();
+    if (!moneyObject) {
+        Warn("moneyObject is not set: no coin can fly, and coins credit nothing");
+        return;
+    }
+    for (int i = 0; i < moneyPoolCount; ++i) {
+        SceneObject& coin = world().instantiate(*moneyObject);
+        coin.transform().setParent(&transform(), true);
+        coin.setActive(false);
+        moneyList.emplace_back(&coin);
+    }
+}
+
+void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 position) {
+    Camera* camera = cam.get();
+    if (!camera) {
+        Warn("no main camera to place coins at a world position; they start at the screen centre");
+        CreateMoney(count, saveMoneyImmediately);
+        return;
+    }
+    const Vec3 screenPoint = camera->worldToScreenPoint(position);
+    for (int i = 0; i < count; ++i)
+        startRoutine(CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, screenPoint, saveMoneyImmediately));
+}
+
+void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately) {
+    // Integer halves: an odd screen size rounds down.
+    const Vec3 centre(world().screenWidth() / 2, world().screenHeight() / 2, 0);
+    for (int i = 0; i < count; ++i)
+        startRoutine(CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, centre, saveMoneyImmediately));
+}
+
+Routine MoneyManager::CreateMoneyInUI(float time, Vec3 position, bool saveMoney) {
+    return FlyCoinAfter(Ref<MoneyManager>(this), time, position, saveMoney);
+}
+
+// The wallet is held weakly: the routine may outlive the component, never its object.
+Routine MoneyManager::FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 position, bool saveMoney) {
+    co_await wait(time);
+    if (MoneyManager* self = wallet.get()) self->FlyCoin(position, saveMoney);
+}
+
+void MoneyManager::FlyCoin(Vec3 position, bool saveMoney) {
+    while (!moneyList.empty() && !moneyList.front()) moneyList.pop_front(); // destroyed by someone else
+    if (moneyList.empty()) return; // more coins in flight than the pool holds: this one is skipped
+    Ref<SceneObject> coin = moneyList.front();
+    coin->setActive(true);
+    Transform& t = coin->transform();
+    t.setPosition(position);
+    moneyList.pop_front();
+    const Vec3 target = moneyTargetInUI ? moneyTargetInUI->position() : position;
+    world().scheduler().tweenPosition(t, target, kCoinFlightSeconds).onComplete([wallet = Ref<MoneyManager>(this), coin, saveMoney] {
+        if (MoneyManager* self = wallet.get()) self->CoinLanded(coin, saveMoney);
+    });
+}
+
+void MoneyManager::CoinLanded(Ref<SceneObject> coin, bool saveMoney) {
+    if (saveMoney) SaveMoney(); // the amount before this coin's credit
+    if (SceneObject* c = coin.get()) {
+        c->setActive(false);
+        moneyList.push_back(coin);
+    }
+    IncreaseMoneyAndWrite(moneyObjectValue);
+}
+
+void MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
+    const int income = world().store().getInt(kIncomeKey);
+    const float next = money + (static_cast<float>(income) + addingMoney);
+    if (!std::isfinite(next)) {
+        Warn("refused to change the amount " + formatMoney(money, moneyFormat) + " by " +
+             std::to_string(addingMoney) + ": the result is not a finite number");
+        return;
+    }
+    money = next;
+    ShowMoney();
+    SaveMoney();
+}
+
+void MoneyManager::SaveMoney() {
+    world().store().setFloat(Key::Money, money);
+    if (UpgradeSystemManager* panel = usm.get()) panel->SetUpgradeSystem();
+}
+
+void MoneyManager::ShowMoney() {
+    if (Text* label = moneyText.get()) label->text = formatMoney(money, moneyFormat);
+}
+
+void MoneyManager::Warn(const std::string& what) const {
+    world().log().warning(object().path() + ": MoneyManager: " + what);
+}
+
+} // namespace sf

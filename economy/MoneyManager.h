@@ -1,0 +1,68 @@
+// The wallet: the player's money, one float persisted under "Money" and shown in a label.
+// Every gain and every spending goes through IncreaseMoneyAndWrite, which also adds the
+// income level "upg2" (bought on the upgrade panel) to each change and ends by storing the
+// amount, so the store always holds what `money` holds. The wallet also flies coins across
+// the overlay, from a screen point to the money icon; a coin credits the wallet when it lands.
+//
+// Created: loads the amount (on first run it takes the level controller's start money),
+// builds the coin pool, takes the main camera, subscribes SaveMoney to OnSuccess and finds
+// the scene's upgrade panel, which SaveMoney recolours after every change. One wallet per
+// scene, reached with MoneyManager::Instance().
+#pragma once
+
+#include "economy/MoneyFormat.h"
+#include "frame/Singleton.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+#include <deque>
+#include <string>
+
+namespace sf {
+
+class Camera;
+class SceneObject;
+class Template;
+class Text;
+class Transform;
+class UpgradeSystemManager;
+
+class MoneyManager : public Singleton<MoneyManager> {
+public:
+    void describe(Fields& f) override; // moneyObject, moneyTargetInUI, moneyText; SaveMoney
+    void onCreate() override;
+
+    // Flies `count` coins, 0.05 s apart, from the screen point of a world position.
+    void CreateMoney(int count, bool saveMoneyImmediately, Vec3 position);
+    // The same from the centre of the screen.
+    void CreateMoney(int count, bool saveMoneyImmediately);
+    // Adds addingMoney plus the income level (negative to spend), shows and stores the
+    // amount. A change that is not a finite number is refused, so the store never holds one.
+    void IncreaseMoneyAndWrite(float addingMoney);
+    // Stores the amount and recolours the upgrade panel, if the scene has one.
+    void SaveMoney();
+
+    const Template* moneyObject = nullptr; // one coin, a UI object
+    std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back
+    int moneyPoolCount = 600;
+    Ref<Transform> moneyTargetInUI; // the money icon the coins fly to
+    Ref<Text> moneyText;
+    float money = 0;
+    float moneyObjectValue = 5; // the credit of one landed coin
+    Ref<Camera> cam;
+    std::string moneyFormat = kDefaultMoneyFormat; // read by the upgrade panel too
+    Ref<UpgradeSystemManager> usm; // absent in scenes without an upgrade panel
+
+private:
+    void InstantiateMoneyPool();
+    // Waits `time`, then flies one coin from `position` (screen pixels) to the money icon.
+    Routine CreateMoneyInUI(float time, Vec3 position, bool saveMoney);
+    static Routine FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 position, bool saveMoney);
+    void FlyCoin(Vec3 position, bool saveMoney);
+    void CoinLanded(Ref<SceneObject> coin, bool saveMoney);
+    void ShowMoney();
+    void Warn(const std::string& what) const;
+};
+
+} // namespace sf
