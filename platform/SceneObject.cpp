@@ -24,8 +24,7 @@ void SceneObject::setActive(bool active) {
     activeSelf_ = active;
     Transform* p = transform_->parent();
     const bool parentActive = !p || p->object().activeInHierarchy();
-    if (live_) world_->refreshActive(*this, parentActive);
-    else activeInHierarchy_ = active && parentActive;
+    world_->refreshActive(*this, parentActive); // the subtree too; lifecycle calls only once live
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName) {

@@ -104,8 +104,8 @@ void Transform::detachFromParent() {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;
     } else {
-        auto& roots = w.roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), &object()), roots.end());
+        // A whole scene going at once drops its roots in one pass instead (World::unloadScene).
+        if (!w.unloading_) std::erase(w.roots_, &object());
     }
 }
 
@@ -126,9 +126,9 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
+    // The whole subtree takes its state from the new parent; lifecycle calls only once it is live.
     SceneObject& o = object();
-    if (o.live_) o.world().refreshActive(o, parent_ ? parent_->object().activeInHierarchy() : true);
-    else o.activeInHierarchy_ = o.activeSelf_ && (!parent_ || parent_->object().activeInHierarchy());
+    o.world().refreshActive(o, parent_ ? parent_->object().activeInHierarchy() : true);
     changed();
 }
 

@@ -14,6 +14,13 @@ namespace sf {
 World* World::current_ = nullptr;
 
 namespace {
+// Every world alive, oldest first: when a scratch world (a loader's dry run, a tool) goes,
+// the world it stood in front of becomes current again.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+
 int hookSlot(Hook h) {
     switch (h) {
     case HookFrame: return 0;
@@ -37,18 +44,27 @@ World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)
     scheduler_ = std::make_unique<Scheduler>(*this);
     ui_ = std::make_unique<UiSystem>(*this);
     current_ = this;
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
     // Everything ends as at a scene unload, survivors included, while the services still exist.
     current_ = this;
+    unloading_ = true;
     for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroyNow(*r);
+    roots_.clear();
     purge();
     scheduler_.reset();
     owned_.clear();
     physics_.reset();
-    store_->commit();
-    if (current_ == this) current_ = nullptr;
+    try {
+        store_->commit();
+    } catch (const std::exception& e) {
+        // A destructor must not throw; the loss of the last frame's writes is reported instead.
+        if (log_) log_->warning(e.what());
+    }
+    std::erase(liveWorlds(), this);
+    if (current_ == this) current_ = liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 // --- objects ------------------------------------------------------------------------------
@@ -299,8 +315,11 @@ int World::sceneCount() const { return build_ ? build_->sceneCount() : 0; }
 void World::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
 
 void World::unloadScene() {
+    unloading_ = true;
     for (SceneObject* r : std::vector<SceneObject*>(roots_))
         if (r->sceneId_ != -1) destroyNow(*r);
+    unloading_ = false;
+    std::erase_if(roots_, [](SceneObject* r) { return r->destroyed_; });
     purge();
 }
 

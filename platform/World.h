@@ -181,6 +181,7 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
     bool purgeDue_ = false;
+    bool unloading_ = false; // roots are dropped in one pass after the unload
 
     int sceneIndex_ = -1;
     int sceneId_ = 0;
