@@ -8,8 +8,8 @@
 #include "platform/Build.h"
 #include "platform/Camera.h"
 #include "platform/Fields.h"
-#include "platform/Scheduler.h"
 #include "platform/SceneObject.h"
+#include "platform/Scheduler.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 
@@ -82,14 +82,16 @@ void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 positi
     }
     const Vec3 screenPoint = camera->worldToScreenPoint(position);
     for (int i = 0; i < count; ++i)
-        startRoutine(CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, screenPoint, saveMoneyImmediately));
+        startRoutine(
+            CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, screenPoint, saveMoneyImmediately));
 }
 
 void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately) {
     // Integer halves: an odd screen size rounds down.
     const Vec3 centre(world().screenWidth() / 2, world().screenHeight() / 2, 0);
     for (int i = 0; i < count; ++i)
-        startRoutine(CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, centre, saveMoneyImmediately));
+        startRoutine(
+            CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, centre, saveMoneyImmediately));
 }
 
 Routine MoneyManager::CreateMoneyInUI(float time, Vec3 position, bool saveMoney) {
@@ -103,7 +105,8 @@ Routine MoneyManager::FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 po
 }
 
 void MoneyManager::FlyCoin(Vec3 position, bool saveMoney) {
-    while (!moneyList.empty() && !moneyList.front()) moneyList.pop_front(); // destroyed by someone else
+    while (!moneyList.empty() && !moneyList.front())
+        moneyList.pop_front();     // destroyed by someone else
     if (moneyList.empty()) return; // more coins in flight than the pool holds: this one is skipped
     Ref<SceneObject> coin = moneyList.front();
     coin->setActive(true);
@@ -111,9 +114,12 @@ void MoneyManager::FlyCoin(Vec3 position, bool saveMoney) {
     t.setPosition(position);
     moneyList.pop_front();
     const Vec3 target = moneyTargetInUI ? moneyTargetInUI->position() : position;
-    world().scheduler().tweenPosition(t, target, kCoinFlightSeconds).onComplete([wallet = Ref<MoneyManager>(this), coin, saveMoney] {
-        if (MoneyManager* self = wallet.get()) self->CoinLanded(coin, saveMoney);
-    });
+    world()
+        .scheduler()
+        .tweenPosition(t, target, kCoinFlightSeconds)
+        .onComplete([wallet = Ref<MoneyManager>(this), coin, saveMoney] {
+            if (MoneyManager* self = wallet.get()) self->CoinLanded(coin, saveMoney);
+        });
 }
 
 void MoneyManager::CoinLanded(Ref<SceneObject> coin, bool saveMoney) {

@@ -29,7 +29,7 @@ class Transform;
 class UpgradeSystemManager;
 
 class MoneyManager : public Singleton<MoneyManager> {
-public:
+  public:
     void describe(Fields& f) override; // moneyObject, moneyTargetInUI, moneyText; SaveMoney
     void onCreate() override;
 
@@ -43,7 +43,7 @@ public:
     // Stores the amount and recolours the upgrade panel, if the scene has one.
     void SaveMoney();
 
-    const Template* moneyObject = nullptr; // one coin, a UI object
+    const Template* moneyObject = nullptr;  // one coin, a UI object
     std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back
     int moneyPoolCount = 600;
     Ref<Transform> moneyTargetInUI; // the money icon the coins fly to
@@ -52,9 +52,9 @@ public:
     float moneyObjectValue = 5; // the credit of one landed coin
     Ref<Camera> cam;
     std::string moneyFormat = kDefaultMoneyFormat; // read by the upgrade panel too
-    Ref<UpgradeSystemManager> usm; // absent in scenes without an upgrade panel
+    Ref<UpgradeSystemManager> usm;                 // absent in scenes without an upgrade panel
 
-private:
+  private:
     void InstantiateMoneyPool();
     // Waits `time`, then flies one coin from `position` (screen pixels) to the money icon.
     Routine CreateMoneyInUI(float time, Vec3 position, bool saveMoney);

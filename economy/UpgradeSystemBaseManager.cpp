@@ -20,8 +20,7 @@ constexpr Color kPressedWhite{1, 1, 1, 1};
 constexpr Color kPressedGrey{0.76f, 0.76f, 0.76f, 1};
 
 // A component on the direct child `name` of `holder`, or nullptr.
-template <class T>
-T* partOf(const SceneObject& holder, std::string_view name) {
+template <class T> T* partOf(const SceneObject& holder, std::string_view name) {
     Transform* t = holder.transform().find(name);
     return t ? t->object().getComponent<T>() : nullptr;
 }
@@ -45,17 +44,53 @@ UpgradeSystemBaseManager::UpgradeButton UpgradeSystemBaseManager::upgradeButton(
     assert(number >= 1 && number <= 4);
     switch (number) {
     case 1:
-        return {1, Key::Button1_Level, Key::Button1_Money, upgrade1BeginMoney, upgrade1IncreasingMoneyAmountPerLevel,
-                upgrade1Object, upgarede1LevelText, upgrade1MoneyText, upgrade1Button, upgrade1Image, upgrade1MoneyImage};
+        return {1,
+                Key::Button1_Level,
+                Key::Button1_Money,
+                upgrade1BeginMoney,
+                upgrade1IncreasingMoneyAmountPerLevel,
+                upgrade1Object,
+                upgarede1LevelText,
+                upgrade1MoneyText,
+                upgrade1Button,
+                upgrade1Image,
+                upgrade1MoneyImage};
     case 2:
-        return {2, Key::Button2_Level, Key::Button2_Money, upgrade2BeginMoney, upgrade2IncreasingMoneyAmountPerLevel,
-                upgrade2Object, upgarede2LevelText, upgrade2MoneyText, upgrade2Button, upgrade2Image, upgrade2MoneyImage};
+        return {2,
+                Key::Button2_Level,
+                Key::Button2_Money,
+                upgrade2BeginMoney,
+                upgrade2IncreasingMoneyAmountPerLevel,
+                upgrade2Object,
+                upgarede2LevelText,
+                upgrade2MoneyText,
+                upgrade2Button,
+                upgrade2Image,
+                upgrade2MoneyImage};
     case 3:
-        return {3, Key::Button3_Level, Key::Button3_Money, upgrade3BeginMoney, upgrade3IncreasingMoneyAmountPerLevel,
-                upgrade3Object, upgarede3LevelText, upgrade3MoneyText, upgrade3Button, upgrade3Image, upgrade3MoneyImage};
+        return {3,
+                Key::Button3_Level,
+                Key::Button3_Money,
+                upgrade3BeginMoney,
+                upgrade3IncreasingMoneyAmountPerLevel,
+                upgrade3Object,
+                upgarede3LevelText,
+                upgrade3MoneyText,
+                upgrade3Button,
+                upgrade3Image,
+                upgrade3MoneyImage};
     default:
-        return {4, Key::Button4_Level, Key::Button4_Money, upgrade4BeginMoney, upgrade4IncreasingMoneyAmountPerLevel,
-                upgrade4Object, upgarede4LevelText, upgrade4MoneyText, upgrade4Button, upgrade4Image, upgrade4MoneyImage};
+        return {4,
+                Key::Button4_Level,
+                Key::Button4_Money,
+                upgrade4BeginMoney,
+                upgrade4IncreasingMoneyAmountPerLevel,
+                upgrade4Object,
+                upgarede4LevelText,
+                upgrade4MoneyText,
+                upgrade4Button,
+                upgrade4Image,
+                upgrade4MoneyImage};
     }
 }
 
@@ -67,7 +102,8 @@ void UpgradeSystemBaseManager::onSceneStart() {
 }
 
 void UpgradeSystemBaseManager::InitObjects() {
-    for (int n = 1; n <= 4; ++n) FindParts(n);
+    for (int n = 1; n <= 4; ++n)
+        FindParts(n);
     ConfigureInitializedObjects();
 }
 
@@ -78,7 +114,8 @@ void UpgradeSystemBaseManager::FindParts(int number) {
     if (!t) {
         // Buttons the panel does not show may be left out of the scene.
         if (number <= upgradeButtonCount)
-            Warn("it shows " + std::to_string(upgradeButtonCount) + " buttons but has no child \"" + name + "\"");
+            Warn("it shows " + std::to_string(upgradeButtonCount) + " buttons but has no child \"" + name +
+                 "\"");
         b.object = nullptr;
         return;
     }
@@ -110,14 +147,16 @@ void UpgradeSystemBaseManager::ConfigureInitializedObjects() {
     for (int n = 1; n <= 4; ++n) {
         UpgradeButton b = upgradeButton(n);
         if (store.getFloat(b.moneyKey) == 0) store.setFloat(b.moneyKey, static_cast<float>(b.beginMoney));
-        if (Text* label = b.moneyText.get()) label->text = formatMoney(store.getFloat(b.moneyKey), moneyFormat());
+        if (Text* label = b.moneyText.get())
+            label->text = formatMoney(store.getFloat(b.moneyKey), moneyFormat());
     }
 }
 
 void UpgradeSystemBaseManager::SetActiveUpgradeButtons() {
     // Only activates: buttons beyond the count keep the active flag the scene gives them.
     if (upgradeButtonCount < 1 || upgradeButtonCount > 4) {
-        Warn("upgradeButtonCount is " + std::to_string(upgradeButtonCount) + ", expected 1 to 4: no button is shown");
+        Warn("upgradeButtonCount is " + std::to_string(upgradeButtonCount) +
+             ", expected 1 to 4: no button is shown");
         return;
     }
     for (int n = 1; n <= upgradeButtonCount; ++n)
@@ -131,10 +170,18 @@ void UpgradeSystemBaseManager::SetUpgradeSystem() {
     SetUpgrade4UpgradeSystem();
 }
 
-void UpgradeSystemBaseManager::SetUpgrade1UpgradeSystem() { Recolour(1); }
-void UpgradeSystemBaseManager::SetUpgrade2UpgradeSystem() { Recolour(2); }
-void UpgradeSystemBaseManager::SetUpgrade3UpgradeSystem() { Recolour(3); }
-void UpgradeSystemBaseManager::SetUpgrade4UpgradeSystem() { Recolour(4); }
+void UpgradeSystemBaseManager::SetUpgrade1UpgradeSystem() {
+    Recolour(1);
+}
+void UpgradeSystemBaseManager::SetUpgrade2UpgradeSystem() {
+    Recolour(2);
+}
+void UpgradeSystemBaseManager::SetUpgrade3UpgradeSystem() {
+    Recolour(3);
+}
+void UpgradeSystemBaseManager::SetUpgrade4UpgradeSystem() {
+    Recolour(4);
+}
 
 void UpgradeSystemBaseManager::Recolour(int number) {
     UpgradeButton b = upgradeButton(number);
@@ -159,8 +206,10 @@ void UpgradeSystemBaseManager::Recolour(int number) {
 }
 
 void UpgradeSystemBaseManager::SetMoney(float number) {
-    if (MoneyManager* wallet = MoneyManager::Instance()) wallet->IncreaseMoneyAndWrite(-number);
-    else Warn("the scene has no MoneyManager to pay " + formatMoney(number, kDefaultMoneyFormat) + " with");
+    if (MoneyManager* wallet = MoneyManager::Instance())
+        wallet->IncreaseMoneyAndWrite(-number);
+    else
+        Warn("the scene has no MoneyManager to pay " + formatMoney(number, kDefaultMoneyFormat) + " with");
 }
 
 std::string UpgradeSystemBaseManager::moneyFormat() const {

@@ -24,7 +24,7 @@ class SceneObject;
 class Text;
 
 class UpgradeSystemBaseManager : public Component {
-public:
+  public:
     void describe(Fields& f) override; // upgradeButtonCount, the prices; SetUpgradeSystem
 
     // Virtual slots, in this order.
@@ -75,7 +75,7 @@ public:
     Ref<Image> upgrade4Image;
     Ref<Image> upgrade4MoneyImage;
 
-protected:
+  protected:
     // One button's parts, keys and prices, so that the four share one piece of code.
     struct UpgradeButton {
         int number; // 1 to 4
@@ -103,7 +103,7 @@ protected:
     std::string moneyFormat() const;
     void Warn(const std::string& what) const;
 
-private:
+  private:
     void FindParts(int number);
     void Recolour(int number);
 };

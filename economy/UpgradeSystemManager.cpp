@@ -53,19 +53,29 @@ void UpgradeSystemManager::onSceneStart() {
 void UpgradeSystemManager::InitObjects() {
     UpgradeSystemBaseManager::InitObjects();
     using Handler = void (UpgradeSystemManager::*)();
-    static constexpr Handler handlers[] = {&UpgradeSystemManager::OnClickUpgrade1, &UpgradeSystemManager::OnClickUpgrade2,
-                                           &UpgradeSystemManager::OnClickUpgrade3, &UpgradeSystemManager::OnClickUpgrade4};
+    static constexpr Handler handlers[] = {
+        &UpgradeSystemManager::OnClickUpgrade1, &UpgradeSystemManager::OnClickUpgrade2,
+        &UpgradeSystemManager::OnClickUpgrade3, &UpgradeSystemManager::OnClickUpgrade4};
     for (int n = 1; n <= 4; ++n)
         if (Button* button = upgradeButton(n).button.get())
-            button->onClick().addListener([panel = Ref<UpgradeSystemManager>(this), handler = handlers[n - 1]] {
-                if (UpgradeSystemManager* p = panel.get()) (p->*handler)();
-            });
+            button->onClick().addListener(
+                [panel = Ref<UpgradeSystemManager>(this), handler = handlers[n - 1]] {
+                    if (UpgradeSystemManager* p = panel.get()) (p->*handler)();
+                });
 }
 
-void UpgradeSystemManager::OnClickUpgrade1() { Purchase(1); }
-void UpgradeSystemManager::OnClickUpgrade2() { Purchase(2); }
-void UpgradeSystemManager::OnClickUpgrade3() { Purchase(3); }
-void UpgradeSystemManager::OnClickUpgrade4() { Purchase(4); }
+void UpgradeSystemManager::OnClickUpgrade1() {
+    Purchase(1);
+}
+void UpgradeSystemManager::OnClickUpgrade2() {
+    Purchase(2);
+}
+void UpgradeSystemManager::OnClickUpgrade3() {
+    Purchase(3);
+}
+void UpgradeSystemManager::OnClickUpgrade4() {
+    Purchase(4);
+}
 
 void UpgradeSystemManager::CloseButtons() {}
 
@@ -100,7 +110,8 @@ void UpgradeSystemManager::Purchase(int number) {
     world().trace().emit("upgrade", {{"button", number}, {"level", level}, {"price", price}});
 
     if (number <= 3) { // button 4 has no effect in play yet
-        if (auto* controller = world().findComponent<LevelController>()) controller->SetUpgrade(number - 1, true);
+        if (auto* controller = world().findComponent<LevelController>())
+            controller->SetUpgrade(number - 1, true);
         HapticManager::Haptic(HapticType::Selection);
     }
     SetUpgradeSystem();

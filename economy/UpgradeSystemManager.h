@@ -12,7 +12,7 @@
 namespace sf {
 
 class UpgradeSystemManager : public UpgradeSystemBaseManager {
-public:
+  public:
     void describe(Fields& f) override; // the base's, OnClickUpgrade1..4, CloseButtons
 
     // Scene start: resets buttons 1 and 2, runs the base's, subscribes CloseButtons to OnStart.
@@ -29,7 +29,7 @@ public:
     // Subscribed to OnStart; the panel has nothing to do when the level starts.
     void CloseButtons();
 
-private:
+  private:
     void Purchase(int number);
 };
 

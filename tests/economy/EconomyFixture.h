@@ -25,7 +25,7 @@
 namespace sf::test {
 
 class StubController : public Component, public LevelController {
-public:
+  public:
     void setGameRunning(bool) override {}
     int firstMoney() const override { return FirstMoney; }
     void SetUpgrade(int index, bool isUpgrade) override { upgrades.emplace_back(index, isUpgrade); }
@@ -34,7 +34,7 @@ public:
 };
 
 class CoinTemplate : public Template {
-public:
+  public:
     CoinTemplate() { name_ = "Coin"; }
     SceneObject& build(World& world) const override {
         SceneObject& coin = world.createBuildObject("Coin");
@@ -58,7 +58,7 @@ struct EconomyScene {
 };
 
 class EconomyFixture : public SceneFixture {
-protected:
+  protected:
     static constexpr Vec3 kMoneyIconPixels{100, 1800, 0};
     static constexpr Color kMoneyBgColor{0.2f, 0.4f, 0.6f, 1};
 
@@ -92,8 +92,7 @@ protected:
     SceneObject& button(int n) const {
         return panel->transform().find("Upgrade" + std::to_string(n))->object();
     }
-    template <class T>
-    T& part(int n, const char* child) const {
+    template <class T> T& part(int n, const char* child) const {
         return *button(n).transform().find(child)->object().getComponent<T>();
     }
     Text& priceLabel(int n) const { return part<Text>(n, "MoneyAmount"); }
@@ -108,15 +107,15 @@ protected:
     UpgradeSystemManager* panel = nullptr;
     Camera* camera = nullptr;
 
-private:
+  private:
     class OneScene : public Build {
-    public:
+      public:
         explicit OneScene(std::function<void(World&)> fn) : fn_(std::move(fn)) {}
         int sceneCount() const override { return 1; }
         std::string sceneName(int) const override { return "economy"; }
         void buildScene(int, World& world) const override { fn_(world); }
 
-    private:
+      private:
         std::function<void(World&)> fn_;
     };
 

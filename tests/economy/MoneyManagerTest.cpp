@@ -53,10 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"StoredAmount", 12.6f, true, 12.6f, 12.6f, false, "13", false},
         StartCase{"FirstRun", std::nullopt, true, 100, 100.0f, true, "scene text", false},
         // The key stays absent, so that the first level controller still grants its start money.
-        StartCase{"FirstRunWithoutLevelController", std::nullopt, false, 0, std::nullopt, false, "scene text", false},
-        StartCase{"DamagedAmount", std::numeric_limits<float>::quiet_NaN(), true, 100, 100.0f, true, "scene text", true},
-        StartCase{"DamagedAmountWithoutLevelController", std::numeric_limits<float>::infinity(), false, 0, 0.0f, true,
-                  "scene text", true}),
+        StartCase{"FirstRunWithoutLevelController", std::nullopt, false, 0, std::nullopt, false, "scene text",
+                  false},
+        StartCase{"DamagedAmount", std::numeric_limits<float>::quiet_NaN(), true, 100, 100.0f, true,
+                  "scene text", true},
+        StartCase{"DamagedAmountWithoutLevelController", std::numeric_limits<float>::infinity(), false, 0,
+                  0.0f, true, "scene text", true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MoneyManagerTest, EveryChangeAddsTheIncomeLevelGainsAndSpendingsAlike) {
@@ -64,7 +66,8 @@ TEST_F(MoneyManagerTest, EveryChangeAddsTheIncomeLevelGainsAndSpendingsAlike) {
     world.store().setInt("upg2", 2);
     load();
     world.trace().clearRecorded();
-    for (int unit = 0; unit < 3; ++unit) wallet->IncreaseMoneyAndWrite(1); // MoneyEarn(3)
+    for (int unit = 0; unit < 3; ++unit)
+        wallet->IncreaseMoneyAndWrite(1); // MoneyEarn(3)
     EXPECT_FLOAT_EQ(wallet->money, 109);
     EXPECT_FLOAT_EQ(stored(), 109);
     wallet->IncreaseMoneyAndWrite(-50); // a purchase of 50
@@ -129,7 +132,8 @@ TEST_F(MoneyManagerTest, CoinsLeaveFiveHundredthsApartLandASecondLaterAndCreditF
     float money = wallet->money;
     while (world.time() < t0 + 1.5) {
         step();
-        for (; pool > wallet->moneyList.size(); --pool) starts.push_back(world.time() - t0);
+        for (; pool > wallet->moneyList.size(); --pool)
+            starts.push_back(world.time() - t0);
         if (wallet->money != money) {
             lands.push_back(world.time() - t0);
             credits.push_back(wallet->money - money);
@@ -171,12 +175,14 @@ TEST_F(MoneyManagerTest, ACoinStartsAtTheScreenPointOfItsWorldPositionOrAtTheScr
         world.setScreenSize(c.width, c.height);
         load({.camera = c.camera});
         Ref<SceneObject> coin = wallet->moneyList.front();
-        if (c.world) wallet->CreateMoney(1, false, *c.world);
-        else wallet->CreateMoney(1, false);
+        if (c.world)
+            wallet->CreateMoney(1, false, *c.world);
+        else
+            wallet->CreateMoney(1, false);
         world.frame(0); // the coin takes off, and its tween has not moved it yet
         ASSERT_TRUE(coin->activeSelf());
-        const Vec3 expected = c.world && c.camera ? camera->worldToScreenPoint(*c.world)
-                                                  : Vec3(c.width / 2, c.height / 2, 0);
+        const Vec3 expected =
+            c.world && c.camera ? camera->worldToScreenPoint(*c.world) : Vec3(c.width / 2, c.height / 2, 0);
         EXPECT_EQ(coin->transform().position(), expected);
         EXPECT_EQ(!warnings().empty(), !c.camera);
     }
@@ -216,7 +222,8 @@ TEST_F(MoneyManagerTest, ThePoolHandsOutCoinsFirstInFirstOutAndSkipsACoinWhenEmp
     EXPECT_EQ(wallet->moneyList.front(), second);
 
     world.trace().clearRecorded();
-    for (int i = 0; i < 601; ++i) wallet->CreateMoney(1, false); // all due in the same frame
+    for (int i = 0; i < 601; ++i)
+        wallet->CreateMoney(1, false); // all due in the same frame
     step();
     EXPECT_TRUE(wallet->moneyList.empty());
     run(1.2);

@@ -5,13 +5,19 @@
 namespace sf::test {
 namespace {
 
-const char* const kLevelKeys[] = {Key::Button1_Level, Key::Button2_Level, Key::Button3_Level, Key::Button4_Level};
-const char* const kPriceKeys[] = {Key::Button1_Money, Key::Button2_Money, Key::Button3_Money, Key::Button4_Money};
-const char* levelKey(int n) { return kLevelKeys[n - 1]; }
-const char* priceKey(int n) { return kPriceKeys[n - 1]; }
+const char* const kLevelKeys[] = {Key::Button1_Level, Key::Button2_Level, Key::Button3_Level,
+                                  Key::Button4_Level};
+const char* const kPriceKeys[] = {Key::Button1_Money, Key::Button2_Money, Key::Button3_Money,
+                                  Key::Button4_Money};
+const char* levelKey(int n) {
+    return kLevelKeys[n - 1];
+}
+const char* priceKey(int n) {
+    return kPriceKeys[n - 1];
+}
 
 class UpgradePanelTest : public EconomyFixture {
-protected:
+  protected:
     static EconomyScene panelScene() { return {.panel = true}; }
     // As on a fresh install: the panel sets a button up again when its keys read 0.
     void forgetButtons() {
@@ -22,12 +28,14 @@ protected:
     }
     std::vector<int> haptics() const {
         std::vector<int> out;
-        for (auto& e : events("haptic")) out.push_back(e.fields["kind"].get<int>());
+        for (auto& e : events("haptic"))
+            out.push_back(e.fields["kind"].get<int>());
         return out;
     }
     std::vector<Json> upgrades() const {
         std::vector<Json> out;
-        for (auto& e : events("upgrade")) out.push_back(e.fields);
+        for (auto& e : events("upgrade"))
+            out.push_back(e.fields);
         return out;
     }
     // Nothing of a purchase happened on button n: its level and price, the amount, no
@@ -212,7 +220,8 @@ TEST_F(UpgradePanelTest, TheButtonCountActivatesTheFirstButtonsOnly) {
         EconomyScene scene = panelScene();
         scene.upgradeButtonCount = c.count;
         load(scene);
-        for (int n = 1; n <= 4; ++n) EXPECT_EQ(button(n).activeSelf(), n <= c.active) << n;
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(button(n).activeSelf(), n <= c.active) << n;
         EXPECT_EQ(warnings().size(), c.active == 0 ? 1u : 0u);
     }
 }
