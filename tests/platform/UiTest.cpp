@@ -26,7 +26,7 @@ class UiTest : public SceneFixture {
         o.addComponent<Image>();
         return o;
     }
-    // A button that counts its clicks in `clicks[name]`.
+    // A button that notes each click of it in `clicks`, by its object name.
     Button& button(SceneObject& o) {
         Button* b = o.addComponent<Button>();
         b->onClick().addListener([this, name = o.name()] { clicks.push_back(name); });
