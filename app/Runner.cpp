@@ -83,6 +83,8 @@ public:
             releaseDue_ = false;
         }
         if (!script_) return;
+        // What the script does is stamped with the frame it applies in.
+        world.trace().setClock(frameTime, world.frameCount() + 1);
         while (next_ < script_->events.size() && script_->events[next_].at <= frameTime + 1e-9)
             apply(world, script_->events[next_++]);
     }

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSAWFIELD_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target sawfield
-./build/sawfield sim --fresh --input content/demo/input.json "$@"
+./build/sawfield sim --fresh --input content/frame-demo/input.json --build content/frame-demo/build.json "$@"
