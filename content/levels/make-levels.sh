@@ -11,7 +11,7 @@ build="$here/../build.json"
 level() { # number, picture, options...
   local n="$1" picture="$2"
   shift 2
-  "$sawfield" make-level "$here/pictures/$picture" --name "Level$n" --seed "$n" --out "$scenes/level-$n.json" "$@"
+  "$sawfield" make-level "$here/pictures/$picture" --name "Level$n" --seed "$((10#$n))" --out "$scenes/level-$n.json" "$@"
   "$sawfield" bake "$scenes/level-$n.json" --build "$build" >/dev/null
 }
 
