@@ -28,6 +28,11 @@ public:
         auto it = names_.find(std::type_index(typeid(c)));
         return it == names_.end() ? std::string() : it->second;
     }
+    // The registered name of a type, or "" (for messages about a wanted component type).
+    std::string nameOf(const std::type_info& type) const {
+        auto it = names_.find(std::type_index(type));
+        return it == names_.end() ? std::string() : it->second;
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (auto& [n, f] : factories_) out.push_back(n);

@@ -1,0 +1,33 @@
+// JSON files as level designers write them: read with the line and column of a syntax error
+// and with repeated keys refused (the parser would silently keep the last one), written back
+// with 2-space indentation and whatever fits in 100 columns kept on one line, as designers
+// write it. Objects keep the order of their keys, so a file that is read and written again
+// changes only where it was edited.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+using Json = nlohmann::ordered_json;
+
+// Parses `path`; on failure appends one line per problem to `errors` ("file: line L, column C: ...").
+std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors);
+std::optional<Json> parseJson(const std::string& text, const std::string& fileForErrors,
+                              std::vector<std::string>& errors);
+
+// Pretty text of a document: 2 spaces per level, short values on one line, ending in a newline.
+std::string formatJson(const Json& value);
+// Writes through a temporary file, so that a failed write never leaves half a file.
+bool writeJsonFile(const std::string& path, const Json& value, std::vector<std::string>& errors);
+
+// The shortest number that reads back as exactly `value` (integral values as integers).
+Json jsonNumber(float value);
+// A value as an error message quotes it: its JSON text, shortened when long.
+std::string quoteJson(const Json& value);
+
+} // namespace sf

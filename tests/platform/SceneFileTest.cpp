@@ -1,0 +1,750 @@
+// Scene files: a small build loads and builds with hierarchy, poses, every field kind and
+// references right; template clones resolve inside themselves; broken inputs give one clear
+// line each and a check collects them all; bake writes back only what the editor handlers changed.
+#include "platform/Json.h"
+#include "platform/Physics.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneFileBake.h"
+#include "platform/SceneFileFields.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace sf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- test components ------------------------------------------------------------------------
+
+class Receiver : public Component {
+public:
+    void describe(Fields& f) override {
+        f.field("hits", hits);
+        f.method("Hit", [this] { ++hits; });
+        f.method("HitWith", [this](SceneObject* o) { lastArgument = o; });
+    }
+    void onCreate() override { ++created; }
+    int hits = 0;
+    int created = 0;
+    SceneObject* lastArgument = nullptr;
+};
+
+enum class Size { Small = 0, Large = 3 };
+
+// Describes one field of every kind the scene files know.
+class Probe : public Component {
+public:
+    void describe(Fields& f) override {
+        f.field("count", count);
+        f.field("speed", speed);
+        f.field("flag", flag);
+        f.field("label", label);
+        f.field("size", size);
+        f.field("offset", offset);
+        f.field("tint", tint);
+        f.field("names", names);
+        f.field("weights", weights);
+        f.field("points", points);
+        f.field("target", target);
+        f.field("targets", targets);
+        f.field("spawn", spawn);
+        f.field("material", material);
+        f.field("materials", materials);
+        f.field("sprite", sprite);
+        f.field("physic", physic);
+        f.field("onHit", onHit);
+        f.field("kind", kind, {{"Small", Size::Small}, {"Large", Size::Large}});
+        f.field("receiver", receiver);
+    }
+    int count = 1;
+    float speed = 1;
+    bool flag = false;
+    std::string label;
+    Vec2 size{0};
+    Vec3 offset{0};
+    Color tint;
+    std::vector<std::string> names;
+    std::vector<float> weights;
+    std::vector<Vec3> points;
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> targets;
+    const Template* spawn = nullptr;
+    const Material* material = nullptr;
+    std::vector<const Material*> materials;
+    const Sprite* sprite = nullptr;
+    const PhysicMaterial* physic = nullptr;
+    std::vector<SceneCall> onHit;
+    Size kind = Size::Small;
+    Ref<Receiver> receiver;
+};
+
+// A level-editor handler as a door has one: shows the model at diamondIndex and hides the rest.
+class Door : public Component {
+public:
+    void describe(Fields& f) override {
+        f.field("diamondIndex", diamondIndex);
+        f.field("pick", pick);
+        f.field("models", models);
+    }
+    void onEditorEdit() override {
+        diamondIndex = pick;
+        for (std::size_t i = 0; i < models.size(); ++i)
+            if (SceneObject* m = models[i].get()) m->setActive(static_cast<int>(i) == diamondIndex);
+    }
+    int diamondIndex = 0;
+    int pick = 0;
+    std::vector<Ref<SceneObject>> models;
+};
+
+Registry testRegistry() {
+    Registry r;
+    r.add<Probe>("Probe");
+    r.add<Receiver>("Receiver");
+    r.add<Door>("Door");
+    return r;
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+const char* kBuild = R"({
+  "scenes": ["scenes/launch.json", "scenes/level.json"],
+  "templates": ["templates/t.json"],
+  "assets": ["assets/a.json"],
+  "layers": {"8": "Saw"}
+})";
+
+const char* kAssets = R"({
+  "materials": [{"name": "Red", "color": [1, 0, 0]}, {"name": "Blue", "color": "#0000ff"}],
+  "sprites": [{"name": "Coin", "image": "coin.png"}],
+  "physicMaterials": [{"name": "Bouncy", "friction": 0.2, "bounciness": 0.8}]
+})";
+
+const char* kTemplates = R"({
+  "templates": [
+    {
+      "name": "Piece",
+      "position": [0, 1, 0],
+      "components": [{"type": "Probe", "fields": {"target": "Piece/Blade", "material": "Red"}}],
+      "children": [
+        {"name": "Blade", "components": [{"type": "Receiver"}]},
+        {"template": "Spark"}
+      ]
+    },
+    {"name": "Spark", "id": "spark", "components": [{"type": "Receiver", "fields": {"hits": 5}}]}
+  ]
+})";
+
+const char* kLaunch = R"({"name": "Launch", "objects": [{"name": "Boot"}]})";
+
+const char* kLevel = R"({
+  "name": "Level01",
+  "objects": [
+    {
+      "name": "Root", "id": "root", "tag": "Player", "layer": "Saw",
+      "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+      "components": [
+        {"type": "Probe", "fields": {
+          "count": 3, "speed": 2.5, "flag": true, "label": "hello", "size": [4, 5], "offset": [1, 2, 3],
+          "tint": "#ff8000", "names": ["a", "b"], "weights": [0.5, 1], "points": [[1, 2, 3], [4, 5, 6]],
+          "target": "Root/Target", "targets": ["#tgt", null, "MyPiece/Blade"], "spawn": "Piece",
+          "material": "Blue", "materials": ["Red", null, "Blue"], "sprite": "Coin", "physic": "Bouncy",
+          "kind": "Large", "receiver": "Root",
+          "onHit": [
+            {"target": "Root", "method": "Hit"},
+            {"target": "Root", "component": "Receiver", "method": "HitWith", "argument": "Root/Target"}
+          ]
+        }},
+        {"type": "Receiver", "enabled": false}
+      ],
+      "children": [
+        {"name": "Hidden", "active": false, "components": [{"type": "Receiver"}],
+         "children": [{"name": "Deep", "components": [{"type": "Receiver"}]}]},
+        {"name": "Target", "id": "tgt", "layer": 3}
+      ]
+    },
+    {"template": "Piece", "name": "MyPiece", "position": [5, 0, 0],
+     "overrides": {"Probe": {"count": 7}}, "children": [{"name": "Extra"}]}
+  ]
+})";
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    SceneFileTest() {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() /
+              ("sawfield-scenefile-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(dir);
+        write("build.json", kBuild);
+        write("assets/a.json", kAssets);
+        write("templates/t.json", kTemplates);
+        write("scenes/launch.json", kLaunch);
+        write("scenes/level.json", kLevel);
+    }
+    ~SceneFileTest() override { fs::remove_all(dir); }
+
+    void write(const std::string& relative, const std::string& text) {
+        fs::create_directories((dir / relative).parent_path());
+        std::ofstream(dir / relative, std::ios::binary) << text;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(dir / relative, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path(const std::string& relative) const { return (dir / relative).string(); }
+    Json json(const std::string& relative) const { return Json::parse(read(relative)); }
+
+    std::shared_ptr<const FileBuild> load(std::vector<std::string>& errors) {
+        return loadBuild(path("build.json"), registry, errors);
+    }
+    std::shared_ptr<const FileBuild> loadOk() {
+        std::vector<std::string> errors;
+        auto build = load(errors);
+        EXPECT_TRUE(build) << ::testing::PrintToString(errors);
+        return build;
+    }
+
+    fs::path dir;
+    Registry registry = testRegistry();
+};
+
+::testing::AssertionResult near(const Vec3& a, const Vec3& b) {
+    if (glm::length(a - b) < 1e-4f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                         << b.y << ", " << b.z << ")";
+}
+
+// --- loading and building -------------------------------------------------------------------
+
+TEST_F(SceneFileTest, BuildListNamesScenesByIndexWithTheirNamesAndAssets) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    EXPECT_EQ(build->sceneCount(), 2);
+    EXPECT_EQ(build->sceneName(0), "Launch");
+    EXPECT_EQ(build->sceneName(1), "Level01");
+    EXPECT_EQ(build->layers().index("Saw"), 8);
+    EXPECT_EQ(build->layers().index("Default"), 0);
+    EXPECT_EQ(Layers::index("Saw"), 8); // published once the build loaded
+    ASSERT_TRUE(build->findMaterial("Blue"));
+    EXPECT_EQ(build->findMaterial("Blue")->color, (Color{0, 0, 1, 1}));
+    ASSERT_TRUE(build->findPhysicMaterial("Bouncy"));
+    EXPECT_FLOAT_EQ(build->findPhysicMaterial("Bouncy")->bounciness, 0.8f);
+    EXPECT_EQ(build->findSprite("Coin")->image, "coin.png");
+    EXPECT_TRUE(build->findTemplate("Spark"));
+    EXPECT_FALSE(build->findTemplate("Nope"));
+}
+
+TEST_F(SceneFileTest, SceneBuildsHierarchyPosesFieldsAndReferences) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    World world;
+    world.setBuild(build);
+    world.loadScene(1);
+    world.loadPending();
+
+    SceneObject* root = world.find("Root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->tag(), "Player");
+    EXPECT_EQ(root->layer(), 8);
+    EXPECT_TRUE(near(root->transform().localPosition(), {1, 2, 3}));
+    EXPECT_TRUE(near(root->transform().localEulerAngles(), {0, 90, 0}));
+    EXPECT_TRUE(near(root->transform().localScale(), {2, 2, 2}));
+    SceneObject* target = world.find("Root/Target");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->layer(), 3);
+    EXPECT_TRUE(near(target->transform().position(), {1, 2, 3})); // under the parent's pose
+    EXPECT_EQ(target->transform().parent(), &root->transform());
+
+    auto* p = root->getComponent<Probe>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->label, "hello");
+    EXPECT_EQ(p->size, Vec2(4, 5));
+    EXPECT_EQ(p->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(p->tint, (Color{1, 128 / 255.0f, 0, 1}));
+    EXPECT_EQ(p->names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(p->weights, (std::vector<float>{0.5f, 1}));
+    EXPECT_EQ(p->points, (std::vector<Vec3>{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(p->target.get(), target);
+    SceneObject* myPiece = world.find("MyPiece");
+    ASSERT_TRUE(myPiece);
+    ASSERT_EQ(p->targets.size(), 3u);
+    EXPECT_EQ(p->targets[0].get(), target);
+    EXPECT_EQ(p->targets[1].get(), nullptr);
+    EXPECT_EQ(p->targets[2].get(), &myPiece->transform().find("Blade")->object());
+    EXPECT_EQ(p->spawn, build->findTemplate("Piece"));
+    EXPECT_EQ(p->material, build->findMaterial("Blue"));
+    EXPECT_EQ(p->materials,
+              (std::vector<const Material*>{build->findMaterial("Red"), nullptr, build->findMaterial("Blue")}));
+    EXPECT_EQ(p->sprite, build->findSprite("Coin"));
+    EXPECT_EQ(p->physic, build->findPhysicMaterial("Bouncy"));
+    EXPECT_EQ(p->kind, Size::Large);
+    auto* receiver = root->getComponent<Receiver>();
+    EXPECT_EQ(p->receiver.get(), receiver);
+    EXPECT_FALSE(receiver->enabled());
+
+    ASSERT_EQ(p->onHit.size(), 2u);
+    EXPECT_TRUE(p->onHit[0].invoke());
+    EXPECT_EQ(receiver->hits, 1);
+    EXPECT_TRUE(p->onHit[1].invoke());
+    EXPECT_EQ(receiver->lastArgument, target);
+
+    // A template instance: renamed, placed, overridden, with its own references and an appended child.
+    EXPECT_TRUE(near(myPiece->transform().localPosition(), {5, 0, 0}));
+    auto* piece = myPiece->getComponent<Probe>();
+    EXPECT_EQ(piece->count, 7);
+    EXPECT_EQ(piece->material, build->findMaterial("Red"));
+    EXPECT_EQ(piece->target.get(), world.find("MyPiece/Blade"));
+    EXPECT_TRUE(world.find("MyPiece/Extra"));
+    ASSERT_TRUE(world.find("MyPiece/Spark"));
+    EXPECT_EQ(world.find("MyPiece/Spark")->getComponent<Receiver>()->hits, 5);
+}
+
+TEST_F(SceneFileTest, BuildingMakesNoLifecycleCallAndInactiveSubtreesWaitForActivation) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    World world;
+    build->buildScene(1, world);
+    SceneObject* root = nullptr;
+    for (SceneObject* r : world.roots())
+        if (r->name() == "Root") root = r;
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getComponent<Receiver>()->created, 0);
+    world.awaken(*root);
+    EXPECT_EQ(root->getComponent<Receiver>()->created, 1); // a disabled component is still created
+    SceneObject& hidden = root->transform().find("Hidden")->object();
+    SceneObject& deep = hidden.transform().find("Deep")->object();
+    EXPECT_FALSE(hidden.activeInHierarchy());
+    EXPECT_FALSE(deep.activeInHierarchy());
+    EXPECT_TRUE(deep.activeSelf());
+    EXPECT_EQ(hidden.getComponent<Receiver>()->created, 0);
+    EXPECT_EQ(deep.getComponent<Receiver>()->created, 0);
+    hidden.setActive(true);
+    EXPECT_EQ(deep.getComponent<Receiver>()->created, 1);
+}
+
+TEST_F(SceneFileTest, TemplateClonesAreNamedAndResolveInsideThemselves) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    World world;
+    world.setBuild(build);
+    const Template* tpl = build->findTemplate("Piece");
+    ASSERT_TRUE(tpl);
+    SceneObject& a = world.instantiate(*tpl);
+    SceneObject& b = world.instantiate(*tpl, Vec3(9, 0, 0), identityQuat());
+    EXPECT_EQ(a.name(), "Piece(Clone)");
+    EXPECT_EQ(b.name(), "Piece(Clone)");
+    EXPECT_TRUE(near(a.transform().position(), {0, 1, 0})); // the template's own pose
+    EXPECT_TRUE(near(b.transform().position(), {9, 0, 0}));
+    EXPECT_EQ(a.getComponent<Probe>()->target.get(), &a.transform().find("Blade")->object());
+    EXPECT_EQ(b.getComponent<Probe>()->target.get(), &b.transform().find("Blade")->object());
+    // Cloning runs creation inside the call, for the nested template too.
+    EXPECT_EQ(a.transform().find("Spark")->object().getComponent<Receiver>()->created, 1);
+}
+
+TEST_F(SceneFileTest, ACloneUnderAnInactiveParentWaitsWholeForActivation) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    World world;
+    SceneObject& shelf = world.createObject("Shelf");
+    shelf.setActive(false);
+    SceneObject& clone = world.instantiate(*build->findTemplate("Piece"), &shelf.transform());
+    SceneObject& blade = clone.transform().find("Blade")->object();
+    EXPECT_FALSE(blade.activeInHierarchy());
+    EXPECT_EQ(blade.getComponent<Receiver>()->created, 0);
+    shelf.setActive(true);
+    EXPECT_EQ(blade.getComponent<Receiver>()->created, 1);
+}
+
+TEST_F(SceneFileTest, LoadingWhileAWorldRunsLeavesItCurrent) {
+    World world;
+    auto build = loadOk(); // dry-runs in scratch worlds of its own
+    EXPECT_EQ(World::current(), &world);
+}
+
+// --- errors ---------------------------------------------------------------------------------
+
+struct BrokenCase {
+    const char* what;
+    const char* file; // replaced with `text`
+    const char* text;
+    const char* line; // the one expected error; {dir} is the build's folder
+};
+
+const BrokenCase kBroken[] = {
+    {"bad JSON", "scenes/level.json", "{\n  \"name\": \"L\"\n  \"objects\": []\n}",
+     "{dir}/scenes/level.json: line 3, column 11: syntax error while parsing object - unexpected string literal; "
+     "expected '}'"},
+    {"repeated key", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "tag": "x", "tag": "y"}]})",
+     "{dir}/scenes/level.json: objects[0]: the key \"tag\" appears twice"},
+    {"unknown component", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Prob"}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].type: unknown component type \"Prob\" (did you mean \"Probe\"?)"},
+    {"unknown field", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Receiver", "fields": {"hit": 1}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.hit: Receiver has no field \"hit\" (fields: hits)"},
+    {"wrong type", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})",
+     "{dir}/scenes/level.json: objects[1].components[0].fields.speed: expected a number, got \"fast\""},
+    {"integer expected", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 1.5}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.count: expected an integer, got 1.5"},
+    {"colour out of range", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"tint": [2, 0, 0]}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.tint: colour components go from 0 to 1, got [2,0,0]"},
+    {"dangling reference", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "Canvas", "components": [{"type": "Probe", "fields": {"target": "Canvas/Nope"}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.target: \"Canvas/Nope\": no such object (\"Canvas\" has "
+     "no child \"Nope\")"},
+    {"unknown id", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"targets": ["#ghost"]}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.targets[0]: \"#ghost\": no object with that id"},
+    {"component missing on the target", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"receiver": "A"}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.receiver: \"A\": no Receiver on that object"},
+    {"unknown method", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Receiver"}, {"type": "Probe", "fields": {"onHit": [{"target": "A", "method": "Miss"}]}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[1].fields.onHit[0].target: no component on \"A\" has a method "
+     "\"Miss\""},
+    {"bad enumeration", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"kind": "Huge"}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.kind: expected one of \"Small\", \"Large\" (or its "
+     "number), got \"Huge\""},
+    {"unknown asset", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"sprite": "Coins"}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.sprite: no sprite \"Coins\""},
+    {"unknown material in a list", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"materials": ["Red", "Rd"]}}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].fields.materials[1]: no material \"Rd\""},
+    {"unknown template", "scenes/level.json", R"({"name": "L", "objects": [{"template": "Peice"}]})",
+     "{dir}/scenes/level.json: objects[0].template: no template \"Peice\" (did you mean \"Piece\"?)"},
+    {"duplicate id", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "id": "x"}, {"name": "B", "children": [{"name": "C", "id": "x"}]}]})",
+     "{dir}/scenes/level.json: objects[1].children[0].id: the id \"x\" is given twice"},
+    {"misspelt key", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "postion": [0, 0, 0]}]})",
+     "{dir}/scenes/level.json: objects[0].postion: unknown key (an object has name, id, tag, layer, active, position, "
+     "rotation, scale, components, children)"},
+    {"unknown layer", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "layer": "Lava"}]})",
+     "{dir}/scenes/level.json: objects[0].layer: no layer \"Lava\" (layers: \"Default\", \"TransparentFX\", "
+     "\"Ignore Raycast\", \"Water\", \"UI\", \"Saw\")"},
+    {"override of a component the template lacks", "scenes/level.json",
+     R"({"name": "L", "objects": [{"template": "Spark", "overrides": {"Probe": {"count": 2}}}]})",
+     "{dir}/scenes/level.json: objects[0].overrides.Probe: the template \"Spark\" has no Probe on its root"},
+    {"template cycle", "templates/t.json",
+     R"({"templates": [{"name": "Piece", "children": [{"template": "Spark"}]}, {"name": "Spark", "children": [{"template": "Piece"}]}]})",
+     "{dir}/templates/t.json: templates[0]: template cycle: Piece -> Spark -> Piece"},
+    {"template of itself", "templates/t.json", R"({"templates": [{"name": "Piece"}, {"template": "Spark", "name": "Spark"}]})",
+     "{dir}/templates/t.json: templates[1]: template cycle: Spark -> Spark"},
+    {"dangling reference in a template", "templates/t.json",
+     R"({"templates": [{"name": "Piece", "components": [{"type": "Probe", "fields": {"target": "Piece/Gone"}}]}, {"name": "Spark"}]})",
+     "{dir}/templates/t.json: templates[0].components[0].fields.target: \"Piece/Gone\": no such object (\"Piece\" has "
+     "no child \"Gone\")"},
+    {"duplicate asset", "assets/a.json",
+     R"({"materials": [{"name": "Red"}, {"name": "Blue"}, {"name": "Red"}], "sprites": [{"name": "Coin"}], "physicMaterials": [{"name": "Bouncy"}]})",
+     "{dir}/assets/a.json: materials[2].name: a material \"Red\" is defined twice"},
+    {"missing scene file", "build.json", R"({"scenes": ["scenes/launch.json", "scenes/missing.json"], "templates": ["templates/t.json"], "assets": ["assets/a.json"]})",
+     "{dir}/build.json: scenes[1]: no such file \"{dir}/scenes/missing.json\""},
+    {"scene without a name", "scenes/level.json", R"({"objects": []})", "{dir}/scenes/level.json: a scene needs a \"name\""},
+};
+
+std::string withDir(std::string text, const std::string& dir) {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+    return text;
+}
+
+TEST_F(SceneFileTest, EachBrokenInputGivesOneClearLine) {
+    for (const BrokenCase& c : kBroken) {
+        SCOPED_TRACE(c.what);
+        write("build.json", kBuild);
+        write("assets/a.json", kAssets);
+        write("templates/t.json", kTemplates);
+        // A level that uses nothing, unless the level itself is the case.
+        write("scenes/level.json", R"({"name": "Level01", "objects": [{"name": "A"}]})");
+        write(c.file, c.text);
+        std::vector<std::string> errors;
+        auto build = load(errors);
+        EXPECT_FALSE(build);
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0], withDir(c.line, dir.string()));
+    }
+}
+
+TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
+    write("assets/a.json", R"({"materials": [{"name": "Red", "color": "red"}, {"name": "Blue"}],
+                              "sprites": [{"name": "Coin"}], "physicMaterials": [{"name": "Bouncy", "bounciness": 2}]})");
+    write("scenes/launch.json", R"({"name": "Launch", "objects": [{"name": "Boot", "components": [{"type": "Nope"}]}]})");
+    write("scenes/level.json", R"({"name": "L", "objects": [
+        {"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast", "target": "A/Missing", "count": 2}}]},
+        {"template": "Piece", "overrides": {"Probe": {"label": 5}}}
+    ]})");
+    CheckReport report = checkBuild(path("build.json"), registry);
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.sceneCount, 2);
+    EXPECT_EQ(report.templateCount, 2);
+    const std::string d = dir.string();
+    const std::vector<std::string> expected = {
+        d + "/assets/a.json: materials[0].color: expected [r, g, b], [r, g, b, a] or \"#rrggbb\", got \"red\"",
+        d + "/assets/a.json: physicMaterials[0].bounciness: a bounciness goes from 0 to 1",
+        d + "/scenes/launch.json: objects[0].components[0].type: unknown component type \"Nope\"",
+        d + "/scenes/level.json: objects[0].components[0].fields.speed: expected a number, got \"fast\"",
+        d + "/scenes/level.json: objects[1].overrides.Probe.label: expected a string, got 5",
+        d + "/scenes/level.json: objects[0].components[0].fields.target: \"A/Missing\": no such object (\"A\" has no "
+            "child \"Missing\")",
+    };
+    EXPECT_EQ(report.errors, expected);
+}
+
+TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
+    std::vector<std::string> errors;
+    EXPECT_FALSE(loadBuild(path("nope.json"), registry, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(path("nope.json") + ": cannot open the file", 0), 0u) << errors[0];
+
+    write("build.json", R"({"scenes": [], "extra": 1})");
+    errors.clear();
+    EXPECT_FALSE(load(errors));
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          path("build.json") + ": extra: unknown key (a build list has scenes, templates, assets, layers)",
+                          path("build.json") + ": scenes: the build needs at least one scene"}));
+}
+
+// --- writing back -----------------------------------------------------------------------------
+
+TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
+    auto build = loadOk();
+    ASSERT_TRUE(build);
+    World world;
+    SceneObject& o = world.createBuildObject("A");
+    auto& p = static_cast<Probe&>(o.addComponent(std::make_unique<Probe>(), 0, "Probe"));
+    p.count = -2147483647 - 1;
+    p.speed = 0.1f;
+    p.flag = true;
+    p.label = "quote \" and \xc3\xa9";
+    p.size = {1e-7f, -0.0f};
+    p.offset = {3.4e38f, 123456.7f, 1.0f / 3.0f};
+    p.tint = {0.1f, 0.2f, 0.3f, 0.7f};
+    p.weights = {2.5e-3f, 16777217.0f, -7};
+    p.points = {{0.3f, 0.6f, 0.9f}};
+    p.kind = Size::Large;
+    Scope scope;
+    scope.addRoot("A", o);
+    FieldWriter w(scope, registry);
+    p.describe(w);
+    EXPECT_TRUE(w.problems.empty());
+
+    std::vector<std::string> errors;
+    std::optional<Json> text = parseJson(formatJson(w.values), "mem", errors);
+    ASSERT_TRUE(text) << ::testing::PrintToString(errors);
+    SceneObject& o2 = world.createBuildObject("B");
+    auto& q = static_cast<Probe&>(o2.addComponent(std::make_unique<Probe>(), 0, "Probe"));
+    std::vector<PendingRef> pending;
+    FieldReader r(*text, "fields", "mem", "Probe", build->content(), errors, pending);
+    q.describe(r);
+    r.finish();
+    for (auto& ref : pending) EXPECT_EQ(ref.resolve(scope), "");
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(q.count, p.count);
+    EXPECT_EQ(std::memcmp(&q.speed, &p.speed, sizeof(float)), 0);
+    EXPECT_EQ(q.flag, p.flag);
+    EXPECT_EQ(q.label, p.label);
+    EXPECT_EQ(q.size, p.size);
+    EXPECT_EQ(q.offset, p.offset);
+    EXPECT_EQ(q.tint, p.tint);
+    EXPECT_EQ(q.weights, p.weights);
+    EXPECT_EQ(q.points, p.points);
+    EXPECT_EQ(q.kind, p.kind);
+}
+
+const char* kDoorScene = R"({
+  "name": "Doors",
+  "objects": [
+    {
+      "name": "Door",
+      "components": [{"type": "Door", "fields": {"pick": 1, "models": ["Door/M0", "Door/M1", "Door/M2"]}},
+                     {"type": "Probe", "fields": {"tint": "#ff0000", "label": "keep me"}}],
+      "children": [{"name": "M0"}, {"name": "M1", "active": false}, {"name": "M2"}]
+    },
+    {"name": "Unrelated", "tag": "Finish", "position": [1, 2, 3]}
+  ]
+})";
+
+TEST_F(SceneFileTest, BakeWritesBackWhatTheEditorHandlersChangedAndNothingElse) {
+    write("scenes/doors.json", kDoorScene);
+    BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
+    ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
+    EXPECT_TRUE(r.written);
+    EXPECT_TRUE(r.notes.empty()) << ::testing::PrintToString(r.notes);
+
+    Json expected = Json::parse(kDoorScene);
+    expected["objects"][0]["components"][0]["fields"]["diamondIndex"] = 1;
+    expected["objects"][0]["children"][0]["active"] = false;
+    expected["objects"][0]["children"][1]["active"] = true;
+    expected["objects"][0]["children"][2]["active"] = false;
+    EXPECT_EQ(json("scenes/doors.json"), expected);
+    EXPECT_EQ(r.changes.size(), 4u) << ::testing::PrintToString(r.changes);
+    EXPECT_EQ(read("scenes/doors.json").find("\t"), std::string::npos);
+    EXPECT_NE(read("scenes/doors.json").find("\n  \"objects\": [\n    {\n      \"name\": \"Door\""), std::string::npos)
+        << read("scenes/doors.json");
+
+    // A second bake finds nothing to do and leaves the file untouched.
+    const std::string once = read("scenes/doors.json");
+    BakeResult again = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
+    ASSERT_TRUE(again.ok()) << ::testing::PrintToString(again.errors);
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(read("scenes/doors.json"), once);
+}
+
+TEST_F(SceneFileTest, BakeWritesATemplateInstanceRootsChangeAsAnOverride) {
+    write("templates/t.json", R"({"templates": [
+        {"name": "Piece", "components": [{"type": "Door", "fields": {"pick": 2}}], "children": [{"name": "Inner"}]},
+        {"name": "Spark", "components": [{"type": "Door", "fields": {"pick": 1, "models": ["Spark/M"]}}],
+         "children": [{"name": "M"}]}
+    ]})");
+    write("scenes/doors.json", R"({"name": "Doors", "objects": [{"template": "Piece"}, {"template": "Spark", "name": "S"}]})");
+    BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
+    ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
+    const Json expected = Json::parse(R"({"name": "Doors", "objects": [
+        {"template": "Piece", "overrides": {"Door": {"diamondIndex": 2}}},
+        {"template": "Spark", "name": "S", "overrides": {"Door": {"diamondIndex": 1}}}]})");
+    EXPECT_EQ(json("scenes/doors.json"), expected);
+    // Spark's model went inactive inside the instance: a scene file cannot say so.
+    ASSERT_EQ(r.notes.size(), 1u) << ::testing::PrintToString(r.notes);
+    EXPECT_NE(r.notes[0].find("\"S/M\": changed by an editor handler inside a template instance"), std::string::npos);
+}
+
+TEST_F(SceneFileTest, BakeOfABrokenSceneWritesNothing) {
+    const std::string text = R"({"name": "Doors", "objects": [{"name": "D", "components": [{"type": "Door", "fields": {"pick": "one"}}]}]})";
+    write("scenes/doors.json", text);
+    BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.errors, (std::vector<std::string>{path("scenes/doors.json") +
+                                                  ": objects[0].components[0].fields.pick: expected an integer, got "
+                                                  "\"one\""}));
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(read("scenes/doors.json"), text);
+}
+
+// --- the documented example ------------------------------------------------------------------
+
+// Stands in for the game's and the engine's components in the example of docs/scene-format.md:
+// describes, under the type name it was made for, the fields and methods the example uses.
+class Stub : public Component {
+public:
+    struct Schema {
+        std::vector<std::pair<std::string, char>> fields; // kind: i f b s 2 v c t m S P e
+        std::vector<std::string> methods;
+    };
+    static const std::map<std::string, Schema>& schemas() {
+        static const std::map<std::string, Schema> s = {
+            {"PlayerTrigger", {{{"index", 's'}, {"Speed", 'f'}}, {}}},
+            {"RigidBody", {{{"mass", 'f'}, {"useGravity", 'b'}}, {}}},
+            {"SphereCollider", {{{"radius", 'f'}, {"material", 'P'}}, {}}},
+            {"BoxCollider", {{{"size", 'v'}}, {}}},
+            {"MeshRenderer", {{{"mesh", 's'}, {"materials", 'm'}}, {}}},
+            {"Spin", {{{"axis", 'v'}, {"speed", 'f'}}, {}}},
+            {"Canvas", {}},
+            {"RectTransform", {{{"stretch", 'b'}, {"size", '2'}}, {}}},
+            {"UIManager", {{{"isCpiVideo", 'b'}}, {"TapToStart", "TapToContinue", "SuccesGame"}}},
+            {"Image", {{{"color", 'c'}, {"sprite", 'S'}}, {}}},
+            {"Button", {{{"onClick", 'e'}}, {}}},
+            {"LevelManager", {}},
+            {"LaunchScene", {}},
+            {"Camera", {{{"fieldOfView", 'f'}}, {}}},
+            {"GManager",
+             {{{"MaxCorrectPieceCut", 'i'}, {"FirstMoney", 'i'}, {"TestereTemplate", 't'}, {"Speed", 'f'},
+               {"pieceMat", 'P'}},
+              {}}},
+        };
+        return s;
+    }
+    void describe(Fields& f) override {
+        const Schema& schema = schemas().at(typeName());
+        for (auto& [name, kind] : schema.fields) switch (kind) {
+            case 'i': f.field(name, ints[name]); break;
+            case 'f': f.field(name, floats[name]); break;
+            case 'b': f.field(name, bools[name]); break;
+            case 's': f.field(name, strings[name]); break;
+            case '2': f.field(name, vec2s[name]); break;
+            case 'v': f.field(name, vec3s[name]); break;
+            case 'c': f.field(name, colors[name]); break;
+            case 't': f.field(name, templates[name]); break;
+            case 'm': f.field(name, materialLists[name]); break;
+            case 'S': f.field(name, sprites[name]); break;
+            case 'P': f.field(name, physics[name]); break;
+            case 'e': f.field(name, calls[name]); break;
+            }
+        for (const std::string& m : schema.methods) f.method(m, [] {});
+    }
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    std::map<std::string, bool> bools;
+    std::map<std::string, std::string> strings;
+    std::map<std::string, Vec2> vec2s;
+    std::map<std::string, Vec3> vec3s;
+    std::map<std::string, Color> colors;
+    std::map<std::string, const Template*> templates;
+    std::map<std::string, std::vector<const Material*>> materialLists;
+    std::map<std::string, const Sprite*> sprites;
+    std::map<std::string, const PhysicMaterial*> physics;
+    std::map<std::string, std::vector<SceneCall>> calls;
+};
+
+TEST_F(SceneFileTest, TheDocumentedExampleLoadsAndPlays) {
+    std::ifstream doc(SAWFIELD_SOURCE_DIR "/docs/scene-format.md");
+    ASSERT_TRUE(doc);
+    // Each "#### `file`" heading is followed by the file's JSON block.
+    std::string line, file, text;
+    bool inBlock = false;
+    int files = 0;
+    while (std::getline(doc, line)) {
+        if (!inBlock && line.rfind("#### `", 0) == 0) file = line.substr(6, line.rfind('`') - 6);
+        else if (!inBlock && line == "```json" && !file.empty()) inBlock = true;
+        else if (inBlock && line == "```") {
+            write(file, text);
+            ++files;
+            inBlock = false;
+            file.clear();
+            text.clear();
+        } else if (inBlock) text += line + "\n";
+    }
+    ASSERT_EQ(files, 5);
+    Registry stubs;
+    for (auto& [name, schema] : Stub::schemas()) stubs.add<Stub>(name);
+    std::vector<std::string> errors;
+    auto build = loadBuild(path("build.json"), stubs, errors);
+    ASSERT_TRUE(build) << ::testing::PrintToString(errors);
+    EXPECT_EQ(build->sceneName(1), "Level01");
+
+    World world;
+    world.setBuild(build);
+    world.loadScene(1);
+    world.loadPending();
+    SceneObject* level = world.find("Level");
+    ASSERT_TRUE(level);
+    auto* manager = static_cast<Stub*>(level->components()[1].get());
+    EXPECT_EQ(manager->templates["TestereTemplate"], build->findTemplate("Saw"));
+    EXPECT_EQ(manager->physics["pieceMat"], build->findPhysicMaterial("PieceGrip"));
+    SceneObject* win = world.find("Canvas/WinButton");
+    ASSERT_TRUE(win);
+    auto* button = static_cast<Stub*>(win->components()[3].get());
+    ASSERT_EQ(button->calls["onClick"].size(), 1u);
+    EXPECT_EQ(&button->calls["onClick"][0].target->object(), world.find("Canvas"));
+    SceneObject& saw = world.instantiate(*build->findTemplate("Saw"));
+    EXPECT_EQ(saw.name(), "Saw(Clone)");
+    EXPECT_EQ(saw.layer(), 8);
+}
+
+} // namespace
+} // namespace sf::test
