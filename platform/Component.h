@@ -28,6 +28,7 @@ enum Hook : unsigned {
     HookLate = 1u << 2,
     HookTrigger = 1u << 3,
     HookCollision = 1u << 4,
+    HookStart = 1u << 5, // has scene-start code, or per-frame / per-step code that must wait for it
 };
 
 class Component {
@@ -109,6 +110,8 @@ constexpr unsigned hooksOf() {
         h |= HookTrigger;
     if constexpr (!std::is_same_v<decltype(&T::onCollisionStart), void (Component::*)(Collider&)>)
         h |= HookCollision;
+    if constexpr (!std::is_same_v<decltype(&T::onSceneStart), void (Component::*)()>) h |= HookStart;
+    if (h & (HookFrame | HookStep | HookLate)) h |= HookStart;
     return h;
 }
 

@@ -106,6 +106,7 @@ private:
     bool live_ = false; // lifecycle running (false while a scene or clone is being built)
     bool destroyed_ = false;
     int sceneId_ = 0;
+    std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -72,6 +72,7 @@ World::~World() {
 SceneObject& World::makeObject(std::string name, Transform* parent, bool live) {
     owned_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject& o = *owned_.back();
+    o.ownedIndex_ = owned_.size() - 1;
     o.sceneId_ = sceneId_;
     o.live_ = live;
     roots_.push_back(&o);
@@ -86,7 +87,7 @@ SceneObject& World::createBuildObject(std::string name, Transform* parent) {
 }
 
 void World::attach(Component& c) {
-    for (unsigned bit = 0; bit < 5; ++bit)
+    for (unsigned bit = 0; bit < 5; ++bit) // the hooks that have a list
         if (c.hooks_ & (1u << bit)) hooked_[bit].push_back(&c);
     SceneObject& o = c.object();
     if (o.live_ && o.activeInHierarchy_) createComponent(c);
@@ -96,7 +97,9 @@ void World::createComponent(Component& c) {
     if (c.destroyed_) return;
     if (!c.created_) {
         c.created_ = true;
-        pendingStart_.push_back(&c);
+        // Nothing to run at scene start and nothing that must wait for it: started at once.
+        if (c.hooks_ & HookStart) pendingStart_.push_back(&c);
+        else c.started_ = true;
         c.onCreate();
     }
     if (c.enabled_ && !c.enableNotified_ && !c.destroyed_ && c.object().activeInHierarchy_) {
@@ -191,7 +194,7 @@ void World::destroyNow(SceneObject& o) {
     o.activeInHierarchy_ = false;
     o.transform_->detachFromParent();
     Handles::release(o.handle_);
-    purgeDue_ = true;
+    deadObjects_.push_back(&o);
 }
 
 void World::destroy(Component& c) {
@@ -208,7 +211,9 @@ void World::destroyComponentNow(Component& c) {
     if (c.created_) c.onDestroy();
     c.destroyed_ = true;
     Handles::release(c.handle_);
-    purgeDue_ = true;
+    if (c.hooks_ & ~HookStart) deadHooked_ = true;
+    if (c.created_ && !c.started_) deadPending_ = true;
+    if (!c.object().destroyed_) objectsWithDeadComponents_.push_back(&c.object());
 }
 
 void World::dontDestroyOnLoad(SceneObject& o) {
@@ -379,16 +384,24 @@ void World::physicsStep() {
 }
 
 void World::purge() {
-    if (!purgeDue_) return;
-    purgeDue_ = false;
-    for (auto& list : hooked_)
-        std::erase_if(list, [](Component* c) { return c->destroyed_ || c->object().destroyed_; });
-    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_ || c->object().destroyed_; });
-    for (auto& o : owned_) {
-        if (o->destroyed_) continue;
-        std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    // Only what died is visited: a level holds tens of thousands of objects.
+    if (deadHooked_)
+        for (auto& list : hooked_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
+    if (deadPending_) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    deadHooked_ = deadPending_ = false;
+    for (SceneObject* o : objectsWithDeadComponents_)
+        if (!o->destroyed_)
+            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    objectsWithDeadComponents_.clear();
+    for (SceneObject* o : deadObjects_) { // swap with the last and pop; the order of owned_ means nothing
+        const std::size_t i = o->ownedIndex_;
+        if (i != owned_.size() - 1) {
+            std::swap(owned_[i], owned_.back());
+            owned_[i]->ownedIndex_ = i;
+        }
+        owned_.pop_back();
     }
-    std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    deadObjects_.clear();
 }
 
 // One frame of the game, in this order:

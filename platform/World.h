@@ -180,7 +180,10 @@ private:
         double at;
     };
     std::vector<TimedDestroy> timedDestroys_;
-    bool purgeDue_ = false;
+    std::vector<SceneObject*> deadObjects_;               // destroyed, freed at the end of the frame
+    std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
+    bool deadHooked_ = false;                             // a destroyed component sits in a hook list
+    bool deadPending_ = false;                            // a destroyed component waits to start
     bool unloading_ = false; // roots are dropped in one pass after the unload
 
     int sceneIndex_ = -1;

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(WorldTest, HooksAreFoundAtCompileTime) {
     EXPECT_EQ(hooksOf<Plain>(), 0u);
-    EXPECT_EQ(hooksOf<Recorder>(), HookFrame | HookStep | HookLate);
+    EXPECT_EQ(hooksOf<Recorder>(), HookFrame | HookStep | HookLate | HookStart);
 }
 
 TEST_F(WorldTest, FrameRunsStartThenStepsThenFrameThenLate) {
