@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <cmath>
 #include <new>
@@ -548,7 +549,9 @@ void PhysicsWorld::step(double seconds) {
         body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()) * angular, k, true)));
     }
     m.stepping = true;
+    const auto began = std::chrono::steady_clock::now();
     m.dynamics.stepSimulation(dt, 0); // one step of exactly `seconds`
+    simulationSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     m.stepping = false;
     m.runDeferred();
     m.readBack();

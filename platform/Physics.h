@@ -95,12 +95,16 @@ public:
     // Moves the controller's object; sets `grounded`; returns CollisionFlags.
     int moveCharacter(CharacterController& c, const Vec3& motion, bool& grounded);
 
+    // Wall-clock seconds spent inside Bullet's own step so far, for measuring our overhead.
+    double simulationSeconds() const { return simulationSeconds_; }
+
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     World& world_;
     std::unique_ptr<Impl> impl_;
+    double simulationSeconds_ = 0;
 };
 
 } // namespace sf

@@ -1,0 +1,120 @@
+// The saw-cutting level at scale: a 10,000-piece field made with the level maker
+// (bench/levels, regenerate with `sawfield make-level bench/levels/field-10000.txt --name
+// Field10000 --capacity 60 --tolerance 6 --out bench/levels/level-10000.json`).
+// Measured: loading the level, our whole frame while a saw cuts and cut pieces fall, and
+// raw Bullet stepping the very same world with the same settings. At 50 frames per second
+// each frame holds exactly one physics step, so the two compare one to one.
+#include "app/Content.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+#include "sawlevel/GManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace sf {
+namespace {
+
+constexpr double kFrame = 0.02;
+
+std::shared_ptr<const Build> benchBuild() {
+    static std::shared_ptr<const Build> build = [] {
+        std::vector<std::string> errors;
+        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/bench/levels/build.json", errors);
+        if (!b) throw std::runtime_error(errors.empty() ? "bench build" : errors.front());
+        return b;
+    }();
+    return build;
+}
+
+std::unique_ptr<World> startLevel() {
+    auto world = std::make_unique<World>();
+    world->setLog(std::make_unique<StdLog>(world->trace(), false));
+    world->setBuild(benchBuild());
+    world->loadScene(0);
+    world->loadPending();
+    world->frame(kFrame); // scene start: the field prepares its pieces, the first saw is made
+    return world;
+}
+
+// Keeps a saw in the field: throws whenever one waits.
+void keepCutting(World& world) {
+    static Ref<GManager> cached;
+    if (!cached) cached = world.findComponent<GManager>(); // the benchmark's own lookups stay out of the figures
+    GManager* gm = cached.get();
+    if (!gm) return;
+    gm->setGameRunning(true);
+    if (!gm->isFlying && gm->currentSaw()) gm->ThrowTestere({0.4f, 0.0f, 0.0f});
+}
+
+// Runs the level until cut pieces are falling, the state both frame benchmarks measure.
+std::unique_ptr<World> cuttingLevel() {
+    auto world = startLevel();
+    for (int i = 0; i < 150; ++i) {
+        keepCutting(*world);
+        world->frame(kFrame);
+    }
+    return world;
+}
+
+void BM_LoadLevel10000(benchmark::State& state) {
+    benchBuild();
+    for (auto _ : state) {
+        auto world = startLevel();
+        benchmark::DoNotOptimize(world->objectCount());
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReadBuild10000(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::string> errors;
+        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/bench/levels/build.json", errors);
+        benchmark::DoNotOptimize(b.get());
+    }
+}
+
+void BM_OurFrame10000(benchmark::State& state) {
+    auto world = cuttingLevel();
+    int frames = 0;
+    for (auto _ : state) {
+        keepCutting(*world);
+        world->frame(kFrame);
+        if (++frames == 1500) { // a fresh field before this one runs dry
+            state.PauseTiming();
+            world = cuttingLevel();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
+}
+
+// The same run as BM_OurFrame10000, timing only Bullet's own step inside each frame: the
+// world raw Bullet steps is exactly ours, frame for frame.
+void BM_RawBulletStep10000(benchmark::State& state) {
+    auto world = cuttingLevel();
+    int frames = 0;
+    for (auto _ : state) {
+        const double before = world->physics().simulationSeconds();
+        keepCutting(*world);
+        world->frame(kFrame);
+        state.SetIterationTime(world->physics().simulationSeconds() - before);
+        if (++frames == 1500) {
+            world = cuttingLevel();
+            frames = 0;
+        }
+    }
+}
+
+BENCHMARK(BM_ReadBuild10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevel10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurFrame10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace sf
