@@ -1,0 +1,65 @@
+// The piece field: the scene object that holds every cuttable piece of a saw-cutting level.
+// Its direct children are colour groups named by colour index ("0", "1", ...), in that order
+// and without gaps, followed by an optional "-1" group (pieces that match no saw) and an
+// optional "Finish" object. A piece matches a saw when its parent's name equals the saw's
+// colour index, so cutting a piece means detaching it, and recolouring the field renames
+// the groups.
+//
+// At scene start the field prepares its pieces (trail, name, registration). During play
+// it tells the level controller how many uncut pieces each colour still has, tells the saw
+// the palette number of a colour, and can recolour itself to one colour (a colour door).
+// validate() lists what a field needs of its scene, for `sawfield check`.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Routine.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+struct Material;
+
+class CuttedPieceManager : public Component {
+public:
+    void describe(Fields& f) override; // Indexxes, SawMaterialsIndexes, SupposedToMaterialOfPieces, HasRigid
+    // Prepares the pieces and makes their colliders solid.
+    void onSceneStart() override;
+
+    // Remaining active pieces per colour position. A group whose name is not a colour index
+    // is left out (with one warning naming it).
+    std::vector<int> GetPieceCountByColorIndex();
+    // The colour index whose palette number is `index`; "0" when none has it.
+    std::string GetRealIndex(int index) const;
+    // Once per field (scene start makes the first call): every registered piece's collider solid.
+    void SetTriggerUpToIndex(const std::string& index);
+    // Recolours and renames the whole field to `index`, spread over frames.
+    void SetSameIndexOfAll(const std::string& index);
+
+    // Problems of a field's scene content, one readable line each; empty when it is sound.
+    static std::vector<std::string> validate(const SceneObject& field);
+    // A colour index or palette number: the whole text a decimal integer.
+    static bool parseIndex(std::string_view text, int& value);
+
+    std::vector<std::string> Indexxes;            // colour index per colour position
+    std::vector<std::string> SawMaterialsIndexes; // palette number per colour index
+    std::vector<const Material*> SupposedToMaterialOfPieces; // piece material per colour index
+    // Registered pieces per colour group, in child order; never shrinks (dead entries stay).
+    std::vector<std::vector<Ref<SceneObject>>> parcalar;
+    bool HasRigid = false; // the "rigid" child waits kinematic for the first cut
+    bool x = false;        // SetTriggerUpToIndex has run
+
+private:
+    Routine SetSameIndexNumerator(std::string index);
+    void paint(SceneObject& piece, const Material* m) const;
+    // Logs `message` once per `key` for this field.
+    void warnOnce(const std::string& key, const std::string& message);
+
+    std::set<std::string> warned_;
+};
+
+} // namespace sf
