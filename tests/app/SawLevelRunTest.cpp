@@ -1,0 +1,105 @@
+// The shipped saw levels played end to end: a golden trace of a scripted level, and the
+// autoplayer winning levels in a row with the same trace every time.
+#include "app/Runner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sf {
+namespace {
+
+const std::string kSource = SAWFIELD_SOURCE_DIR;
+
+struct Played {
+    int code = 0;
+    std::string trace, lines;
+    std::vector<nlohmann::json> events() const {
+        std::vector<nlohmann::json> v;
+        std::istringstream in(trace);
+        for (std::string line; std::getline(in, line);) v.push_back(nlohmann::json::parse(line));
+        return v;
+    }
+};
+
+Played play(SimOptions o) {
+    o.traceFile = "-";
+    o.fresh = true;
+    std::ostringstream out, err;
+    Played p;
+    p.code = runSim(o, out, err);
+    p.trace = out.str();
+    p.lines = err.str();
+    return p;
+}
+
+TEST(GoldenTraceTest, TheFirstLevelPlaysAsRecorded) {
+    SimOptions o;
+    o.scene = 1;
+    o.seconds = 26;
+    o.inputFile = kSource + "/tests/app/golden/level01-input.json";
+    const Played p = play(o);
+    ASSERT_EQ(p.code, 0) << p.lines;
+    std::ifstream in(kSource + "/tests/app/golden/level01.trace.jsonl");
+    ASSERT_TRUE(in) << "missing golden trace; see tests/app/golden/README.md";
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(p.trace, golden.str()) << "the trace differs; if intended, regenerate (tests/app/golden/README.md)";
+    // The script throws, and the saws cut and pay.
+    int throws = 0, gone = 0;
+    bool paid = false;
+    for (const auto& e : p.events()) {
+        throws += e["event"] == "throw";
+        gone += e["event"] == "saw_gone";
+        paid = paid || (e["event"] == "setting" && e["key"] == "Money" && e["value"].get<double>() > 0);
+    }
+    EXPECT_GE(throws, 3);
+    EXPECT_GE(gone, 2);
+    EXPECT_TRUE(paid);
+}
+
+TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
+    SimOptions o;
+    o.autoplay = true;
+    o.levels = 10;
+    const Played p = play(o);
+    ASSERT_EQ(p.code, 0) << p.lines;
+    std::vector<int> scenes;
+    int completed = 0, upgrades = 0, levelLines = 0;
+    std::vector<double> moneyAtEnd;
+    for (const auto& e : p.events()) {
+        if (e["event"] == "scene") scenes.push_back(e["index"]);
+        if (e["event"] == "analytics" && e["name"] == "level_completed") ++completed;
+        if (e["event"] == "upgrade") ++upgrades;
+        if (e["event"] == "level_done") {
+            ++levelLines;
+            EXPECT_TRUE(e["won"].get<bool>()) << e["line"];
+            moneyAtEnd.push_back(e["money"]);
+        }
+    }
+    EXPECT_EQ(completed, 10);
+    EXPECT_EQ(levelLines, 10);
+    // Launch, then the progression: "Level" absent and 1 both choose scene 1, then 2, 3, ...
+    const std::vector<int> expected = {0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(scenes, expected);
+    EXPECT_GT(upgrades, 0);
+    ASSERT_EQ(moneyAtEnd.size(), 10u);
+    EXPECT_GT(moneyAtEnd.back(), moneyAtEnd.front());
+    EXPECT_NE(p.lines.find("level 9 won: scene 9"), std::string::npos) << p.lines;
+}
+
+TEST(AutoplayTest, TheSameSeedGivesTheSameTrace) {
+    SimOptions o;
+    o.autoplay = true;
+    o.levels = 2;
+    const Played a = play(o), b = play(o);
+    ASSERT_EQ(a.code, 0) << a.lines;
+    EXPECT_EQ(a.trace, b.trace);
+}
+
+} // namespace
+} // namespace sf
