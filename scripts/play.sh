@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs, builds and plays the bundled game headless, printing what happened.
+# Installs, builds and plays the bundled levels headless with the autoplayer, printing one
+# line per level and a summary of what happened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSAWFIELD_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target sawfield
-./build/sawfield sim --fresh --input content/frame-demo/input.json --build content/frame-demo/build.json "$@"
+./build/sawfield sim --fresh --autoplay --levels 10 "$@"
