@@ -28,6 +28,7 @@ int hookSlot(Hook h) {
     case HookLate: return 2;
     case HookTrigger: return 3;
     case HookCollision: return 4;
+    case HookStart: break; // a flag, not a list
     }
     return 0;
 }
