@@ -101,6 +101,8 @@ void GManager::SetUpgrade(int ind, bool IsUpg) {
             MaxInCorrectPieceCut += 1;
         }
         if (PlayerTrigger* saw = currentSaw()) {
+            // A waiting saw may still be growing in; its grow-in tween would undo the resize.
+            if (!isFlying) world().scheduler().killTweens(saw->transform());
             world().scheduler().tweenScale(saw->transform(), Vec3(0.5f * ScaleIndex), 0.1f);
             applyCapacities(*saw);
             saw->TestereChange();

@@ -24,6 +24,8 @@ namespace {
 
 const Vec3 kPlayAreaCentre(0, 10, 0);
 constexpr float kPlayAreaRadius = 15;
+// DestroyBug's own wait after a first cut, used for a saw that never cuts at all.
+constexpr double kStuckSeconds = 8;
 constexpr float kReachPerScale = 1.3f; // reach radius per unit of the saw's local X scale
 constexpr float kSpeedUpLimit = 7;     // the speed-up rule stops at this speed on X or Y
 constexpr int kFewPieces = 6;          // fewer pieces left than this win the level
@@ -136,6 +138,7 @@ void PlayerTrigger::AddUpForce(const Vec3& dir) {
     body->setConstraints(body->constraints() & ~unsigned(FreezePositionX));
     body->setConstraints(body->constraints() & ~unsigned(FreezePositionY));
     body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * Speed * 200.0f, ForceMode::Force);
+    thrownAt = world().time();
 }
 
 void PlayerTrigger::onPhysicsStep() {
@@ -144,6 +147,16 @@ void PlayerTrigger::onPhysicsStep() {
         world().trace().emit("saw_gone", {{"cut", PieceCount}, {"wrong", wrongPieceSon}});
         if (GManager* gm = _GManager.get()) gm->OldTestereGone();
         world().destroy(object());
+        return;
+    }
+    // A thrown saw that has cut nothing for as long as DestroyBug waits after a first cut is
+    // stuck: resting on pieces of other colours, or bouncing where nothing is left to cut.
+    // Without this it would hang there and the level could never end; it leaves as DestroyBug
+    // lets a saw leave.
+    if (thrownAt >= 0 && PieceCount == 0 && !_lock && world().time() - thrownAt >= kStuckSeconds) {
+        thrownAt = -1;
+        world().trace().emit("saw_stuck", {{"wrong", wrongPieceSon}});
+        DestroyBug();
     }
 }
 

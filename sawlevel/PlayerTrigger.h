@@ -71,6 +71,8 @@ public:
     const PhysicMaterial* PieceMat = nullptr;
     bool _lock = false; // full: no more reach tests
     int wrongPieceSon = 0;
+    // Game time of the throw; -1 before it and once the stuck-saw guard has fired.
+    double thrownAt = -1;
 
 private:
     void FindVisibleTargets();

@@ -277,6 +277,33 @@ TEST_F(SawTest, EightSecondsAfterItsFirstCutTheSawLeavesWithoutTheLock) {
     EXPECT_GT(world.scheduler().tweenCount(s.transform()), 0u);
 }
 
+TEST_F(SawTest, AThrownSawThatCutsNothingForEightSecondsLeaves) {
+    // Only pieces of another colour beyond the tolerance: the saw rests among them and cuts nothing.
+    level({.groups = {{"0", 1}, {"1", 20}}, .capacity = 10, .tolerance = 0});
+    gm->setGameRunning(true);
+    PlayerTrigger& s = *saw();
+    s.index = "0";
+    gm->ThrowTestere({0, 10, 0}); // straight up, away from every piece
+    s.rg->setVelocity(Vec3(0));
+    s.rg->setUseGravity(false);
+    run(7.9);
+    EXPECT_TRUE(s.getComponent<Collider>()->enabled());
+    EXPECT_TRUE(events("saw_stuck").empty());
+    run(0.2);
+    EXPECT_EQ(events("saw_stuck").size(), 1u);
+    EXPECT_FALSE(s.getComponent<Collider>()->enabled());
+    EXPECT_GT(world.scheduler().tweenCount(s.transform()), 0u); // on its way out
+}
+
+TEST_F(SawTest, ASizeUpgradeWhileTheNewSawGrowsInStillTakes) {
+    level();
+    PlayerTrigger& s = *saw();
+    world.frame(0.05); // the 0.2 s grow-in has begun
+    gm->SetUpgrade(1, true);
+    run(0.5);
+    EXPECT_NEAR(s.transform().localScale().x, 0.5f * 1.1f, 1e-4);
+}
+
 TEST_F(SawTest, ADiamondBubbleLetsItsDiamondsOut) {
     level();
     SceneObject& holder = object("DiamondBubble");
