@@ -30,12 +30,12 @@ int runCheck(const std::string& buildFile, std::ostream& out, std::ostream& err)
 
 int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out, std::ostream& err) {
     const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
-    std::vector<std::string> errors;
-    if (!bakeGameScene(sceneFile, file, errors)) {
-        for (auto& e : errors) err << e << '\n';
-        return 1;
-    }
-    out << sceneFile << ": baked\n";
+    const BakeResult result = bakeGameScene(sceneFile, file);
+    for (auto& e : result.errors) err << e << '\n';
+    if (!result.ok()) return 1;
+    for (auto& c : result.changes) out << c << '\n';
+    for (auto& n : result.notes) out << "note: " << n << '\n';
+    out << sceneFile << (result.written ? ": baked and written\n" : ": baked, nothing changed\n");
     return 0;
 }
 

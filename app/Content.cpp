@@ -46,8 +46,8 @@ std::vector<std::string> checkGameBuild(const std::string& buildFile, int& scene
     return report.errors;
 }
 
-bool bakeGameScene(const std::string& sceneFile, const std::string& buildFile, std::vector<std::string>& errors) {
-    return bakeScene(sceneFile, buildFile, gameRegistry(), errors);
+BakeResult bakeGameScene(const std::string& sceneFile, const std::string& buildFile) {
+    return bakeScene(sceneFile, buildFile, gameRegistry());
 }
 
 } // namespace sf

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Build.h"
+#include "platform/SceneFileBake.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@ namespace sf {
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors);
 // Loads every file of the build and dry-runs every scene and template; all errors.
 std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount);
-// Runs the level-editor handlers on a scene of the build and writes the file back.
-bool bakeGameScene(const std::string& sceneFile, const std::string& buildFile, std::vector<std::string>& errors);
+// Runs the level-editor handlers on a scene of the build and writes the file back when
+// something changed.
+BakeResult bakeGameScene(const std::string& sceneFile, const std::string& buildFile);
 
 } // namespace sf

@@ -13,7 +13,8 @@ using OJson = nlohmann::ordered_json;
 
 namespace {
 
-float round3(float v) { return std::round(v * 1000.0f) / 1000.0f; }
+// Millimetre steps, as doubles: a float would be written with all its binary digits.
+double round3(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
 OJson vec3(float x, float y, float z) { return OJson::array({round3(x), round3(y), round3(z)}); }
 
 std::string pieceMaterial(int palette) { return std::string("Piece") + paletteColour(palette).name; }

@@ -3,7 +3,10 @@
 #include "app/Commands.h"
 #include "app/Runner.h"
 
+#include "app/Picture.h"
+
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -217,6 +220,20 @@ TEST(SimTest, MakeLevelRefusesABadPictureAndMakesAScene) {
     EXPECT_EQ(groups[2]["name"], "-1");
     EXPECT_EQ(groups[0]["children"].size(), 4u);
     EXPECT_EQ((*field)["components"][0]["fields"]["SawMaterialsIndexes"], nlohmann::json({"0", "4"}));
+}
+
+TEST(SimTest, APngSnapsEachPixelToThePalette) {
+    // 3 x 1: a near-red pixel, a transparent one, a near-blue one.
+    const unsigned char pixels[] = {240, 50, 40, 255, 0, 0, 0, 0, 20, 140, 230, 255};
+    const std::string path = scratch("tiny.png").string();
+    ASSERT_NE(stbi_write_png(path.c_str(), 3, 1, 4, pixels, 3 * 4), 0);
+    std::string error;
+    const auto picture = readPicture(path, error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->cells, (std::vector<int>{0, kEmpty, 4}));
+    std::ofstream(scratch("not.png")) << "not a picture";
+    EXPECT_FALSE(readPicture(scratch("not.png").string(), error));
+    EXPECT_NE(error.find("not.png: cannot read the picture as PNG"), std::string::npos) << error;
 }
 
 } // namespace
