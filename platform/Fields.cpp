@@ -8,29 +8,9 @@ namespace sf {
 namespace {
 
 // Visits a description for its methods only.
-class MethodFinder : public Fields {
+class MethodFinder : public IgnoreFields {
 public:
     MethodFinder(std::string_view wanted, bool withArgument) : wanted_(wanted), withArgument_(withArgument) {}
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
-    void field(std::string_view, std::vector<float>&) override {}
-    void field(std::string_view, std::vector<Vec3>&) override {}
-    void field(std::string_view, Ref<SceneObject>&) override {}
-    void field(std::string_view, std::vector<Ref<SceneObject>>&) override {}
-    void field(std::string_view, const Template*&) override {}
-    void field(std::string_view, const Material*&) override {}
-    void field(std::string_view, std::vector<const Material*>&) override {}
-    void field(std::string_view, const Sprite*&) override {}
-    void field(std::string_view, const PhysicMaterial*&) override {}
-    void field(std::string_view, std::vector<SceneCall>&) override {}
-    void enumeration(std::string_view, int&, const std::vector<std::pair<std::string, int>>&) override {}
-    void component(std::string_view, const ComponentSlot&) override {}
     void method(std::string_view name, const std::function<void()>& fn) override {
         if (!withArgument_ && name == wanted_ && !plain) plain = fn;
     }

@@ -98,6 +98,33 @@ void Fields::field(std::string_view name, Ref<T>& ref) {
     component(name, slot);
 }
 
+// A visitor that ignores every field and method; a visitor that wants a few of them derives
+// from it and overrides those.
+class IgnoreFields : public Fields {
+public:
+    void field(std::string_view, int&) override {}
+    void field(std::string_view, float&) override {}
+    void field(std::string_view, bool&) override {}
+    void field(std::string_view, std::string&) override {}
+    void field(std::string_view, Vec2&) override {}
+    void field(std::string_view, Vec3&) override {}
+    void field(std::string_view, Color&) override {}
+    void field(std::string_view, std::vector<std::string>&) override {}
+    void field(std::string_view, std::vector<float>&) override {}
+    void field(std::string_view, std::vector<Vec3>&) override {}
+    void field(std::string_view, Ref<SceneObject>&) override {}
+    void field(std::string_view, std::vector<Ref<SceneObject>>&) override {}
+    void field(std::string_view, const Template*&) override {}
+    void field(std::string_view, const Material*&) override {}
+    void field(std::string_view, std::vector<const Material*>&) override {}
+    void field(std::string_view, const Sprite*&) override {}
+    void field(std::string_view, const PhysicMaterial*&) override {}
+    void field(std::string_view, std::vector<SceneCall>&) override {}
+    void enumeration(std::string_view, int&, const std::vector<std::pair<std::string, int>>&) override {}
+    void component(std::string_view, const ComponentSlot&) override {}
+    using Fields::field;
+};
+
 // Calls the method described under `name` on `component`; false when there is none.
 bool callMethod(Component& component, std::string_view name);
 bool callMethod(Component& component, std::string_view name, SceneObject* argument);

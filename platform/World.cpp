@@ -222,28 +222,26 @@ void World::dontDestroyOnLoad(SceneObject& o) {
     visitTree(*root, [](SceneObject& x) { x.sceneId_ = -1; });
 }
 
+namespace {
+// Depth-first from `o`; inactive subtrees are skipped when `activeOnly`. False stops the walk.
+template <class Visit>
+bool walkTree(SceneObject& o, bool activeOnly, const Visit& visit) {
+    if (o.isDestroyed() || (activeOnly && !o.activeInHierarchy())) return true;
+    if (!visit(o)) return false;
+    for (Transform* c : o.transform().children())
+        if (!walkTree(c->object(), activeOnly, visit)) return false;
+    return true;
+}
+} // namespace
+
 void World::visitActive(const std::function<bool(SceneObject&)>& visit) const {
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyed_ || !o.activeInHierarchy_) return true;
-        if (!visit(o)) return false;
-        for (Transform* c : o.transform().children())
-            if (!walk(c->object())) return false;
-        return true;
-    };
     for (SceneObject* r : roots_)
-        if (!walk(*r)) return;
+        if (!walkTree(*r, true, visit)) return;
 }
 
 void World::visitAll(const std::function<bool(SceneObject&)>& visit) const {
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyed_ || !o.live_) return true;
-        if (!visit(o)) return false;
-        for (Transform* c : o.transform().children())
-            if (!walk(c->object())) return false;
-        return true;
-    };
     for (SceneObject* r : roots_)
-        if (!walk(*r)) return;
+        if (r->live_ && !walkTree(*r, false, [&](SceneObject& o) { return !o.live_ || visit(o); })) return;
 }
 
 SceneObject* World::find(std::string_view nameOrPath) const {

@@ -13,30 +13,7 @@ namespace {
 
 Quat turn(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
-// A visitor that ignores every field; tests override the ones they set or read.
-class NoFields : public Fields {
-public:
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
-    void field(std::string_view, std::vector<float>&) override {}
-    void field(std::string_view, std::vector<Vec3>&) override {}
-    void field(std::string_view, Ref<SceneObject>&) override {}
-    void field(std::string_view, std::vector<Ref<SceneObject>>&) override {}
-    void field(std::string_view, const Template*&) override {}
-    void field(std::string_view, const Material*&) override {}
-    void field(std::string_view, std::vector<const Material*>&) override {}
-    void field(std::string_view, const Sprite*&) override {}
-    void field(std::string_view, const PhysicMaterial*&) override {}
-    void field(std::string_view, std::vector<SceneCall>&) override {}
-    void enumeration(std::string_view, int&, const std::vector<std::pair<std::string, int>>&) override {}
-    void component(std::string_view, const ComponentSlot&) override {}
-};
+using NoFields = IgnoreFields; // tests override the fields they set or read
 
 using RenderTest = SceneFixture;
 
