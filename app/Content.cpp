@@ -16,12 +16,13 @@ void checkPieceFields(const FileBuild& build, std::vector<std::string>& errors) 
     for (int i = 0; i < build.sceneCount(); ++i) {
         World scratch{WorldSettings{}};
         build.buildScene(i, scratch);
-        scratch.visitAll([&](SceneObject& o) {
-            if (o.getComponent<CuttedPieceManager>())
-                for (const std::string& problem : CuttedPieceManager::validate(o))
-                    errors.push_back(build.sceneFile(i) + ": " + o.path() + ": " + problem);
-            return true;
-        });
+        // The scene is built, not awakened: walk the built trees themselves.
+        for (SceneObject* root : std::vector<SceneObject*>(scratch.roots()))
+            World::visitTree(*root, [&](SceneObject& o) {
+                if (o.getComponent<CuttedPieceManager>())
+                    for (const std::string& problem : CuttedPieceManager::validate(o))
+                        errors.push_back(build.sceneFile(i) + ": " + o.path() + ": " + problem);
+            });
     }
 }
 

@@ -195,6 +195,28 @@ TEST(SimTest, CheckNamesTheBrokenFileAndPlace) {
     EXPECT_EQ(runCheck(kDemo, out2, err2), 0) << err2.str();
 }
 
+TEST(SimTest, CheckRefusesAPieceFieldThatBreaksItsContract) {
+    // The shipped build with one level whose second colour group is misnamed.
+    const fs::path dir = scratch("field-build");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* sub : {"scenes", "templates", "assets"})
+        fs::copy(kSource + "/content/" + sub, dir / sub, fs::copy_options::recursive);
+    fs::copy_file(kSource + "/content/build.json", dir / "build.json");
+    std::ifstream in(dir / "scenes/level-02.json");
+    auto scene = nlohmann::ordered_json::parse(in);
+    in.close();
+    for (auto& o : scene["objects"])
+        if (o.value("name", "") == "Field") o["children"][1]["name"] = "two";
+    std::ofstream(dir / "scenes/level-02.json") << scene.dump(1);
+    std::ostringstream out, err;
+    EXPECT_EQ(runCheck((dir / "build.json").string(), out, err), 1);
+    EXPECT_NE(err.str().find("level-02.json: Field"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("\"two\""), std::string::npos) << err.str();
+    std::ostringstream out2, err2;
+    EXPECT_EQ(runCheck(kSource + "/content/build.json", out2, err2), 0) << err2.str();
+}
+
 TEST(SimTest, MakeLevelRefusesABadPictureAndMakesAScene) {
     const std::string bad = writeInput("bad.txt", "RRX\n");
     MakeLevelOptions o;
