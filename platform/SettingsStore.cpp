@@ -163,7 +163,7 @@ std::unique_ptr<SettingsStore> SettingsStore::openFile(const std::string& path) 
 }
 
 std::string SettingsStore::dataDirectory() {
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // XDG base directories: a relative XDG_DATA_HOME is to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/sawfield";
     const char* home = std::getenv("HOME");
