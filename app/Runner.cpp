@@ -55,8 +55,9 @@ public:
     }
     void print(std::ostream& out, double seconds, long frames) const {
         out << lines_.str();
-        out << "Ran " << frames << " frames (" << seconds << " s of game time): " << scenes_ << " scene loads, " << won_
-            << " levels won, " << lost_ << " lost.\n";
+        out << "Ran " << frames << " frames (" << seconds << " s of game time): " << scenes_
+            << (scenes_ == 1 ? " scene load, " : " scene loads, ") << won_ << (won_ == 1 ? " level won, " : " levels won, ")
+            << lost_ << " lost.\n";
         if (!settings_.empty()) {
             out << "Settings written:";
             for (auto& [k, v] : settings_) out << ' ' << k << '=' << v;
