@@ -10,8 +10,12 @@ void BubbleGenerator::onSceneStart() {
     const float y = world().random().range(-1.0f, 1.0f);
     Vec3 d = normalizeSafe(Vec3(x, y, 0) - transform().position());
     d.z = 0; // no second normalisation: the push keeps only its in-plane share
-    if (auto* body = getComponent<RigidBody>())
-        body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * 2000.0f, ForceMode::Force);
+    auto* body = getComponent<RigidBody>();
+    if (!body) {
+        world().log().warning(object().path() + ": BubbleGenerator needs a RigidBody on its object to push");
+        return;
+    }
+    body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * 2000.0f, ForceMode::Force);
 }
 
 } // namespace sf

@@ -7,7 +7,7 @@
 namespace sf {
 
 class BubbleGenerator : public Component {
-public:
+  public:
     void onSceneStart() override;
 };
 

@@ -5,8 +5,12 @@
 
 namespace sf {
 
-void Destroy::describe(Fields& f) { f.field("DestroyTime", DestroyTime); }
+void Destroy::describe(Fields& f) {
+    f.field("DestroyTime", DestroyTime);
+}
 
-void Destroy::onSceneStart() { world().destroy(object(), DestroyTime); }
+void Destroy::onSceneStart() {
+    world().destroy(object(), DestroyTime);
+}
 
 } // namespace sf

@@ -9,7 +9,7 @@
 namespace sf {
 
 class DiamondsTransform : public Component {
-public:
+  public:
     enum class TransformType { Horizontal = 0, Vertical = 1, Shake = 2, Constant = 3 };
 
     void describe(Fields& f) override; // type, MovementRange, MotionSpeed

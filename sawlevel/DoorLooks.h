@@ -17,11 +17,9 @@ namespace sf {
 class SceneObject;
 class World;
 
-template <class E>
-using TypeNames = std::vector<std::pair<const char*, E>>;
+template <class E> using TypeNames = std::vector<std::pair<const char*, E>>;
 
-template <class E>
-std::string_view lookName(const TypeNames<E>& names, E value) {
+template <class E> std::string_view lookName(const TypeNames<E>& names, E value) {
     for (auto& [n, v] : names)
         if (v == value) return n;
     return {};
@@ -32,10 +30,10 @@ int showMatchingModels(const std::vector<Ref<SceneObject>>& models, std::string_
 void destroyOtherModels(World& world, const std::vector<Ref<SceneObject>>& models, std::string_view type);
 
 // The "type" field of a door, written in files by the value's name.
-template <class E>
-void describeType(Fields& f, E& value, const TypeNames<E>& names) {
+template <class E> void describeType(Fields& f, E& value, const TypeNames<E>& names) {
     std::vector<std::pair<std::string, int>> named;
-    for (auto& [n, v] : names) named.emplace_back(n, static_cast<int>(v));
+    for (auto& [n, v] : names)
+        named.emplace_back(n, static_cast<int>(v));
     int raw = static_cast<int>(value);
     f.enumeration("type", raw, named);
     value = static_cast<E>(raw);

@@ -14,7 +14,14 @@ void Grinder::describe(Fields& f) {
     f.field("BloodVfx", BloodVfx);
 }
 
-void Grinder::onSceneStart() { _GManager = world().findComponent<GManager>(); }
+void Grinder::onSceneStart() {
+    _GManager = world().findComponent<GManager>();
+    const std::string at = object().path() + ": ";
+    if (!_GManager)
+        world().log().warning(at + "the scene has no GManager; what the grinder collects earns nothing");
+    if (!CoinTemplate) world().log().warning(at + "Grinder.CoinTemplate is not set; no coins are tossed");
+    if (!BloodVfx) world().log().warning(at + "Grinder.BloodVfx is not set; no grinding effect is shown");
+}
 
 void Grinder::onTriggerEnter(Collider& other) {
     SceneObject& o = other.object();
@@ -34,8 +41,15 @@ void Grinder::onTriggerEnter(Collider& other) {
         SceneObject& vfx = world().instantiate(*BloodVfx, at, o.transform().rotation());
         auto* particles = vfx.getComponentInChildren<ParticleRenderer>();
         auto* renderer = o.getComponent<MeshRenderer>();
-        // An object without a material leaves the effect in its own colour.
-        if (particles && renderer && renderer->material()) particles->material = renderer->material();
+        if (renderer && renderer->material()) {
+            if (particles) particles->material = renderer->material();
+        } else if (!warnedNoMaterial_) {
+            // The effect keeps its own colour; said once, as every such object would repeat it.
+            world().log().warning(
+                o.path() +
+                ": a collected object needs a MeshRenderer with a material for the grinding effect");
+            warnedNoMaterial_ = true;
+        }
         world().destroy(vfx, 2.0);
     }
     if (cnt % 2 == 1) {

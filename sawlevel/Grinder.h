@@ -11,15 +11,19 @@ class GManager;
 class Template;
 
 class Grinder : public Component {
-public:
+  public:
     void describe(Fields& f) override; // CoinTemplate, BloodVfx
     void onSceneStart() override;      // finds the level controller
+    // Collects objects tagged "ReadyForCoin", "baloncuk" or "diamond"; ignores the rest.
     void onTriggerEnter(Collider& other) override;
 
     const Template* CoinTemplate = nullptr;
     const Template* BloodVfx = nullptr;
     Ref<GManager> _GManager; // weak: the controller may go first at unload
     int cnt = 0;
+
+  private:
+    bool warnedNoMaterial_ = false;
 };
 
 } // namespace sf

@@ -6,8 +6,10 @@
 namespace sf {
 
 void RayCast::onPhysicsStep() {
+    // Queries of the level look at the layer "Default" only, as the saw's do.
+    static const unsigned defaultLayer = Layers::mask({"Default"});
     RaycastHit hit;
-    lastHit = world().physics().raycast(transform().position(), transform().up(), 1.0f, hit);
+    lastHit = world().physics().raycast(transform().position(), transform().up(), 1.0f, hit, defaultLayer);
     world().log().info(lastHit ? "Hedefi Vurduk" : "Hedefi Iskaladık");
 }
 

@@ -6,7 +6,11 @@
 
 namespace sf {
 
-void TouchControl::onSceneStart() { _GManager = world().findComponent<GManager>(); }
+void TouchControl::onSceneStart() {
+    _GManager = world().findComponent<GManager>();
+    if (!_GManager)
+        world().log().warning(object().path() + ": the scene has no GManager; presses throw nothing");
+}
 
 void TouchControl::onFrame() {
     Input& input = world().input();
@@ -16,8 +20,16 @@ void TouchControl::onFrame() {
 void TouchControl::CheckTouch(Vec2) {
     const Vec2 p = world().input().pointerPosition();
     Camera* cam = world().mainCamera();
+    if (!cam) {
+        if (!warnedNoCamera_)
+            world().log().warning(
+                object().path() +
+                ": the scene has no main camera (tag \"MainCamera\"); presses throw nothing");
+        warnedNoCamera_ = true;
+        return;
+    }
     GManager* controller = _GManager.get();
-    if (!cam || !controller) return; // a scene fault: no camera or no controller to throw with
+    if (!controller) return; // reported at scene start
     // The depth of the camera's own Z puts the point on the plane Z = 0 for a camera looking along +Z.
     const float z = cam->transform().position().z;
     controller->ThrowTestere(cam->screenToWorldPoint({p.x, p.y, -z}));

@@ -12,12 +12,15 @@ namespace sf {
 class GManager;
 
 class TouchControl : public Component {
-public:
+  public:
     void onSceneStart() override; // finds the level controller
     void onFrame() override;      // a press this frame, not on the user interface
     void CheckTouch(Vec2 pos);
 
     Ref<GManager> _GManager;
+
+  private:
+    bool warnedNoCamera_ = false;
 };
 
 } // namespace sf

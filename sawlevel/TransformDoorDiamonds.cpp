@@ -6,8 +6,8 @@ namespace sf {
 
 const TypeNames<TransformDoorDiamonds::TransformType>& TransformDoorDiamonds::typeNames() {
     static const TypeNames<TransformType> names = {
-        {"Red", TransformType::Red},       {"Orange", TransformType::Orange}, {"Yellow", TransformType::Yellow},
-        {"Green", TransformType::Green},   {"Blue", TransformType::Blue},     {"Purple", TransformType::Purple},
+        {"Red", TransformType::Red},     {"Orange", TransformType::Orange}, {"Yellow", TransformType::Yellow},
+        {"Green", TransformType::Green}, {"Blue", TransformType::Blue},     {"Purple", TransformType::Purple},
         {"White", TransformType::White}};
     return names;
 }
@@ -18,7 +18,9 @@ void TransformDoorDiamonds::describe(Fields& f) {
     f.field("diamondIndex", diamondIndex);
 }
 
-void TransformDoorDiamonds::onCreate() { destroyOtherModels(world(), models, lookName(typeNames(), type)); }
+void TransformDoorDiamonds::onCreate() {
+    destroyOtherModels(world(), models, lookName(typeNames(), type));
+}
 
 void TransformDoorDiamonds::onEditorEdit() {
     const int last = showMatchingModels(models, lookName(typeNames(), type));

@@ -12,7 +12,7 @@
 namespace sf {
 
 class TransformDoorDiamonds : public Component {
-public:
+  public:
     enum class TransformType { Red = 0, Orange = 1, Yellow = 2, Green = 3, Blue = 4, Purple = 5, White = 6 };
     static const TypeNames<TransformType>& typeNames();
 

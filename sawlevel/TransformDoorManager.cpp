@@ -15,6 +15,8 @@ void TransformDoorManager::describe(Fields& f) {
     f.field("models", models);
 }
 
-void TransformDoorManager::onEditorEdit() { showMatchingModels(models, lookName(typeNames(), type)); }
+void TransformDoorManager::onEditorEdit() {
+    showMatchingModels(models, lookName(typeNames(), type));
+}
 
 } // namespace sf

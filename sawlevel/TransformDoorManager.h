@@ -11,7 +11,7 @@
 namespace sf {
 
 class TransformDoorManager : public Component {
-public:
+  public:
     enum class TransformType { Wall01 = 0, Wall02 = 1, Wall03 = 2, Wall04 = 3 };
     static const TypeNames<TransformType>& typeNames();
 

@@ -31,8 +31,12 @@ void TransformDoorObjects::describe(Fields& f) {
     f.field("models", models);
 }
 
-void TransformDoorObjects::onCreate() { destroyOtherModels(world(), models, lookName(typeNames(), type)); }
+void TransformDoorObjects::onCreate() {
+    destroyOtherModels(world(), models, lookName(typeNames(), type));
+}
 
-void TransformDoorObjects::onEditorEdit() { showMatchingModels(models, lookName(typeNames(), type)); }
+void TransformDoorObjects::onEditorEdit() {
+    showMatchingModels(models, lookName(typeNames(), type));
+}
 
 } // namespace sf
