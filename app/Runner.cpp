@@ -240,13 +240,18 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const long frames = std::lround(std::min(seconds * o.fps, 9e15));
     ScriptPlayer player(script ? &*script : nullptr);
     long f = 1;
-    for (; f <= frames; ++f) {
-        if (autoplayer) {
-            if (autoplayer->finished() || autoplayer->gaveUp()) break;
-            autoplayer->beforeFrame(world);
+    try {
+        for (; f <= frames; ++f) {
+            if (autoplayer) {
+                if (autoplayer->finished() || autoplayer->gaveUp()) break;
+                autoplayer->beforeFrame(world);
+            }
+            player.beforeFrame(world, world.time() + dt);
+            world.frame(dt);
         }
-        player.beforeFrame(world, world.time() + dt);
-        world.frame(dt);
+    } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
+        err << e.what() << '\n';
+        return 1;
     }
     if (printSummary) summary.print(out, world.time(), f - 1);
     if (autoplayer && !autoplayer->finished()) {
