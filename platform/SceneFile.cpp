@@ -67,7 +67,7 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     return content;
 }
 
-void dryRun(const BuildContent& content, std::vector<std::string>& errors) {
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check) {
     {
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
@@ -80,25 +80,26 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors) {
         if (!sound) continue;
         World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
         SceneBuilder(scratch, content, errors).buildScene(scene);
+        if (check) check(scene.file, scratch, errors);
     }
 }
 
 std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
-                                           std::vector<std::string>& errors) {
+                                           std::vector<std::string>& errors, const BuiltSceneCheck& check) {
     const std::size_t before = errors.size();
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, errors);
-    if (content) dryRun(*content, errors);
+    if (content) dryRun(*content, errors, check);
     dropRepeats(errors, before);
     if (!content || errors.size() != before) return nullptr;
     content->layers.publish();
     return std::make_shared<const FileBuild>(std::move(content));
 }
 
-CheckReport checkBuild(const std::string& buildFile, const Registry& registry) {
+CheckReport checkBuild(const std::string& buildFile, const Registry& registry, const BuiltSceneCheck& check) {
     CheckReport report;
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, report.errors);
     if (!content) return report;
-    dryRun(*content, report.errors);
+    dryRun(*content, report.errors, check);
     dropRepeats(report.errors, 0);
     report.sceneCount = static_cast<int>(content->scenes.size());
     report.templateCount = static_cast<int>(content->templates.size());

@@ -9,6 +9,7 @@
 #include "platform/Build.h"
 #include "platform/SceneFileModel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace sf {
 
 class Registry;
 class World;
+
+// A check of the game's own on a scene the dry run has just built (its objects exist, no
+// lifecycle has run): it appends one line per problem. The engine cannot know the game's
+// contracts, so the game hands them in here instead of building every scene a second time.
+using BuiltSceneCheck = std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
 
 class FileBuild : public Build {
 public:
@@ -47,7 +53,8 @@ private:
 // `errors` ("file: place: what was expected"); all the errors, not only the first. A build
 // that loads gives its layer names to Layers.
 [[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
-                                                         std::vector<std::string>& errors);
+                                                         std::vector<std::string>& errors,
+                                                         const BuiltSceneCheck& check = {});
 
 // `sawfield check`: the errors of loadBuild, and how much the build list names.
 struct CheckReport {
@@ -56,7 +63,8 @@ struct CheckReport {
     int templateCount = 0;
     bool ok() const { return errors.empty(); }
 };
-[[nodiscard]] CheckReport checkBuild(const std::string& buildFile, const Registry& registry);
+[[nodiscard]] CheckReport checkBuild(const std::string& buildFile, const Registry& registry,
+                                     const BuiltSceneCheck& check = {});
 
 // The steps of loadBuild, for tools that read a scene file of their own (bake).
 // Reads the build file and what it lists; scene files only when `withScenes`. Null when the
@@ -64,6 +72,6 @@ struct CheckReport {
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
                                                std::vector<std::string>& errors, bool withScenes = true);
 // Builds every sound template and scene in scratch worlds and appends what goes wrong.
-void dryRun(const BuildContent& content, std::vector<std::string>& errors);
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {});
 
 } // namespace sf
