@@ -6,12 +6,10 @@
 #include "app/Runner.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
+#include "platform/Json.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace sf {
 
@@ -68,31 +66,24 @@ int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err
     const std::string basePath = o.base.empty() ? std::filesystem::path(bundledBuildFile()).parent_path().string() +
                                                       "/levels/base.json"
                                                 : o.base;
-    std::ifstream in(basePath);
-    if (!in) {
-        err << basePath << ": cannot read the level base\n";
+    std::vector<std::string> errors;
+    const std::optional<Json> base = readJsonFile(basePath, errors);
+    if (!base) {
+        for (auto& e : errors) err << e << '\n';
         return 1;
     }
-    nlohmann::ordered_json base;
-    try {
-        base = nlohmann::ordered_json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        err << basePath << ": not valid JSON (" << e.what() << ")\n";
-        return 1;
-    }
-    const auto scene = makeLevel(*picture, o.recipe, base, error);
+    const auto scene = makeLevel(*picture, o.recipe, *base, error);
     if (!scene) {
         err << o.picture << ": " << error << '\n';
         return 1;
     }
-    const std::string text = scene->dump(1) + "\n";
+    // The house layout, as bake writes it, so that baking a made level changes only what it edits.
     if (o.out.empty()) {
-        out << text;
+        out << formatJson(*scene);
         return 0;
     }
-    std::ofstream file(o.out);
-    if (!file || !(file << text)) {
-        err << o.out << ": cannot write the scene\n";
+    if (!writeJsonFile(o.out, *scene, errors)) {
+        for (auto& e : errors) err << e << '\n';
         return 1;
     }
     out << o.out << ": " << picture->pieces() << " pieces, " << picture->width << "x" << picture->height << '\n';

@@ -1,6 +1,6 @@
 #include "app/InputScript.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Json.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,14 +10,9 @@ namespace sf {
 
 namespace {
 
-using nlohmann::json;
+std::string describe(const Json& v) { return quoteJson(v); }
 
-std::string describe(const json& v) {
-    std::string s = v.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
-
-bool readPair(const json& v, Vec2& out) {
+bool readPair(const Json& v, Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
     out = {v[0].get<float>(), v[1].get<float>()};
     return true;
@@ -37,23 +32,13 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
 }
 
 std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        error = name + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                ": not valid JSON";
+    std::vector<std::string> errors;
+    const std::optional<Json> parsed = parseJson(text, name, errors);
+    if (!parsed) {
+        error = errors.empty() ? name + ": not valid JSON" : errors.front();
         return std::nullopt;
     }
+    const Json& doc = *parsed;
     auto fail = [&](const std::string& place, const std::string& what) {
         error = name + ": " + place + ": " + what;
         return std::nullopt;
@@ -64,7 +49,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         if (it.key() != "screen" && it.key() != "events")
             return fail(it.key(), "unknown key (expected \"screen\" or \"events\")");
     if (doc.contains("screen")) {
-        const json& s = doc["screen"];
+        const Json& s = doc["screen"];
         if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
             s[0].get<int>() <= 0 || s[1].get<int>() <= 0)
             return fail("screen", "expected [width, height] in whole pixels, got " + describe(s));
@@ -72,10 +57,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         script.screenHeight = s[1].get<int>();
     }
     if (doc.contains("events")) {
-        const json& events = doc["events"];
+        const Json& events = doc["events"];
         if (!events.is_array()) return fail("events", "expected a list, got " + describe(events));
         for (std::size_t i = 0; i < events.size(); ++i) {
-            const json& e = events[i];
+            const Json& e = events[i];
             const std::string place = "events[" + std::to_string(i) + "]";
             if (!e.is_object()) return fail(place, "expected an object, got " + describe(e));
             InputEvent ev;
@@ -87,7 +72,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
                 const std::string& key = it.key();
                 if (key == "at") continue;
                 ++actions;
-                const json& v = it.value();
+                const Json& v = it.value();
                 if (key == "click") {
                     if (!v.is_string() || v.get<std::string>().empty())
                         return fail(place + ".click", "expected the path of a UI object, got " + describe(v));
