@@ -93,7 +93,7 @@ int estimateCuts(const PieceGrid& grid, Vec2 start, Vec2 velocity, Vec2 gravity,
         if (!found && std::abs(v.x) <= 7 && std::abs(v.y) <= 7) v *= 1.05f;
         v += gravity * dt;
         p += v * dt;
-        if (glm::distance(Vec2(p.x, p.y), Vec2(0, 10)) >= 15) break;
+        if (glm::distance(p, Vec2(0, 10)) >= 15) break; // left the play area
     }
     return std::min(cuts, capacity);
 }
