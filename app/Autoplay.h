@@ -6,8 +6,8 @@
 // balancing tool as much as a test driver.
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Trace.h"
+#include "platform/core/Math.h"
+#include "platform/services/Trace.h"
 
 #include <functional>
 #include <string>

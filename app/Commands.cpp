@@ -6,7 +6,7 @@
 #include "app/Runner.h"
 
 #include <CLI/CLI.hpp>
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 #include <filesystem>
 #include <iostream>

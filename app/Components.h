@@ -1,7 +1,7 @@
 // Every component type the game's scene files may name.
 #pragma once
 
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 
 namespace sf {
 const Registry& gameRegistry();

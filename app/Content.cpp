@@ -1,10 +1,10 @@
 #include "app/Content.h"
 
 #include "app/Components.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneFileBake.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/files/SceneFile.h"
+#include "platform/files/SceneFileBake.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "sawlevel/CuttedPieceManager.h"
 
 namespace sf {

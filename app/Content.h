@@ -1,8 +1,8 @@
 // Loads a build for the program: the scene loader with every game component registered.
 #pragma once
 
-#include "platform/Build.h"
-#include "platform/SceneFileBake.h"
+#include "platform/scene/Build.h"
+#include "platform/files/SceneFileBake.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/InputScript.h"
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 #include <algorithm>
 #include <fstream>

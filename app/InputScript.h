@@ -3,7 +3,7 @@
 // Each event applies in the first frame whose game time has reached its "at".
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/LevelMaker.h"
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "app/Autoplay.h"
 #include "app/Content.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <cmath>
 #include <cstdio>

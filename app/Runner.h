@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/InputScript.h"
-#include "platform/Build.h"
+#include "platform/scene/Build.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -4,12 +4,12 @@
 // broadphase box test and a sphere test written out by hand. The raw field's objects are
 // allocated one by one (argument 0) or in one block (argument 1, the best case for the
 // step's walks over every object).
-#include "platform/Assets.h"
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/scene/Assets.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

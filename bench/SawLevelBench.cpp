@@ -5,8 +5,8 @@
 // raw Bullet stepping the very same world with the same settings. At 50 frames per second
 // each frame holds exactly one physics step, so the two compare one to one.
 #include "app/Content.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 #include <benchmark/benchmark.h>

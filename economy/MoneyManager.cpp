@@ -5,13 +5,13 @@
 #include "frame/Key.h"
 #include "frame/LevelController.h"
 #include "frame/UIManager.h"
-#include "platform/Build.h"
-#include "platform/Camera.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/Scheduler.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/schedule/Scheduler.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <cmath>
 

@@ -12,9 +12,9 @@
 
 #include "economy/MoneyFormat.h"
 #include "frame/Singleton.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/schedule/Routine.h"
 
 #include <deque>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeSystemManager.h"
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 
 namespace sf {
 

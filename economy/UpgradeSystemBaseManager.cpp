@@ -3,10 +3,10 @@
 #include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
 #include "frame/Key.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <cassert>
 

@@ -11,8 +11,8 @@
 // (Image). Buttons beyond upgradeButtonCount may be missing.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 
 #include <string>
 

@@ -6,10 +6,10 @@
 #include "frame/Key.h"
 #include "frame/LevelController.h"
 #include "frame/UIManager.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <charconv>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "frame/CurrentGameState.h"
 
 #include "frame/UIManager.h"
-#include "platform/Fields.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

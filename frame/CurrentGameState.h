@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/GameState.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

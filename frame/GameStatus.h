@@ -6,8 +6,8 @@
 //   UIManager::OnRetry.subscribe(GameStatus(this, &LevelManager::LoadSameLevel));
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 
 #include <type_traits>
 

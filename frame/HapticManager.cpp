@@ -1,7 +1,7 @@
 #include "frame/HapticManager.h"
 
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

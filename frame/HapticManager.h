@@ -5,7 +5,7 @@
 #pragma once
 
 #include "frame/HapticType.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,10 +1,10 @@
 #include "frame/ItemPointer.h"
 
-#include "platform/Camera.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <cmath>
 

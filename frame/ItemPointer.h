@@ -6,9 +6,9 @@
 // marker, and does nothing until SetItemTransformForTutorials gives it a target.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 // level changes only on continue and retry.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

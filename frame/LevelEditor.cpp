@@ -1,8 +1,8 @@
 #include "frame/LevelEditor.h"
 
-#include "platform/Build.h"
-#include "platform/Fields.h"
-#include "platform/World.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

@@ -3,9 +3,9 @@
 #include "frame/Key.h"
 #include "frame/LevelChoice.h"
 #include "frame/UIManager.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

@@ -5,8 +5,8 @@
 // this surviving object, so it completes although the scene that asked for it goes.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/schedule/Routine.h"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 
 #include "frame/Key.h"
 #include "frame/UIManager.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

@@ -10,7 +10,7 @@
 #include "frame/TutorialManager.h"
 #include "frame/UIBaseManager.h"
 #include "frame/UIManager.h"
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 
 namespace sf {
 

@@ -6,9 +6,9 @@
 // after a scene load the next call finds the new scene's manager.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/World.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/scene/World.h"
 
 #include <mutex>
 

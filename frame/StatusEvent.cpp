@@ -1,6 +1,6 @@
 #include "frame/StatusEvent.h"
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "frame/TutorialManager.h"
 
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
 
 #include <utility>
 

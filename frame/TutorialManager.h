@@ -6,8 +6,8 @@
 #pragma once
 
 #include "frame/Singleton.h"
-#include "platform/Handle.h"
-#include "platform/Routine.h"
+#include "platform/core/Handle.h"
+#include "platform/schedule/Routine.h"
 
 #include <string>
 

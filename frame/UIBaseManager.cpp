@@ -4,10 +4,10 @@
 #include "frame/LevelController.h"
 #include "frame/TutorialTypes.h"
 #include "frame/Vibrations.h"
-#include "platform/Fields.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <string>
 

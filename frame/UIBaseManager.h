@@ -11,7 +11,7 @@
 
 #include "frame/GameStatus.h"
 #include "frame/Singleton.h"
-#include "platform/Handle.h"
+#include "platform/core/Handle.h"
 
 #include <string_view>
 

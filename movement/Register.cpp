@@ -1,6 +1,6 @@
 #include "movement/Register.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "sawlevel/Baloncuk.h"
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 namespace sf {

@@ -2,7 +2,7 @@
 // limit) it tells the level controller, which recounts the bubbles left, and goes.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 #include "sawlevel/BlackHole.h"
 
-#include "platform/Collider.h"
-#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

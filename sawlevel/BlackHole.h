@@ -1,7 +1,7 @@
 // Swallows the cut pieces that touch it, without pay.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 #include "sawlevel/BubbleGenerator.h"
 
-#include "platform/RigidBody.h"
-#include "platform/World.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 // middle of the field.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,11 +1,11 @@
 #include "sawlevel/CuttedPieceManager.h"
 
-#include "platform/Build.h"
-#include "platform/Collider.h"
-#include "platform/Fields.h"
-#include "platform/Render.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/scene/Build.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Fields.h"
+#include "platform/visual/Renderers.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 #include <charconv>

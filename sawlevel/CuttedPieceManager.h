@@ -11,9 +11,9 @@
 // validate() lists what a field needs of its scene, for `sawfield check`.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/schedule/Routine.h"
 
 #include <set>
 #include <string>

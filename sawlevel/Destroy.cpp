@@ -1,7 +1,7 @@
 #include "sawlevel/Destroy.h"
 
-#include "platform/Fields.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 // Destroys its own object `DestroyTime` seconds after scene start.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,8 +1,8 @@
 #include "sawlevel/DiamondsTransform.h"
 
-#include "platform/Fields.h"
-#include "platform/Scheduler.h"
-#include "platform/World.h"
+#include "platform/scene/Fields.h"
+#include "platform/schedule/Scheduler.h"
+#include "platform/scene/World.h"
 
 #include <cmath>
 

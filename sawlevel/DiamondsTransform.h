@@ -3,8 +3,8 @@
 // circle of radius MovementRange (Shake); or not at all (Constant).
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace sf {
 

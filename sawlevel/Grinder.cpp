@@ -1,10 +1,10 @@
 #include "sawlevel/Grinder.h"
 
 #include "frame/HapticManager.h"
-#include "platform/Collider.h"
-#include "platform/Fields.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Fields.h"
+#include "platform/visual/Renderers.h"
+#include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 namespace sf {

@@ -2,8 +2,8 @@
 // with a grinding effect in the object's colour, and a coin tossed for every other catch.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 
 namespace sf {
 

@@ -15,9 +15,9 @@
 // per palette number carrying "renk", "renk2" and "testere" with the materials to copy.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
 
 #include <string>
 #include <vector>

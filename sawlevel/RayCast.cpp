@@ -1,7 +1,7 @@
 #include "sawlevel/RayCast.h"
 
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

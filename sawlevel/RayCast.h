@@ -3,7 +3,7 @@
 // Headless runs draw no debug ray; `lastHit` keeps what the ray found. It has no effect on play.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "sawlevel/Register.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/Registry.h"
 #include "sawlevel/Baloncuk.h"
 #include "sawlevel/BlackHole.h"
 #include "sawlevel/BubbleGenerator.h"

@@ -1,7 +1,7 @@
 #include "sawlevel/TouchControl.h"
 
-#include "platform/Camera.h"
-#include "platform/World.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 namespace sf {

@@ -3,9 +3,9 @@
 // asked to throw the waiting saw there. The controller decides whether a throw is allowed.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
 
 namespace sf {
 

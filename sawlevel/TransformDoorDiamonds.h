@@ -3,8 +3,8 @@
 // "RenkBubble") switches every later saw to the matching colour and destroys the door.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // others; at run time it does nothing, so the models keep what the editor left.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>

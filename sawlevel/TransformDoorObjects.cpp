@@ -1,6 +1,6 @@
 #include "sawlevel/TransformDoorObjects.h"
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace sf {
 

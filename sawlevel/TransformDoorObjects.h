@@ -2,8 +2,8 @@
 // other models are destroyed.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>

@@ -9,9 +9,9 @@
 #include "economy/UpgradeSystemManager.h"
 #include "frame/Key.h"
 #include "frame/LevelController.h"
-#include "platform/Build.h"
-#include "platform/Camera.h"
-#include "platform/Ui.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/Ui.h"
 #include "support/SceneFixture.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "support/SceneFixture.h"
 
 #include "frame/ItemPointer.h"
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Ui.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/Ui.h"
 
 #include <cmath>
 

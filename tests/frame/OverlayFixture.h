@@ -5,10 +5,10 @@
 #pragma once
 
 #include "frame/UIManager.h"
-#include "platform/Build.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 
 #include <functional>
 #include <string>

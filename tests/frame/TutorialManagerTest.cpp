@@ -4,7 +4,7 @@
 
 #include "frame/TutorialManager.h"
 #include "frame/TutorialTypes.h"
-#include "platform/Scheduler.h"
+#include "platform/schedule/Scheduler.h"
 
 namespace sf::test {
 namespace {

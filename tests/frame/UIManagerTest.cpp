@@ -6,7 +6,7 @@
 #include "frame/Key.h"
 #include "frame/LevelController.h"
 #include "frame/UIManager.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "support/ExpectNear.h"
 #include "support/SceneFixture.h"
 
-#include "platform/Camera.h"
+#include "platform/scene/Camera.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 // along it, and tell whether there is ground below.
 #include "support/SceneFixture.h"
 
-#include "platform/CharacterController.h"
-#include "platform/Collider.h"
-#include "platform/RigidBody.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 namespace sf::test {
 namespace {

@@ -2,10 +2,10 @@
 // consecutive steps, delivered after the step to the components of both objects.
 #include "support/SceneFixture.h"
 
-#include "platform/CharacterController.h"
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
 
 #include <algorithm>
 #include <functional>

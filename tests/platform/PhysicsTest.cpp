@@ -1,10 +1,10 @@
 // Rigid bodies, static colliders and the queries of the physics world.
 #include "support/SceneFixture.h"
 
-#include "platform/Assets.h"
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
+#include "platform/scene/Assets.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
 
 #include <algorithm>
 #include <cmath>

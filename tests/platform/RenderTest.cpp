@@ -3,7 +3,9 @@
 #include "support/ExpectNear.h"
 #include "support/SceneFixture.h"
 
-#include "platform/Render.h"
+#include "platform/visual/Animator.h"
+#include "platform/motion/ParentConstraint.h"
+#include "platform/motion/Spin.h"
 
 #include <functional>
 #include <optional>

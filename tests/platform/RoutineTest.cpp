@@ -3,8 +3,8 @@
 // cancelled routine must free its frame (the Sentinel counts live frames).
 #include "support/SceneFixture.h"
 
-#include "platform/Routine.h"
-#include "platform/Scheduler.h"
+#include "platform/schedule/Routine.h"
+#include "platform/schedule/Scheduler.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,13 +1,13 @@
 // Scene files: a small build loads and builds with hierarchy, poses, every field kind and
 // references right; template clones resolve inside themselves; broken inputs give one clear
 // line each and a check collects them all; bake writes back only what the editor handlers changed.
-#include "platform/Json.h"
-#include "platform/Physics.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneFileBake.h"
-#include "platform/SceneFileFields.h"
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/core/Json.h"
+#include "platform/physics/Physics.h"
+#include "platform/files/SceneFile.h"
+#include "platform/files/SceneFileBake.h"
+#include "platform/files/SceneFileFields.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 #include <gtest/gtest.h>
 

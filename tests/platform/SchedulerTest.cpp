@@ -1,8 +1,8 @@
 // Delayed calls by name: when they fire, in what order, and when they are dropped.
 #include "support/SceneFixture.h"
 
-#include "platform/Fields.h"
-#include "platform/Scheduler.h"
+#include "platform/scene/Fields.h"
+#include "platform/schedule/Scheduler.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // reopen and a crash, the frame's commit, stores that cannot be opened, and the trace.
 #include "support/SceneFixture.h"
 
-#include "platform/SettingsStore.h"
-#include "platform/Trace.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/services/Trace.h"
 
 #include <sqlite3.h>
 

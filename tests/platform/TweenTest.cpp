@@ -2,8 +2,8 @@
 // and what completion callbacks may do.
 #include "support/SceneFixture.h"
 
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/schedule/Scheduler.h"
+#include "platform/schedule/Tween.h"
 
 #include <cmath>
 #include <string>

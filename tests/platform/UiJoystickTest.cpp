@@ -3,7 +3,7 @@
 // every frame handler reads the value of the current frame.
 #include "support/SceneFixture.h"
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace sf::test {
 namespace {

@@ -2,7 +2,7 @@
 // click event's two listener lists, stretched rectangles, and the designer field names.
 #include "support/SceneFixture.h"
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 #include <map>
 #include <set>

@@ -1,7 +1,7 @@
 // The lifecycle and the frame order of the world, with a component that records each call.
 #include "support/SceneFixture.h"
 
-#include "platform/Handle.h"
+#include "platform/core/Handle.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "sawlevel/SawLevelFixture.h"
 
 #include "frame/UIManager.h"
-#include "platform/Fields.h"
+#include "platform/scene/Fields.h"
 
 #include <gmock/gmock.h>
 

@@ -3,7 +3,7 @@
 // Also the diagnostic probe's two log messages.
 #include "sawlevel/SawLevelFixture.h"
 
-#include "platform/Camera.h"
+#include "platform/scene/Camera.h"
 #include "sawlevel/RayCast.h"
 #include "sawlevel/TouchControl.h"
 

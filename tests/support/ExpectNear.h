@@ -1,7 +1,7 @@
 // Component-wise closeness of vectors for tests, with the failing component in the message.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <gtest/gtest.h>
 

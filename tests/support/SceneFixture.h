@@ -1,8 +1,8 @@
 // A small world for tests: a recording trace and step(n) frames at 60 fps.
 #pragma once
 
-#include "platform/SceneObject.h"
-#include "platform/World.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 #include <gtest/gtest.h>
 

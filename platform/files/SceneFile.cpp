@@ -1,0 +1,109 @@
+#include "platform/files/SceneFile.h"
+
+#include "platform/scene/Registry.h"
+#include "platform/files/SceneFileBuilder.h"
+#include "platform/files/SceneFileParser.h"
+#include "platform/scene/World.h"
+
+#include <set>
+
+namespace sf {
+
+namespace {
+
+// Whether building `spec` would meet a template that is broken or unknown: such a tree is
+// not dry-run, since its errors would only echo the template's.
+bool usesBroken(const ObjectSpec& spec) {
+    if (!spec.templateName.empty() &&
+        (!spec.instanceOf || spec.instanceOf->broken || usesBroken(spec.instanceOf->root)))
+        return true;
+    for (const ObjectSpec& c : spec.children)
+        if (usesBroken(c)) return true;
+    return false;
+}
+
+// The same line can come from each instance of a template; keep the first.
+void dropRepeats(std::vector<std::string>& errors, std::size_t from) {
+    std::set<std::string> seen;
+    std::vector<std::string> kept(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(from));
+    for (std::size_t i = from; i < errors.size(); ++i)
+        if (seen.insert(errors[i]).second) kept.push_back(errors[i]);
+    errors = std::move(kept);
+}
+
+} // namespace
+
+std::string FileBuild::sceneName(int index) const {
+    if (index < 0 || index >= sceneCount()) return "";
+    return content_->scenes[static_cast<std::size_t>(index)].name;
+}
+
+void FileBuild::buildScene(int index, World& world) const {
+    if (index < 0 || index >= sceneCount()) return;
+    std::vector<std::string> errors;
+    SceneBuilder(world, *content_, errors).buildScene(content_->scenes[static_cast<std::size_t>(index)]);
+    // The dry run at load saw the same specs; a line here shows a fault of ours, not of the file.
+    for (const std::string& e : errors) world.log().warning(e);
+}
+
+std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
+                                               std::vector<std::string>& errors, bool withScenes) {
+    auto content = std::make_unique<BuildContent>();
+    content->buildFile = buildFile;
+    content->registry = registry;
+    SceneFileParser parser(*content, errors);
+    std::optional<BuildList> list = parser.readBuildList(buildFile);
+    if (!list) return nullptr;
+    for (const FileEntry& e : list->assets)
+        if (std::optional<Json> doc = parser.readListed(e)) parser.readAssets(e.file, *doc);
+    for (const FileEntry& e : list->templates)
+        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, *doc);
+    parser.linkTemplates();
+    if (withScenes)
+        for (const FileEntry& e : list->scenes) {
+            if (std::optional<Json> doc = parser.readListed(e)) content->scenes.push_back(parser.readScene(e.file, *doc));
+            else content->scenes.push_back(SceneSpec{e.file, "", {}, true});
+        }
+    return content;
+}
+
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check) {
+    {
+        World scratch(WorldSettings{});
+        for (const auto& t : content.templates)
+            if (!t->broken && !usesBroken(t->root)) SceneBuilder(scratch, content, errors).buildTemplate(*t);
+    }
+    for (const SceneSpec& scene : content.scenes) {
+        if (scene.broken) continue;
+        bool sound = true;
+        for (const ObjectSpec& o : scene.objects) sound = sound && !usesBroken(o);
+        if (!sound) continue;
+        World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
+        SceneBuilder(scratch, content, errors).buildScene(scene);
+        if (check) check(scene.file, scratch, errors);
+    }
+}
+
+std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
+                                           std::vector<std::string>& errors, const BuiltSceneCheck& check) {
+    const std::size_t before = errors.size();
+    std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, errors);
+    if (content) dryRun(*content, errors, check);
+    dropRepeats(errors, before);
+    if (!content || errors.size() != before) return nullptr;
+    content->layers.publish();
+    return std::make_shared<const FileBuild>(std::move(content));
+}
+
+CheckReport checkBuild(const std::string& buildFile, const Registry& registry, const BuiltSceneCheck& check) {
+    CheckReport report;
+    std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, report.errors);
+    if (!content) return report;
+    dryRun(*content, report.errors, check);
+    dropRepeats(report.errors, 0);
+    report.sceneCount = static_cast<int>(content->scenes.size());
+    report.templateCount = static_cast<int>(content->templates.size());
+    return report;
+}
+
+} // namespace sf

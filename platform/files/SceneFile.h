@@ -1,0 +1,77 @@
+// The scene files of a build: a build list (content/build.json) naming scene files by build
+// index, template files and asset files, all JSON as docs/scene-format.md describes.
+// loadBuild reads every file and then dry-runs every template and every scene in a scratch
+// world, so that a wrong field type or a dangling reference stops the load with one line per
+// error instead of running half a scene. The FileBuild it returns is what the world plays:
+// World::loadPending calls buildScene, World::instantiate clones its templates.
+#pragma once
+
+#include "platform/scene/Build.h"
+#include "platform/files/SceneFileModel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+class Registry;
+class World;
+
+// A check of the game's own on a scene the dry run has just built (its objects exist, no
+// lifecycle has run): it appends one line per problem. The engine cannot know the game's
+// contracts, so the game hands them in here instead of building every scene a second time.
+using BuiltSceneCheck = std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
+
+class FileBuild : public Build {
+public:
+    explicit FileBuild(std::unique_ptr<BuildContent> content) : content_(std::move(content)) {}
+
+    int sceneCount() const override { return static_cast<int>(content_->scenes.size()); }
+    // The scene's "name".
+    std::string sceneName(int index) const override;
+    // Creates the scene's objects with their fields set and references resolved; no lifecycle call.
+    void buildScene(int index, World& world) const override;
+
+    const std::string& buildFile() const { return content_->buildFile; }
+    const std::string& sceneFile(int index) const { return content_->scenes.at(static_cast<std::size_t>(index)).file; }
+    const Template* findTemplate(std::string_view name) const { return content_->findTemplate(name); }
+    const Material* findMaterial(std::string_view name) const { return content_->findMaterial(name); }
+    const Sprite* findSprite(std::string_view name) const { return content_->findSprite(name); }
+    const PhysicMaterial* findPhysicMaterial(std::string_view name) const { return content_->findPhysicMaterial(name); }
+    // Layer names: the engine's and those the build file names.
+    const LayerNames& layers() const { return content_->layers; }
+    const BuildContent& content() const { return *content_; }
+
+private:
+    std::unique_ptr<BuildContent> content_;
+};
+
+// Loads and checks a build. Null when anything is wrong, with one line per error appended to
+// `errors` ("file: place: what was expected"); all the errors, not only the first. A build
+// that loads gives its layer names to Layers.
+[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
+                                                         std::vector<std::string>& errors,
+                                                         const BuiltSceneCheck& check = {});
+
+// `sawfield check`: the errors of loadBuild, and how much the build list names.
+struct CheckReport {
+    std::vector<std::string> errors;
+    int sceneCount = 0;
+    int templateCount = 0;
+    bool ok() const { return errors.empty(); }
+};
+[[nodiscard]] CheckReport checkBuild(const std::string& buildFile, const Registry& registry,
+                                     const BuiltSceneCheck& check = {});
+
+// The steps of loadBuild, for tools that read a scene file of their own (bake).
+// Reads the build file and what it lists; scene files only when `withScenes`. Null when the
+// build file itself cannot be read.
+std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
+                                               std::vector<std::string>& errors, bool withScenes = true);
+// Builds every sound template and scene in scratch worlds and appends what goes wrong.
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {});
+
+} // namespace sf

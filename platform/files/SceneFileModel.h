@@ -1,0 +1,134 @@
+// The loaded form of a build's JSON files: scenes, templates and assets as the parser
+// (SceneFileParser.h) found them, with every place remembered for error lines. Field values
+// stay JSON until a build applies them through each component's describe() (SceneFileFields.h),
+// because only the component knows their types. A SceneBuilder turns these specs into
+// scene objects; FileBuild (SceneFile.h) owns them for as long as the game runs.
+#pragma once
+
+#include "platform/scene/Assets.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Json.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Registry.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+class FileTemplate;
+struct BuildContent;
+
+// One component of an object: its registered type, enabled flag and designer-set fields.
+struct ComponentSpec {
+    std::string place; // "objects[4].components[1]"
+    std::string type;
+    ComponentFactory factory; // make == nullptr for a type the registry does not know (already reported)
+    bool enabled = true;
+    Json fields = Json::object();
+};
+
+// Fields set on the first component of a type on a template instance's root.
+struct OverrideSpec {
+    std::string place; // "objects[2].overrides.MeshRenderer"
+    std::string type;
+    Json fields = Json::object();
+};
+
+// What an object or a template instance sets on its root; unset values keep what the
+// object (or the template) says.
+struct Placement {
+    std::optional<std::string> name;
+    std::optional<std::string> tag;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    std::optional<Vec3> position;
+    std::optional<Vec3> rotation; // local Euler degrees
+    std::optional<Vec3> scale;
+    // `over`'s values win.
+    static Placement merged(const Placement& under, const Placement& over);
+};
+
+struct ObjectSpec {
+    std::string place; // "objects[4].children[0]"
+    Placement placement;
+    std::string id;
+    std::vector<ComponentSpec> components;
+    std::vector<ObjectSpec> children;
+    // A template instance when templateName is set: the template's tree, with `placement`
+    // and `overrides` applied to its root and `children` appended to it.
+    std::string templateName;
+    const FileTemplate* instanceOf = nullptr; // linked once every template is known
+    std::vector<OverrideSpec> overrides;
+};
+
+struct SceneSpec {
+    std::string file;
+    std::string name;
+    std::vector<ObjectSpec> objects;
+    bool broken = false; // its file had errors: never built
+};
+
+// A template of a template file: one root object and what hangs below it. Cloning builds
+// the tree afresh and resolves its references inside the clone.
+class FileTemplate : public Template {
+public:
+    FileTemplate(std::string name, std::string file, const BuildContent& content)
+        : file(std::move(file)), content_(&content) {
+        name_ = std::move(name);
+    }
+    SceneObject& build(World& world) const override;
+
+    std::string file;
+    ObjectSpec root;
+    bool broken = false; // its file had errors, or it is part of a cycle
+
+private:
+    const BuildContent* content_;
+};
+
+// Layer names by number: the engine's (Layers, platform/physics/Physics.h) with those the build file
+// names laid over them. Kept with the build while files are read, so that reading or checking
+// a build changes nothing; publish() hands the build's names to Layers once the build is used.
+class LayerNames {
+public:
+    int index(std::string_view name) const; // -1 when unknown
+    std::string name(int index) const;      // "" when unnamed
+    std::vector<std::string> names() const; // every named layer, by number
+    void define(int index, std::string name) { defined_[index] = std::move(name); }
+    void publish() const;
+
+private:
+    std::map<int, std::string> defined_;
+};
+
+// Everything a build file brought in, owned by the build.
+struct BuildContent {
+    std::string buildFile;
+    Registry registry; // a copy: the build does not depend on the caller's registry living on
+    LayerNames layers;
+    std::vector<SceneSpec> scenes; // by build index
+    std::vector<std::unique_ptr<FileTemplate>> templates;
+    std::map<std::string, const FileTemplate*, std::less<>> templateByName;
+    std::map<std::string, Material, std::less<>> materials;
+    std::map<std::string, Sprite, std::less<>> sprites;
+    std::map<std::string, PhysicMaterial, std::less<>> physicMaterials;
+
+    const FileTemplate* findTemplate(std::string_view name) const;
+    const Material* findMaterial(std::string_view name) const;
+    const Sprite* findSprite(std::string_view name) const;
+    const PhysicMaterial* findPhysicMaterial(std::string_view name) const;
+};
+
+// "file: place: what" (the place left out when empty): the shape of every error line.
+std::string errorLine(const std::string& file, const std::string& place, const std::string& what);
+// "objects[4]" + "components" -> "objects[4].components"; "objects" + 4 -> "objects[4]".
+std::string placeOf(const std::string& parent, std::string_view key);
+std::string placeOf(const std::string& parent, std::size_t index);
+
+} // namespace sf

@@ -1,0 +1,455 @@
+#include "platform/files/SceneFileParser.h"
+
+#include "platform/files/SceneFileFields.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+namespace sf {
+
+namespace {
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string got(const char* expected, const Json& v) { return std::string("expected ") + expected + ", got " + quoteJson(v); }
+
+// Edit distance ignoring case, for "did you mean" on misspelt type names.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string suggestion(std::string_view wrong, const std::vector<std::string>& known) {
+    std::string best;
+    std::size_t bestDistance = 3; // further than this is no longer a slip
+    for (const std::string& k : known)
+        if (const std::size_t d = distance(wrong, k); d < bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    return best.empty() ? "" : " (did you mean " + inQuotes(best) + "?)";
+}
+
+// Reports every key of `j` that is not in `allowed`.
+template <class Fail>
+void onlyKeys(const Json& j, std::initializer_list<const char*> allowed, const char* what, Fail fail) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; })) continue;
+        std::string list;
+        for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        fail(it.key(), std::string("unknown key (") + what + " has " + list + ")");
+    }
+}
+
+std::string joined(const std::string& buildFile, const std::string& relative) {
+    const std::filesystem::path dir = std::filesystem::path(buildFile).parent_path();
+    return (dir / relative).lexically_normal().string();
+}
+
+} // namespace
+
+void SceneFileParser::fail(const std::string& file, const std::string& place, const std::string& what) {
+    errors_.push_back(errorLine(file, place, what));
+}
+
+// --- the build list -----------------------------------------------------------------------
+
+std::optional<BuildList> SceneFileParser::readBuildList(const std::string& buildFile) {
+    std::optional<Json> doc = readJsonFile(buildFile, errors_);
+    if (!doc) return std::nullopt;
+    if (!doc->is_object()) {
+        fail(buildFile, "", got("an object {\"scenes\": [...], ...}", *doc));
+        return std::nullopt;
+    }
+    onlyKeys(*doc, {"scenes", "templates", "assets", "layers"}, "a build list",
+             [&](const std::string& key, const std::string& what) { fail(buildFile, key, what); });
+    BuildList list;
+    auto files = [&](const char* key, std::vector<FileEntry>& out, bool required) {
+        auto it = doc->find(key);
+        if (it == doc->end()) {
+            if (required) fail(buildFile, "", std::string("a build list needs \"") + key + "\"");
+            return;
+        }
+        if (!it->is_array()) return fail(buildFile, key, got("a list of file paths", *it));
+        if (required && it->empty()) fail(buildFile, key, "the build needs at least one scene");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const Json& e = (*it)[i];
+            const std::string place = placeOf(key, i);
+            if (!e.is_string() || e.get<std::string>().empty()) fail(buildFile, place, got("a file path", e));
+            else out.push_back({joined(buildFile, e.get<std::string>()), place});
+        }
+    };
+    files("scenes", list.scenes, true);
+    files("templates", list.templates, false);
+    files("assets", list.assets, false);
+    if (auto it = doc->find("layers"); it != doc->end()) {
+        if (!it->is_object()) fail(buildFile, "layers", got("an object {\"8\": \"Name\", ...}", *it));
+        else
+            for (auto l = it->begin(); l != it->end(); ++l) {
+                const std::string place = placeOf("layers", l.key());
+                int index = -1;
+                try {
+                    std::size_t used = 0;
+                    index = std::stoi(l.key(), &used);
+                    if (used != l.key().size()) index = -1;
+                } catch (...) {
+                }
+                if (index < 1 || index > 31) {
+                    fail(buildFile, place, "expected a layer number from 1 to 31 (0 is \"Default\")");
+                    continue;
+                }
+                if (!l->is_string() || l->get<std::string>().empty()) {
+                    fail(buildFile, place, got("a layer name", *l));
+                    continue;
+                }
+                const std::string name = l->get<std::string>();
+                if (const int other = content_.layers.index(name); other >= 0 && other != index) {
+                    fail(buildFile, place, "the layer name " + inQuotes(name) + " is already layer " + std::to_string(other));
+                    continue;
+                }
+                content_.layers.define(index, name);
+            }
+    }
+    return list;
+}
+
+std::optional<Json> SceneFileParser::readListed(const FileEntry& entry) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(entry.file, ec)) {
+        fail(content_.buildFile, entry.place, "no such file " + inQuotes(entry.file));
+        return std::nullopt;
+    }
+    return readJsonFile(entry.file, errors_);
+}
+
+// --- assets -------------------------------------------------------------------------------
+
+void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
+    if (!doc.is_object()) return fail(file, "", got("an object {\"materials\": [...], ...}", doc));
+    onlyKeys(doc, {"materials", "sprites", "physicMaterials"}, "an assets file",
+             [&](const std::string& key, const std::string& what) { fail(file, key, what); });
+    // Walks one list: checks keys and the unique name, then hands each entry to `read`.
+    auto each = [&](const char* key, const char* kind, std::initializer_list<const char*> keys, auto& byName,
+                    const std::function<void(const Json&, const std::string&, std::string&)>& read) {
+        auto it = doc.find(key);
+        if (it == doc.end()) return;
+        if (!it->is_array()) return fail(file, key, got("a list", *it));
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const Json& e = (*it)[i];
+            const std::string place = placeOf(key, i);
+            if (!e.is_object()) {
+                fail(file, place, got("an object {\"name\": ...}", e));
+                continue;
+            }
+            onlyKeys(e, keys, std::string("a ").append(kind).c_str(),
+                     [&](const std::string& k, const std::string& what) { fail(file, placeOf(place, k), what); });
+            auto name = e.find("name");
+            if (name == e.end() || !name->is_string() || name->get<std::string>().empty()) {
+                fail(file, placeOf(place, "name"), name == e.end() ? std::string("a ") + kind + " needs a \"name\""
+                                                                   : got("a name", *name));
+                continue;
+            }
+            std::string n = name->get<std::string>();
+            if (byName.count(n)) {
+                fail(file, placeOf(place, "name"), std::string("a ") + kind + " " + inQuotes(n) + " is defined twice");
+                continue;
+            }
+            read(e, place, n);
+        }
+    };
+    // An entry with a bad value still takes its name, so that users of the name report nothing more.
+    each("materials", "material", {"name", "color"}, content_.materials,
+         [&](const Json& e, const std::string& place, std::string& name) {
+             Material m{name, Color{}};
+             if (auto c = e.find("color"); c != e.end())
+                 if (std::string err = readColor(*c, m.color); !err.empty()) fail(file, placeOf(place, "color"), err);
+             content_.materials.emplace(name, m);
+         });
+    each("sprites", "sprite", {"name", "image"}, content_.sprites,
+         [&](const Json& e, const std::string& place, std::string& name) {
+             Sprite s{name, ""};
+             if (auto i = e.find("image"); i != e.end()) {
+                 if (!i->is_string()) fail(file, placeOf(place, "image"), got("an image file name", *i));
+                 else s.image = i->get<std::string>();
+             }
+             content_.sprites.emplace(name, s);
+         });
+    each("physicMaterials", "physic material", {"name", "friction", "bounciness"}, content_.physicMaterials,
+         [&](const Json& e, const std::string& place, std::string& name) {
+             PhysicMaterial p;
+             p.name = name;
+             if (auto f = e.find("friction"); f != e.end()) {
+                 if (std::string err = readFloat(*f, p.friction); !err.empty()) fail(file, placeOf(place, "friction"), err);
+                 else if (p.friction < 0) fail(file, placeOf(place, "friction"), "a friction is 0 or more");
+             }
+             if (auto b = e.find("bounciness"); b != e.end()) {
+                 if (std::string err = readFloat(*b, p.bounciness); !err.empty())
+                     fail(file, placeOf(place, "bounciness"), err);
+                 else if (p.bounciness < 0 || p.bounciness > 1)
+                     fail(file, placeOf(place, "bounciness"), "a bounciness goes from 0 to 1");
+             }
+             content_.physicMaterials.emplace(name, p);
+         });
+}
+
+// --- objects ------------------------------------------------------------------------------
+
+bool SceneFileParser::readPlacement(const Json& j, const std::string& place, Placement& out, FileState& st) {
+    bool ok = true;
+    auto bad = [&](const char* key, const std::string& what) {
+        fail(st.file, placeOf(place, key), what);
+        ok = false;
+    };
+    if (auto it = j.find("name"); it != j.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) bad("name", got("a name", *it));
+        else if (it->get<std::string>().find('/') != std::string::npos)
+            bad("name", "an object name may not hold \"/\" (paths join names with it)");
+        else out.name = it->get<std::string>();
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) bad("tag", got("a tag", *it));
+        else out.tag = it->get<std::string>();
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        if (it->is_string()) {
+            const int index = content_.layers.index(it->get<std::string>());
+            if (index < 0) {
+                std::string list;
+                for (const std::string& n : content_.layers.names()) list += (list.empty() ? "" : ", ") + inQuotes(n);
+                bad("layer", "no layer " + quoteJson(*it) + " (layers: " + list + ")");
+            } else out.layer = index;
+        } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 31) {
+            out.layer = it->get<int>();
+        } else bad("layer", got("a layer name or a number from 0 to 31", *it));
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        if (!it->is_boolean()) bad("active", got("true or false", *it));
+        else out.active = it->get<bool>();
+    }
+    for (const char* key : {"position", "rotation", "scale"})
+        if (auto it = j.find(key); it != j.end()) {
+            Vec3 v;
+            if (std::string err = readVec3(*it, v); !err.empty()) bad(key, err);
+            else (key[0] == 'p' ? out.position : key[0] == 'r' ? out.rotation : out.scale) = v;
+        }
+    return ok;
+}
+
+void SceneFileParser::readComponents(const Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
+    if (!j.is_array()) return fail(st.file, place, got("a list of components", j));
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& c = j[i];
+        const std::string cplace = placeOf(place, i);
+        if (!c.is_object()) {
+            fail(st.file, cplace, got("a component {\"type\": ...}", c));
+            continue;
+        }
+        onlyKeys(c, {"type", "enabled", "fields"}, "a component",
+                 [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(cplace, k), what); });
+        ComponentSpec spec;
+        spec.place = cplace;
+        auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) {
+            fail(st.file, type == c.end() ? cplace : placeOf(cplace, "type"),
+                 type == c.end() ? "a component needs a \"type\"" : got("a component type name", *type));
+            continue;
+        }
+        spec.type = type->get<std::string>();
+        if (spec.type == "Transform") {
+            fail(st.file, placeOf(cplace, "type"),
+                 "every object has its Transform; set it with \"position\", \"rotation\" and \"scale\"");
+            continue;
+        }
+        if (const ComponentFactory* f = content_.registry.find(spec.type)) spec.factory = *f;
+        else fail(st.file, placeOf(cplace, "type"),
+                  "unknown component type " + inQuotes(spec.type) + suggestion(spec.type, content_.registry.names()));
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (!e->is_boolean()) fail(st.file, placeOf(cplace, "enabled"), got("true or false", *e));
+            else spec.enabled = e->get<bool>();
+        }
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (!f->is_object()) fail(st.file, placeOf(cplace, "fields"), got("an object {\"field\": value, ...}", *f));
+            else spec.fields = *f;
+        }
+        out.components.push_back(std::move(spec));
+    }
+}
+
+void SceneFileParser::readOverrides(const Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
+    if (!j.is_object()) return fail(st.file, place, got("an object {\"ComponentType\": {fields}, ...}", j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string oplace = placeOf(place, it.key());
+        if (!it->is_object()) {
+            fail(st.file, oplace, got("an object {\"field\": value, ...}", *it));
+            continue;
+        }
+        out.overrides.push_back({oplace, it.key(), *it});
+    }
+}
+
+bool SceneFileParser::readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st,
+                                 bool nameRequired) {
+    const std::size_t before = errors_.size();
+    out.place = place;
+    if (!j.is_object()) {
+        fail(st.file, place, got("an object {\"name\": ...}", j));
+        return false;
+    }
+    const bool instance = j.contains("template");
+    auto unknown = [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(place, k), what); };
+    if (instance)
+        onlyKeys(j,
+                 {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale", "overrides",
+                  "children"},
+                 "a template instance", unknown);
+    else
+        onlyKeys(j, {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+                 "an object", unknown);
+    readPlacement(j, place, out.placement, st);
+    if ((!instance || nameRequired) && !j.contains("name"))
+        fail(st.file, place, instance ? "a template needs a \"name\"" : "an object needs a \"name\"");
+    if (instance) {
+        const Json& t = j["template"];
+        if (!t.is_string() || t.get<std::string>().empty()) fail(st.file, placeOf(place, "template"), got("a template name", t));
+        else out.templateName = t.get<std::string>();
+        if (auto o = j.find("overrides"); o != j.end()) readOverrides(*o, placeOf(place, "overrides"), out, st);
+    }
+    if (auto it = j.find("id"); it != j.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) fail(st.file, placeOf(place, "id"), got("an id", *it));
+        else if (!st.ids->insert(it->get<std::string>()).second)
+            fail(st.file, placeOf(place, "id"), "the id " + quoteJson(*it) + " is given twice");
+        else out.id = it->get<std::string>();
+    }
+    if (auto it = j.find("components"); it != j.end()) readComponents(*it, placeOf(place, "components"), out, st);
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) fail(st.file, placeOf(place, "children"), got("a list of objects", *it));
+        else
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                out.children.emplace_back();
+                readObject((*it)[i], placeOf(placeOf(place, "children"), i), out.children.back(), st, false);
+            }
+    }
+    return errors_.size() == before;
+}
+
+// --- templates and scenes -----------------------------------------------------------------
+
+void SceneFileParser::readTemplates(const std::string& file, const Json& doc) {
+    if (!doc.is_object()) return fail(file, "", got("an object {\"templates\": [...]}", doc));
+    onlyKeys(doc, {"templates"}, "a template file",
+             [&](const std::string& key, const std::string& what) { fail(file, key, what); });
+    auto list = doc.find("templates");
+    if (list == doc.end()) return fail(file, "", "a template file needs \"templates\"");
+    if (!list->is_array()) return fail(file, "templates", got("a list of objects", *list));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string place = placeOf("templates", i);
+        std::set<std::string> ids; // each template is a scope of its own
+        FileState st{file, &ids};
+        ObjectSpec root;
+        const bool ok = readObject((*list)[i], place, root, st, true);
+        if (!root.placement.name) continue; // reported; nothing to call it by
+        const std::string name = *root.placement.name;
+        if (const FileTemplate* other = content_.findTemplate(name)) {
+            fail(file, placeOf(place, "name"), "a template " + inQuotes(name) + " is already defined in " + other->file);
+            continue;
+        }
+        auto tpl = std::make_unique<FileTemplate>(name, file, content_);
+        tpl->root = std::move(root);
+        tpl->broken = !ok;
+        content_.templateByName[name] = tpl.get();
+        content_.templates.push_back(std::move(tpl));
+    }
+}
+
+void SceneFileParser::link(ObjectSpec& spec, const std::string& file) {
+    if (!spec.templateName.empty()) {
+        spec.instanceOf = content_.findTemplate(spec.templateName);
+        if (!spec.instanceOf) {
+            std::vector<std::string> names;
+            for (auto& [n, t] : content_.templateByName) names.push_back(n);
+            fail(file, placeOf(spec.place, "template"),
+                 "no template " + inQuotes(spec.templateName) + suggestion(spec.templateName, names));
+        }
+    }
+    for (ObjectSpec& c : spec.children) link(c, file);
+}
+
+void SceneFileParser::linkTemplates() {
+    for (auto& t : content_.templates) {
+        const std::size_t before = errors_.size();
+        link(t->root, t->file);
+        if (errors_.size() != before) t->broken = true;
+    }
+    // Depth-first over "uses": a template met again while it is on the path closes a cycle.
+    std::map<const FileTemplate*, int> state; // 0 new, 1 on the path, 2 done
+    std::vector<const FileTemplate*> path;
+    std::function<void(const FileTemplate&)> visit;
+    std::function<void(const ObjectSpec&)> uses = [&](const ObjectSpec& o) {
+        if (o.instanceOf) visit(*o.instanceOf);
+        for (const ObjectSpec& c : o.children) uses(c);
+    };
+    visit = [&](const FileTemplate& t) {
+        if (state[&t] == 2) return;
+        if (state[&t] == 1) {
+            const auto from = std::find(path.begin(), path.end(), &t);
+            std::string chain;
+            for (auto it = from; it != path.end(); ++it) {
+                chain += (*it)->name() + " -> ";
+                const_cast<FileTemplate*>(*it)->broken = true;
+            }
+            fail(t.file, t.root.place, "template cycle: " + chain + t.name());
+            return;
+        }
+        state[&t] = 1;
+        path.push_back(&t);
+        uses(t.root);
+        path.pop_back();
+        state[&t] = 2;
+    };
+    for (auto& t : content_.templates) visit(*t);
+}
+
+SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
+    SceneSpec scene;
+    scene.file = file;
+    const std::size_t before = errors_.size();
+    if (!doc.is_object()) {
+        fail(file, "", got("an object {\"name\": ..., \"objects\": [...]}", doc));
+        scene.broken = true;
+        return scene;
+    }
+    onlyKeys(doc, {"name", "objects"}, "a scene",
+             [&](const std::string& key, const std::string& what) { fail(file, key, what); });
+    if (auto n = doc.find("name"); n == doc.end()) fail(file, "", "a scene needs a \"name\"");
+    else if (!n->is_string() || n->get<std::string>().empty()) fail(file, "name", got("a scene name", *n));
+    else scene.name = n->get<std::string>();
+    std::set<std::string> ids;
+    FileState st{file, &ids};
+    if (auto list = doc.find("objects"); list != doc.end()) {
+        if (!list->is_array()) fail(file, "objects", got("a list of objects", *list));
+        else
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                scene.objects.emplace_back();
+                readObject((*list)[i], placeOf("objects", i), scene.objects.back(), st, false);
+                link(scene.objects.back(), file);
+            }
+    }
+    scene.broken = errors_.size() != before;
+    return scene;
+}
+
+} // namespace sf

@@ -1,0 +1,61 @@
+// Reads the JSON files of a build into BuildContent: the build list, asset files, template
+// files and scene files. It checks the shape of everything it can see without building
+// (keys, types, names, ids, component types, templates and their cycles) and reports each
+// problem as one line; the field values and references are checked later, by building
+// (SceneBuilder), because only a component's describe() knows its fields.
+#pragma once
+
+#include "platform/core/Json.h"
+#include "platform/files/SceneFileModel.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+// A file named by the build list, and where the list names it.
+struct FileEntry {
+    std::string file;  // joined to the build file's folder
+    std::string place; // "scenes[2]"
+};
+
+struct BuildList {
+    std::vector<FileEntry> scenes, templates, assets;
+};
+
+class SceneFileParser {
+public:
+    SceneFileParser(BuildContent& content, std::vector<std::string>& errors) : content_(content), errors_(errors) {}
+
+    // The build file: its lists of files (what of them is sound), and its layer names into
+    // content.layers; nullopt when the file is unreadable or not a build list at all.
+    std::optional<BuildList> readBuildList(const std::string& buildFile);
+    // A file the build list names; a missing one is reported at the list's entry.
+    std::optional<Json> readListed(const FileEntry& entry);
+
+    void readAssets(const std::string& file, const Json& doc);
+    void readTemplates(const std::string& file, const Json& doc);
+    // Links the template instances inside templates and marks the cycles; after every template file.
+    void linkTemplates();
+    // A scene file, its template instances linked (read the templates first).
+    SceneSpec readScene(const std::string& file, const Json& doc);
+
+private:
+    struct FileState {
+        const std::string& file;
+        std::set<std::string>* ids; // ids already given in the current scene or template
+    };
+    void fail(const std::string& file, const std::string& place, const std::string& what);
+    bool readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st, bool nameRequired);
+    void readComponents(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
+    void readOverrides(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
+    bool readPlacement(const Json& j, const std::string& place, Placement& out, FileState& st);
+    void link(ObjectSpec& spec, const std::string& file);
+
+    BuildContent& content_;
+    std::vector<std::string>& errors_;
+};
+
+} // namespace sf

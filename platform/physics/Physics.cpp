@@ -1,0 +1,656 @@
+#include "platform/physics/Physics.h"
+
+#include "platform/scene/Assets.h"
+#include "platform/physics/PhysicsImpl.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cassert>
+#include <cmath>
+#include <new>
+
+namespace sf {
+
+using namespace physics;
+
+namespace physics {
+
+int maskOf(int group) {
+    switch (group) {
+    case kStaticSolid: return kDynamic | kBodyTrigger;
+    case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger | kCharacter;
+    case kDynamic: return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger;
+    case kKinematic: return kStaticTrigger | kDynamic | kBodyTrigger;
+    case kBodyTrigger: return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger | kCharacter;
+    case kCharacter: return kStaticTrigger | kBodyTrigger;
+    }
+    return 0;
+}
+
+ObjectPool::Ptr ObjectPool::make() {
+    if (free_.empty()) {
+        chunks_.push_back(std::make_unique<Slot[]>(kChunk));
+        Slot* chunk = chunks_.back().get();
+        for (std::size_t i = kChunk; i-- > 0;) free_.push_back(&chunk[i]); // handed out in address order
+    }
+    void* slot = free_.back();
+    free_.pop_back();
+    return Ptr(new (slot) btCollisionObject(), Release{this});
+}
+
+void ObjectPool::release(btCollisionObject* o) {
+    o->~btCollisionObject();
+    free_.push_back(o);
+}
+
+btTransform toBt(const Vec3& p, const Quat& q) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+}
+
+} // namespace physics
+
+namespace {
+
+constexpr float kDefaultFriction = 0.6f;
+constexpr float kMinExtent = 1e-4f;   // no shape thinner than this: Bullet needs a volume
+constexpr float kMinMass = 1e-7f;
+
+// Both sides count alike, as designers expect of friction and bounciness.
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+float frictionOf(const Collider& c) { return c.material() ? c.material()->friction : kDefaultFriction; }
+float bouncinessOf(const Collider& c) { return c.material() ? c.material()->bounciness : 0.0f; }
+
+btVector3 absScale(const Vec3& s) { return {std::abs(s.x), std::abs(s.y), std::abs(s.z)}; }
+
+bool isCompound(const btCollisionObject* o) {
+    return o->getUserIndex() == kTagBody && static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
+}
+
+} // namespace
+
+// --- records ----------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(World& w) : world(w) {
+    dynamics.setGravity(btVector3(0, -9.81f, 0));
+    // Only awake objects get their bounding boxes refreshed; we refresh moved statics ourselves.
+    dynamics.setForceUpdateAllAabbs(false);
+    gCalculateCombinedFrictionCallback = &averageFriction;
+    gCalculateCombinedRestitutionCallback = &averageRestitution;
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // The components have gone by now: drop the Bullet side without touching them.
+    for (int i = dynamics.getNumCollisionObjects(); i-- > 0;)
+        dynamics.removeCollisionObject(dynamics.getCollisionObjectArray()[i]);
+    objects.clear();
+}
+
+ObjectRec* PhysicsWorld::Impl::find(const Transform& t) {
+    const HandleId id = t.handleId();
+    if (id.index >= objects.size()) return nullptr;
+    ObjectRec* o = objects[id.index].get();
+    return o && o->transformId == id ? o : nullptr;
+}
+
+ObjectRec& PhysicsWorld::Impl::objectFor(Transform& t) {
+    if (ObjectRec* o = find(t)) return *o;
+    const HandleId id = t.handleId();
+    if (id.index >= objects.size()) objects.resize(std::max<std::size_t>(id.index + 1, objects.size() * 2));
+    assert(!objects[id.index] && "a record outlived its transform");
+    auto o = std::make_unique<ObjectRec>();
+    o->transform = &t;
+    o->transformId = id;
+    objects[id.index] = std::move(o);
+    return *objects[id.index];
+}
+
+void PhysicsWorld::Impl::dropIfEmpty(ObjectRec& o) {
+    if (!o.colliders.empty() || o.rigidBody) return;
+    teardown(o);
+    objects[o.transformId.index].reset();
+}
+
+bool PhysicsWorld::Impl::defer(Deferred::Op op, Component& c) {
+    if (!stepping) return false;
+    deferred.push_back({op, &c});
+    return true;
+}
+
+void PhysicsWorld::Impl::runDeferred() {
+    // Components stay in memory until the end of the frame, so the pointers are still good.
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        const Deferred d = deferred[i];
+        PhysicsWorld& p = world.physics();
+        switch (d.op) {
+        case Deferred::AddCollider: p.addCollider(static_cast<Collider&>(*d.component)); break;
+        case Deferred::RemoveCollider: p.removeCollider(static_cast<Collider&>(*d.component)); break;
+        case Deferred::ColliderChanged: p.colliderChanged(static_cast<Collider&>(*d.component)); break;
+        case Deferred::AddBody: p.addBody(static_cast<RigidBody&>(*d.component)); break;
+        case Deferred::RemoveBody: p.removeBody(static_cast<RigidBody&>(*d.component)); break;
+        case Deferred::BodyChanged: p.bodyChanged(static_cast<RigidBody&>(*d.component)); break;
+        }
+    }
+    deferred.clear();
+}
+
+btTransform PhysicsWorld::Impl::poseOf(const Transform& t) { return toBt(t.position(), t.rotation()); }
+
+btTransform PhysicsWorld::Impl::aloneTransform(const ColliderRec& r, const btTransform& pose) {
+    if (r.role == Role::Character) return btTransform(btQuaternion::getIdentity(), pose * r.local.getOrigin());
+    return pose * r.local;
+}
+
+btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
+    if (r.object) return r.object->getWorldTransform();
+    const BodyRec& b = *r.owner->body;
+    return b.parts.size() == 1 ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local;
+}
+
+ColliderRec* PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == kTagCollider) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() != kTagBody) return nullptr;
+    const BodyRec& b = *static_cast<const BodyRec*>(o->getUserPointer());
+    if (b.parts.empty()) return nullptr;
+    if (b.parts.size() == 1 || childIndex < 0 || childIndex >= static_cast<int>(b.parts.size())) return b.parts[0];
+    return b.parts[static_cast<std::size_t>(childIndex)];
+}
+
+void PhysicsWorld::Impl::rebuild(ObjectRec& o) {
+    teardown(o);
+    build(o);
+}
+
+void PhysicsWorld::Impl::teardown(ObjectRec& o) {
+    btVector3 lo, hi;
+    if (o.body) {
+        BodyRec& b = *o.body;
+        if (!b.kinematic) {
+            // The body may come back (re-enabled, reshaped): it keeps its motion.
+            b.component->velocity_ = toVec(b.body->getLinearVelocity());
+            b.component->angularVelocity_ = toVec(b.body->getAngularVelocity());
+            BodyRec* last = dynamicBodies.back();
+            dynamicBodies[b.dynamicIndex] = last;
+            last->dynamicIndex = b.dynamicIndex;
+            dynamicBodies.pop_back();
+        }
+        b.body->getAabb(lo, hi);
+        dynamics.removeRigidBody(b.body.get());
+        b.component->physicsHandle = nullptr;
+        o.body.reset();
+        wakeAround(lo, hi); // what rested on it must not hang in the air
+    }
+    for (auto& r : o.colliders) {
+        if (r->object) {
+            const bool solid = r->role == Role::StaticSolid;
+            if (solid) dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), lo, hi);
+            dynamics.removeCollisionObject(r->object.get());
+            r->object.reset();
+            if (solid) wakeAround(lo, hi);
+        }
+        r->shape.reset();
+    }
+}
+
+void PhysicsWorld::Impl::build(ObjectRec& o) {
+    const btTransform pose = poseOf(*o.transform);
+    o.scale = absScale(o.transform->lossyScale());
+    for (auto& r : o.colliders) buildShape(*r, o.scale);
+    if (o.rigidBody) buildBody(o, pose);
+    else
+        for (auto& r : o.colliders) {
+            const bool character = r->collider->shape().upright;
+            r->role = character ? Role::Character : r->collider->isTrigger() ? Role::StaticTrigger : Role::StaticSolid;
+            addAlone(*r, pose);
+        }
+    o.syncedVersion = o.transform->version();
+}
+
+void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
+    const ColliderShape s = r.collider->shape();
+    r.kind = s.kind;
+    r.local = btTransform(btQuaternion::getIdentity(), toBt(r.collider->center()) * scale);
+    switch (s.kind) {
+    case ColliderShape::Box: {
+        const btVector3 size(std::abs(s.size.x), std::abs(s.size.y), std::abs(s.size.z));
+        r.halfExtents = (size * 0.5f * scale).absolute();
+        r.halfExtents.setMax(btVector3(kMinExtent, kMinExtent, kMinExtent));
+        auto box = std::make_unique<btBoxShape>(r.halfExtents);
+        // The margin lies inside the box; thin pieces need a thinner one.
+        box->setMargin(std::min(0.04f, r.halfExtents[r.halfExtents.minAxis()] * 0.5f));
+        r.shape = std::move(box);
+        break;
+    }
+    case ColliderShape::Sphere:
+        r.radius = std::max(std::abs(s.radius) * scale[scale.maxAxis()], kMinExtent);
+        r.shape = std::make_unique<btSphereShape>(r.radius);
+        break;
+    case ColliderShape::Capsule: {
+        r.axis = std::clamp(s.direction, 0, 2);
+        const float radial = std::max(scale[(r.axis + 1) % 3], scale[(r.axis + 2) % 3]);
+        r.radius = std::max(std::abs(s.radius) * radial, kMinExtent);
+        r.halfHeight = std::max(0.0f, std::abs(s.height) * scale[r.axis] * 0.5f - r.radius);
+        const float straight = r.halfHeight * 2;
+        if (r.axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(r.radius, straight);
+        else if (r.axis == 1) r.shape = std::make_unique<btCapsuleShape>(r.radius, straight);
+        else r.shape = std::make_unique<btCapsuleShapeZ>(r.radius, straight);
+        break;
+    }
+    }
+}
+
+void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
+    ObjectPool::Ptr obj = pool.make();
+    obj->setCollisionShape(r.shape.get());
+    obj->setWorldTransform(aloneTransform(r, pose));
+    obj->setUserPointer(&r);
+    obj->setUserIndex(kTagCollider);
+    obj->setFriction(frictionOf(*r.collider));
+    obj->setRestitution(bouncinessOf(*r.collider));
+    int flags = 0, group = 0, state = ACTIVE_TAG;
+    switch (r.role) {
+    case Role::StaticSolid:
+        flags = btCollisionObject::CF_STATIC_OBJECT;
+        group = kStaticSolid;
+        state = ISLAND_SLEEPING; // never visited by the step until it moves
+        break;
+    case Role::StaticTrigger:
+        flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        group = kStaticTrigger;
+        break;
+    case Role::Follower:
+    case Role::Character:
+        flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        group = r.role == Role::Follower ? kBodyTrigger : kCharacter;
+        state = DISABLE_DEACTIVATION;
+        break;
+    case Role::Part: assert(false); break;
+    }
+    obj->setCollisionFlags(flags);
+    obj->forceActivationState(state);
+    dynamics.addCollisionObject(obj.get(), group, maskOf(group));
+    r.object = std::move(obj);
+}
+
+void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
+    auto owned = std::make_unique<BodyRec>();
+    BodyRec& b = *owned;
+    b.owner = &o;
+    b.component = o.rigidBody;
+    b.kinematic = o.rigidBody->isKinematic();
+    for (auto& r : o.colliders) {
+        if (r->collider->shape().upright) r->role = Role::Character;
+        else if (r->collider->isTrigger()) r->role = Role::Follower;
+        else r->role = Role::Part;
+        if (r->role == Role::Part) b.parts.push_back(r.get());
+        else b.followers.push_back(r.get());
+    }
+    btCollisionShape* shape = nullptr;
+    if (b.parts.size() == 1) {
+        shape = b.parts[0]->shape.get();
+        b.offset = b.parts[0]->local;
+    } else {
+        b.compound = std::make_unique<btCompoundShape>(b.parts.size() > 8);
+        for (ColliderRec* r : b.parts) b.compound->addChildShape(r->local, r->shape.get());
+        shape = b.compound.get();
+        b.offset.setIdentity();
+    }
+    b.offsetInverse = b.offset.inverse();
+    const btTransform start = pose * b.offset;
+
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+    info.m_startWorldTransform = start;
+    info.m_linearDamping = 0; // our own drag runs before the step
+    info.m_angularDamping = 0;
+    if (!b.parts.empty()) {
+        info.m_friction = frictionOf(*b.parts[0]->collider);
+        info.m_restitution = bouncinessOf(*b.parts[0]->collider);
+    }
+    if (b.kinematic) {
+        b.motion = std::make_unique<KinematicState>();
+        b.motion->pose = start;
+        info.m_motionState = b.motion.get();
+    }
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kTagBody);
+    o.rigidBody->physicsHandle = &b;
+    o.body = std::move(owned);
+    applyBodySettings(b);
+
+    const int group = b.kinematic ? kKinematic : kDynamic;
+    dynamics.addRigidBody(b.body.get(), group, b.parts.empty() ? 0 : maskOf(group));
+    if (!b.kinematic) {
+        RigidBody& c = *b.component;
+        const unsigned k = c.constraints();
+        b.body->setLinearVelocity(toBt(withoutFrozen(c.velocity_, k, false)));
+        b.body->setAngularVelocity(toBt(withoutFrozen(c.angularVelocity_, k, true)));
+        if (c.pendingForce_ != Vec3(0)) b.body->applyCentralForce(toBt(c.pendingForce_));
+        c.pendingForce_ = Vec3(0);
+        b.dynamicIndex = dynamicBodies.size();
+        dynamicBodies.push_back(&b);
+    }
+    for (ColliderRec* r : b.followers) addAlone(*r, pose);
+}
+
+void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
+    RigidBody& c = *b.component;
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        const float mass = std::max(c.mass(), kMinMass);
+        btVector3 inertia(mass * 0.1f, mass * 0.1f, mass * 0.1f);
+        if (!b.parts.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+        const int flags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+        body.setFlags(c.useGravity() ? flags : flags | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(c.useGravity() ? dynamics.getGravity() : btVector3(0, 0, 0));
+        const unsigned k = c.constraints();
+        body.setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
+        body.setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
+        body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()), k, false)));
+        body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()), k, true)));
+        if (!b.parts.empty()) {
+            // Continuous detection only for what moves more than half its thickness in a step.
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 extent = hi - lo;
+            const float thinnest = extent[extent.minAxis()];
+            body.setCcdMotionThreshold(thinnest * 0.5f);
+            body.setCcdSweptSphereRadius(thinnest * 0.4f);
+        }
+        // Trigger owners stay awake, or they would stop seeing what they touch.
+        body.forceActivationState(b.followers.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+        body.activate(true);
+    }
+    body.setDamping(0, 0);
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    body.setCollisionFlags(flags);
+}
+
+void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (dynamicBodies.empty()) return;
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kTagBody && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+            return true;
+        }
+    } waker;
+    const btVector3 slack(0.05f, 0.05f, 0.05f);
+    broadphase.aabbTest(aabbMin - slack, aabbMax + slack, waker);
+}
+
+// --- keeping Bullet in step with the scene ----------------------------------------------------
+
+void PhysicsWorld::Impl::push(ObjectRec& o) {
+    if ((absScale(o.transform->lossyScale()) - o.scale).length2() > 1e-12f) {
+        rebuild(o); // shapes are built at the object's scale
+        return;
+    }
+    const btTransform pose = poseOf(*o.transform);
+    if (o.body) {
+        BodyRec& b = *o.body;
+        const btTransform t = pose * b.offset;
+        // A kinematic body's velocity comes from its last pose, which Bullet keeps apart.
+        if (b.kinematic) b.motion->pose = t;
+        else {
+            b.body->setInterpolationWorldTransform(t);
+            b.body->activate(true);
+        }
+        b.body->setWorldTransform(t);
+        dynamics.updateSingleAabb(b.body.get());
+    }
+    for (auto& r : o.colliders) {
+        if (!r->object) continue;
+        btVector3 lo, hi;
+        const bool solid = r->role == Role::StaticSolid;
+        if (solid) dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), lo, hi);
+        r->object->setWorldTransform(aloneTransform(*r, pose));
+        dynamics.updateSingleAabb(r->object.get());
+        if (solid) {
+            // Wake what it left and what it reached: sleeping bodies ignore statics.
+            btVector3 nlo, nhi;
+            dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), nlo, nhi);
+            lo.setMin(nlo);
+            hi.setMax(nhi);
+            wakeAround(lo, hi);
+        }
+    }
+    o.syncedVersion = o.transform->version();
+}
+
+void PhysicsWorld::Impl::pushChanged() {
+    const auto& changed = world.changedTransforms();
+    if (changed.empty()) return;
+    for (const Ref<Transform>& ref : changed) {
+        Transform* t = ref.get();
+        if (!t) continue;
+        ObjectRec* o = find(*t);
+        // The version also skips duplicates and our own write-back of dynamic bodies.
+        if (o && o->syncedVersion != t->version()) push(*o);
+    }
+    world.clearChangedTransforms();
+}
+
+void PhysicsWorld::Impl::readBack() {
+    for (BodyRec* b : dynamicBodies) {
+        if (!b->activeBefore && !b->body->isActive()) continue;
+        const btTransform t = b->body->getWorldTransform() * b->offsetInverse;
+        Transform& tr = *b->owner->transform;
+        tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
+        b->owner->syncedVersion = tr.version();
+        for (ColliderRec* r : b->followers) {
+            r->object->setWorldTransform(aloneTransform(*r, t));
+            dynamics.updateSingleAabb(r->object.get());
+        }
+    }
+}
+
+// --- contacts ---------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::collectContacts() {
+    touching.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > 0) continue; // near, not touching
+            ColliderRec* a = colliderAt(m->getBody0(), p.m_index0);
+            ColliderRec* b = colliderAt(m->getBody1(), p.m_index1);
+            if (!a || !b || a->owner == b->owner) continue;
+            Collider* ca = a->collider;
+            Collider* cb = b->collider;
+            if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
+            touching.push_back({ca->physicsSerial, cb->physicsSerial, a->isTrigger() || b->isTrigger(), ca, cb});
+            // A manifold joins one pair of colliders unless a compound's children share it.
+            if (!isCompound(m->getBody0()) && !isCompound(m->getBody1())) break;
+        }
+    }
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end(), [](const Pair& x, const Pair& y) { return x.sameAs(y); }),
+                   touching.end());
+
+    std::size_t i = 0, j = 0;
+    while (i < touching.size() || j < touchingBefore.size()) {
+        if (i == touching.size() || (j < touchingBefore.size() && touchingBefore[j] < touching[i])) {
+            const Pair& gone = touchingBefore[j++];
+            if (gone.trigger) contacts.push_back({ContactKind::Exit, gone.a, gone.b});
+        } else if (j == touchingBefore.size() || touching[i] < touchingBefore[j]) {
+            const Pair& now = touching[i++];
+            contacts.push_back({now.trigger ? ContactKind::Enter : ContactKind::CollisionStart, now.a, now.b});
+        } else {
+            const Pair& still = touching[i++];
+            ++j;
+            if (still.trigger) contacts.push_back({ContactKind::Stay, still.a, still.b});
+        }
+    }
+    std::swap(touching, touchingBefore);
+}
+
+namespace {
+
+void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& other) {
+    using Kind = PhysicsWorld::Impl::ContactKind;
+    SceneObject& o = self.object();
+    const unsigned hook = kind == Kind::CollisionStart ? HookCollision : HookTrigger;
+    const std::size_t n = o.components().size(); // what a handler adds waits for the next contact
+    for (std::size_t i = 0; i < n; ++i) {
+        // An earlier handler may have destroyed or disabled either side.
+        if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+        Component& c = *o.components()[i];
+        if (!(c.hooks() & hook) || !c.isActiveAndEnabled()) continue;
+        switch (kind) {
+        case Kind::Enter: c.onTriggerEnter(other); break;
+        case Kind::Stay: c.onTriggerStay(other); break;
+        case Kind::Exit: c.onTriggerExit(other); break;
+        case Kind::CollisionStart: c.onCollisionStart(other); break;
+        }
+    }
+}
+
+} // namespace
+
+// --- the world ----------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(world)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::step(double seconds) {
+    Impl& m = *impl_;
+    m.pushChanged();
+    const float dt = static_cast<float>(seconds);
+    for (BodyRec* b : m.dynamicBodies) {
+        btRigidBody& body = *b->body;
+        b->activeBefore = body.isActive();
+        if (!b->activeBefore) continue;
+        const RigidBody& c = *b->component;
+        const unsigned k = c.constraints();
+        const float linear = std::max(0.0f, 1 - c.drag() * dt);
+        const float angular = std::max(0.0f, 1 - c.angularDrag() * dt);
+        body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()) * linear, k, false)));
+        body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()) * angular, k, true)));
+    }
+    m.stepping = true;
+    const auto began = std::chrono::steady_clock::now();
+    m.dynamics.stepSimulation(dt, 0); // one step of exactly `seconds`
+    simulationSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    m.stepping = false;
+    m.runDeferred();
+    m.readBack();
+    m.collectContacts();
+}
+
+void PhysicsWorld::deliverContacts() {
+    Impl& m = *impl_;
+    if (m.contacts.empty()) return;
+    m.delivering.swap(m.contacts);
+    for (const Impl::Contact& e : m.delivering) {
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        if (!a || !b) continue;
+        deliver(e.kind, *a, *b);
+        deliver(e.kind, *b, *a);
+    }
+    m.delivering.clear();
+}
+
+void PhysicsWorld::warmUp() {
+    Impl& m = *impl_;
+    m.pushChanged();
+    // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
+    for (int i = 0; i < 3; ++i) m.dynamics.performDiscreteCollisionDetection();
+    m.broadphase.optimize();
+}
+
+Vec3 PhysicsWorld::gravity() const { return toVec(impl_->dynamics.getGravity()); }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->dynamics.setGravity(toBt(g));
+    // Bullet passes it to awake bodies only.
+    for (BodyRec* b : impl_->dynamicBodies)
+        if (b->component->useGravity()) b->body->setGravity(toBt(g));
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects());
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::AddCollider, c) || c.physicsHandle) return;
+    if (!c.physicsSerial) c.physicsSerial = m.nextSerial++;
+    ObjectRec& o = m.objectFor(c.transform());
+    m.teardown(o);
+    auto r = std::make_unique<ColliderRec>();
+    r->collider = &c;
+    r->owner = &o;
+    c.physicsHandle = r.get();
+    o.colliders.push_back(std::move(r));
+    m.build(o);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::RemoveCollider, c) || !c.physicsHandle) return;
+    ObjectRec& o = *static_cast<ColliderRec*>(c.physicsHandle)->owner;
+    m.teardown(o);
+    std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
+    c.physicsHandle = nullptr;
+    if (o.colliders.empty() && !o.rigidBody) m.dropIfEmpty(o);
+    else m.build(o);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
+    m.rebuild(*static_cast<ColliderRec*>(c.physicsHandle)->owner);
+}
+
+void PhysicsWorld::addBody(RigidBody& b) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::AddBody, b) || b.physicsHandle) return;
+    ObjectRec& o = m.objectFor(b.transform());
+    if (o.rigidBody) return; // one body per object: a second one stays out of the simulation
+    m.teardown(o);
+    o.rigidBody = &b;
+    m.build(o);
+}
+
+void PhysicsWorld::removeBody(RigidBody& b) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::RemoveBody, b)) return;
+    ObjectRec* o = m.find(b.transform());
+    if (!o || o->rigidBody != &b) return;
+    m.teardown(*o);
+    o->rigidBody = nullptr;
+    if (o->colliders.empty()) m.dropIfEmpty(*o);
+    else m.build(*o);
+}
+
+void PhysicsWorld::bodyChanged(RigidBody& b) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::BodyChanged, b) || !b.physicsHandle) return;
+    BodyRec& r = *static_cast<BodyRec*>(b.physicsHandle);
+    if (r.kinematic != b.isKinematic()) m.rebuild(*r.owner);
+    else m.applyBodySettings(r);
+}
+
+} // namespace sf

@@ -1,0 +1,204 @@
+// Inside the physics world: the Bullet objects and our records of the scene's colliders and
+// bodies. Only the physics sources include this.
+//
+// One ObjectRec per scene object that has an enabled collider or rigid body, found by its
+// transform's handle. Without a rigid body every collider is a Bullet object of its own (a
+// static one, asleep, so that thousands cost nothing per step). With one, the solid
+// colliders make one btRigidBody (their single shape, or a compound), and the triggers ride
+// along as objects of their own, moved with the body. A character controller is always an
+// object of its own. Any change of the set rebuilds the object's Bullet side (rebuild()).
+#pragma once
+
+#include "platform/physics/Collider.h"
+#include "platform/core/Handle.h"
+#include "platform/physics/Physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace sf {
+
+class Transform;
+
+namespace physics {
+
+// Bullet filter groups: which kinds of object may make pairs. Statics never pair with
+// statics, and nothing pairs with what could report nothing.
+enum Group : int {
+    kDynamic = 1,
+    kStaticSolid = 2,
+    kKinematic = 4,
+    kBodyTrigger = 8,
+    kCharacter = 16,
+    kStaticTrigger = 32,
+};
+int maskOf(int group);
+
+// What a collider's Bullet object is to the simulation.
+enum class Role {
+    StaticSolid,   // alone, asleep
+    StaticTrigger, // alone, awake so that it sees sleeping bodies
+    Part,          // in its object's rigid body
+    Follower,      // a trigger moved with its object's rigid body
+    Character,     // a character controller's capsule
+};
+
+struct ObjectRec;
+struct BodyRec;
+
+// Bullet objects of the colliders, side by side in chunks: every step walks all objects a
+// few times (activation, islands, bounding boxes), and scattered ones would cost a cache
+// miss each, which on a field of thousands is most of the step.
+class ObjectPool {
+public:
+    struct Release {
+        ObjectPool* pool = nullptr;
+        void operator()(btCollisionObject* o) const { pool->release(o); }
+    };
+    using Ptr = std::unique_ptr<btCollisionObject, Release>;
+    Ptr make();
+
+private:
+    void release(btCollisionObject* o);
+    struct alignas(btCollisionObject) Slot {
+        unsigned char bytes[sizeof(btCollisionObject)];
+    };
+    static constexpr std::size_t kChunk = 512;
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<void*> free_;
+};
+
+// Tags on Bullet objects (user index) telling what the user pointer is.
+enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    ObjectRec* owner = nullptr;
+    Role role = Role::StaticSolid;
+    // The shape at the object's lossy scale, for the exact tests of the queries.
+    ColliderShape::Kind kind = ColliderShape::Box;
+    btVector3 halfExtents{0, 0, 0}; // box
+    float radius = 0;               // sphere, capsule
+    float halfHeight = 0;           // capsule: half its straight part
+    int axis = 1;                   // capsule
+    btTransform local;              // scaled center offset in the object's frame
+    std::unique_ptr<btCollisionShape> shape;
+    ObjectPool::Ptr object; // when alone (every role but Part)
+
+    bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
+};
+
+// A kinematic body's pose, read by Bullet at the start of each step.
+struct KinematicState : btMotionState {
+    btTransform pose;
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct BodyRec {
+    ObjectRec* owner = nullptr;
+    RigidBody* component = nullptr;
+    std::unique_ptr<btCompoundShape> compound; // unless there is exactly one solid collider
+    std::unique_ptr<KinematicState> motion;    // kinematic only
+    std::unique_ptr<btRigidBody> body;
+    btTransform offset;        // the single collider's center (the body sits on it)
+    btTransform offsetInverse; // from the body back to the object
+    std::vector<ColliderRec*> parts;     // solid colliders, in compound order
+    std::vector<ColliderRec*> followers; // triggers moved with the body
+    bool kinematic = false;
+    bool activeBefore = false; // awake when the step began: written back even if it fell asleep in it
+    std::size_t dynamicIndex = 0;
+};
+
+struct ObjectRec {
+    Transform* transform = nullptr;
+    HandleId transformId;
+    std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
+    RigidBody* rigidBody = nullptr;                      // its enabled rigid body
+    std::unique_ptr<BodyRec> body;
+    btVector3 scale{1, 1, 1};    // lossy scale the shapes were built at
+    unsigned syncedVersion = 0;  // transform version Bullet last agreed with
+};
+
+btTransform toBt(const Vec3& p, const Quat& q);
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+} // namespace physics
+
+struct PhysicsWorld::Impl {
+    explicit Impl(World& w);
+    ~Impl();
+
+    World& world;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+
+    physics::ObjectPool pool; // before the records, which return their objects to it
+    // Records by the index of their transform's handle.
+    std::vector<std::unique_ptr<physics::ObjectRec>> objects;
+    std::vector<physics::BodyRec*> dynamicBodies; // awake or not, kinematic ones excluded
+    unsigned nextSerial = 1;
+    bool stepping = false; // inside Bullet's step: changes wait in `deferred`
+    struct Deferred {
+        enum Op { AddCollider, RemoveCollider, ColliderChanged, AddBody, RemoveBody, BodyChanged } op;
+        Component* component;
+    };
+    std::vector<Deferred> deferred;
+
+    // Touching pairs, by the serials of their colliders (lower first).
+    struct Pair {
+        unsigned serialA, serialB;
+        bool trigger;
+        Ref<Collider> a, b;
+        bool operator<(const Pair& o) const {
+            if (serialA != o.serialA) return serialA < o.serialA;
+            if (serialB != o.serialB) return serialB < o.serialB;
+            return trigger < o.trigger;
+        }
+        bool sameAs(const Pair& o) const { return serialA == o.serialA && serialB == o.serialB && trigger == o.trigger; }
+    };
+    std::vector<Pair> touching, touchingBefore;
+    enum class ContactKind { Enter, Stay, Exit, CollisionStart };
+    struct Contact {
+        ContactKind kind;
+        Ref<Collider> a, b;
+    };
+    std::vector<Contact> contacts, delivering;
+    // Query scratch, kept to avoid allocating per query.
+    std::vector<std::pair<unsigned, Collider*>> found;
+
+    physics::ObjectRec* find(const Transform& t);
+    physics::ObjectRec& objectFor(Transform& t);
+    void dropIfEmpty(physics::ObjectRec& o);
+    bool defer(Deferred::Op op, Component& c);
+    void runDeferred();
+
+    void rebuild(physics::ObjectRec& o);
+    void teardown(physics::ObjectRec& o);
+    void build(physics::ObjectRec& o);
+    void buildShape(physics::ColliderRec& r, const btVector3& scale);
+    void buildBody(physics::ObjectRec& o, const btTransform& pose);
+    void addAlone(physics::ColliderRec& r, const btTransform& pose);
+    void applyBodySettings(physics::BodyRec& b);
+    void push(physics::ObjectRec& o);
+    void pushChanged();
+    void readBack();
+    void collectContacts();
+    void wakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
+
+    // The collider a Bullet object (with a compound child index, -1 when none) stands for.
+    static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
+    // The world pose of a collider's shape.
+    static btTransform shapePose(const physics::ColliderRec& r);
+    static btTransform poseOf(const Transform& t);
+    static btTransform aloneTransform(const physics::ColliderRec& r, const btTransform& pose);
+};
+
+} // namespace sf

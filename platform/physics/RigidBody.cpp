@@ -1,0 +1,130 @@
+#include "platform/physics/RigidBody.h"
+
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsImpl.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace sf {
+
+using physics::BodyRec;
+using physics::toBt;
+using physics::toVec;
+
+Vec3 withoutFrozen(const Vec3& v, unsigned constraints, bool angular) {
+    const unsigned x = angular ? FreezeRotationX : FreezePositionX;
+    const unsigned y = angular ? FreezeRotationY : FreezePositionY;
+    const unsigned z = angular ? FreezeRotationZ : FreezePositionZ;
+    return {constraints & x ? 0.0f : v.x, constraints & y ? 0.0f : v.y, constraints & z ? 0.0f : v.z};
+}
+
+namespace {
+// The Bullet body of a non-kinematic rigid body in the simulation, or nullptr.
+btRigidBody* simulated(void* handle) {
+    auto* b = static_cast<BodyRec*>(handle);
+    return b && !b->kinematic ? b->body.get() : nullptr;
+}
+} // namespace
+
+void RigidBody::describe(Fields& f) {
+    f.field("mass", mass_);
+    f.field("drag", drag_);
+    f.field("angularDrag", angularDrag_);
+    f.field("useGravity", useGravity_);
+    f.field("isKinematic", isKinematic_);
+    int constraints = static_cast<int>(constraints_);
+    f.field("constraints", constraints);
+    constraints_ = static_cast<unsigned>(constraints) & FreezeAll;
+}
+
+void RigidBody::onEnable() { world().physics().addBody(*this); }
+void RigidBody::onDisable() { world().physics().removeBody(*this); }
+void RigidBody::onDestroy() { world().physics().removeBody(*this); }
+
+void RigidBody::changed() {
+    if (physicsHandle) world().physics().bodyChanged(*this);
+}
+
+Vec3 RigidBody::velocity() const {
+    if (auto* b = static_cast<BodyRec*>(physicsHandle)) return toVec(b->body->getLinearVelocity());
+    return velocity_;
+}
+
+void RigidBody::setVelocity(const Vec3& v) {
+    const Vec3 free = withoutFrozen(v, constraints_, false);
+    if (btRigidBody* b = simulated(physicsHandle)) {
+        b->setLinearVelocity(toBt(free));
+        b->activate(true);
+    } else velocity_ = free;
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    if (auto* b = static_cast<BodyRec*>(physicsHandle)) return toVec(b->body->getAngularVelocity());
+    return angularVelocity_;
+}
+
+void RigidBody::setAngularVelocity(const Vec3& v) {
+    const Vec3 free = withoutFrozen(v, constraints_, true);
+    if (btRigidBody* b = simulated(physicsHandle)) {
+        b->setAngularVelocity(toBt(free));
+        b->activate(true);
+    } else angularVelocity_ = free;
+}
+
+void RigidBody::addForce(const Vec3& force, ForceMode mode) {
+    if (isKinematic_) return; // code moves a kinematic body, forces do not
+    const float m = std::max(mass_, 1e-7f);
+    if (btRigidBody* b = simulated(physicsHandle)) {
+        switch (mode) {
+        case ForceMode::Force: b->applyCentralForce(toBt(force)); break; // cleared after the next step
+        case ForceMode::Acceleration: b->applyCentralForce(toBt(force * m)); break;
+        case ForceMode::Impulse: b->applyCentralImpulse(toBt(force)); break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + toBt(withoutFrozen(force, constraints_, false)));
+            break;
+        }
+        b->activate(true);
+        return;
+    }
+    switch (mode) {
+    case ForceMode::Force: pendingForce_ += force; break;
+    case ForceMode::Acceleration: pendingForce_ += force * m; break;
+    case ForceMode::Impulse: velocity_ += withoutFrozen(force / m, constraints_, false); break;
+    case ForceMode::VelocityChange: velocity_ += withoutFrozen(force, constraints_, false); break;
+    }
+}
+
+bool RigidBody::isSleeping() const {
+    const btRigidBody* b = simulated(physicsHandle);
+    return b && !b->isActive();
+}
+
+void RigidBody::wakeUp() {
+    if (btRigidBody* b = simulated(physicsHandle)) b->activate(true);
+}
+
+void RigidBody::setMass(float m) {
+    mass_ = m;
+    changed();
+}
+
+void RigidBody::setKinematic(bool on) {
+    if (isKinematic_ == on) return;
+    isKinematic_ = on;
+    changed();
+}
+
+void RigidBody::setUseGravity(bool on) {
+    if (useGravity_ == on) return;
+    useGravity_ = on;
+    changed();
+}
+
+void RigidBody::setConstraints(unsigned c) {
+    constraints_ = c & FreezeAll;
+    velocity_ = withoutFrozen(velocity_, constraints_, false);
+    angularVelocity_ = withoutFrozen(angularVelocity_, constraints_, true);
+    changed();
+}
+
+} // namespace sf

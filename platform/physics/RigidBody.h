@@ -1,0 +1,83 @@
+// A rigid body driven by the simulation (or, when kinematic, by code and tweens) with the
+// colliders of its own object. Drag is a game's drag (v *= 1 - drag x dt), not Bullet's
+// damping. Frozen axes stay frozen even for velocities set by code. Every value may be set
+// while the body is not in the simulation (disabled, inactive object); it is applied when
+// the body enters it.
+#pragma once
+
+#include "platform/physics/CharacterController.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/core/Math.h"
+
+namespace sf {
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+// Numbered as designers know them.
+enum Constraint : unsigned {
+    FreezeNone = 0,
+    FreezePositionX = 2,
+    FreezePositionY = 4,
+    FreezePositionZ = 8,
+    FreezeRotationX = 16,
+    FreezeRotationY = 32,
+    FreezeRotationZ = 64,
+    FreezePosition = 14,
+    FreezeRotation = 112,
+    FreezeAll = 126,
+};
+
+class RigidBody : public Component {
+public:
+    void describe(Fields& f) override; // mass, drag, angularDrag, useGravity, isKinematic, constraints
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    Vec3 velocity() const;
+    void setVelocity(const Vec3& v);
+    Vec3 angularVelocity() const; // radians per second
+    void setAngularVelocity(const Vec3& v);
+    // Force: acts for exactly the next step (a continuous force added once); Acceleration
+    // likewise, without the mass; Impulse and VelocityChange: at once.
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    // Whether the simulation has put the body to sleep (a resting body costs nothing).
+    bool isSleeping() const;
+    void wakeUp();
+
+    float mass() const { return mass_; }
+    void setMass(float m);
+    float drag() const { return drag_; }
+    void setDrag(float d) { drag_ = d; }
+    float angularDrag() const { return angularDrag_; }
+    void setAngularDrag(float d) { angularDrag_ = d; }
+    bool isKinematic() const { return isKinematic_; }
+    void setKinematic(bool on);
+    bool useGravity() const { return useGravity_; }
+    void setUseGravity(bool on);
+    unsigned constraints() const { return constraints_; }
+    void setConstraints(unsigned c);
+
+    // Internal: the physics world's record of this body.
+    void* physicsHandle = nullptr;
+
+private:
+    friend class PhysicsWorld;
+    void changed(); // tells the physics world when the body is in it
+    float mass_ = 1;
+    float drag_ = 0;
+    float angularDrag_ = 0.05f;
+    bool isKinematic_ = false;
+    bool useGravity_ = true;
+    unsigned constraints_ = FreezeNone;
+    // Kept while the body is not in the simulation, applied when it enters.
+    Vec3 velocity_{0};
+    Vec3 angularVelocity_{0};
+    Vec3 pendingForce_{0};
+};
+
+// A velocity with the components that `constraints` freezes set to zero.
+Vec3 withoutFrozen(const Vec3& v, unsigned constraints, bool angular);
+
+} // namespace sf

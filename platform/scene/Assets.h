@@ -1,0 +1,27 @@
+// Shared assets named by scene files: materials, sprites and physic materials. They are
+// loaded with the build and live as long as it; components hold plain const pointers.
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <string>
+
+namespace sf {
+
+struct Material {
+    std::string name;
+    Color color;
+};
+
+struct Sprite {
+    std::string name;
+    std::string image; // file of the picture, for a window front-end
+};
+
+struct PhysicMaterial {
+    std::string name;
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+};
+
+} // namespace sf

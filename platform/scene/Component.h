@@ -1,0 +1,128 @@
+// A component is one behaviour or one piece of engine data on a scene object. The engine
+// calls the handlers below at the moments of the lifecycle; every default is empty.
+// A handler may change the scene freely: destruction is deferred to the end of the frame,
+// physics changes to a safe point outside the simulation.
+#pragma once
+
+#include "platform/core/Handle.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace sf {
+
+class Collider;
+class Fields;
+class Routine;
+class SceneObject;
+class Transform;
+class World;
+
+// Which handlers a component type overrides, found at compile time so that the frame loop
+// only visits components that have per-frame or per-step code.
+enum Hook : unsigned {
+    HookFrame = 1u << 0,
+    HookStep = 1u << 1,
+    HookLate = 1u << 2,
+    HookTrigger = 1u << 3,
+    HookCollision = 1u << 4,
+    HookStart = 1u << 5, // has scene-start code, or per-frame / per-step code that must wait for it
+};
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    World& world() const;
+    HandleId handleId() const { return handle_; }
+    const std::string& typeName() const { return typeName_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return destroyed_; }
+    bool started() const { return started_; }
+    unsigned hooks() const { return hooks_; }
+
+    // Designer-set fields and methods a scene may bind or call by name.
+    virtual void describe(Fields&) {}
+
+    // Created: when the object is first active in the hierarchy (for a loaded scene all
+    // creations come before any scene start; for a clone, inside the cloning call).
+    virtual void onCreate() {}
+    // Once, before the first frame or physics step; for a disabled component, once enabled.
+    virtual void onSceneStart() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    // Every frame / every physics step, while enabled and active in the hierarchy.
+    virtual void onFrame() {}
+    virtual void onPhysicsStep() {}
+    // Late work of the frame (constraints, spin), after routines and tweens.
+    virtual void onLateFrame() {}
+    // Contacts, delivered after the physics step to the components of both objects.
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+    virtual void onCollisionStart(Collider& other) {}
+    // Design time only: run by `sawfield bake` after a scene's fields are loaded.
+    virtual void onEditorEdit() {}
+    // When destruction is requested; the component gets no call after it.
+    virtual void onDestroy() {}
+
+    // Shortcuts into the object and the world.
+    template <class T>
+    T* getComponent() const;
+    void startRoutine(Routine routine);
+    // Calls the method described under `method` after `seconds`; dropped if the object goes first.
+    void invoke(std::string_view method, double seconds);
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class World;
+    SceneObject* object_ = nullptr;
+    HandleId handle_;
+    std::string typeName_;
+    unsigned hooks_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
+};
+
+template <class T>
+constexpr unsigned hooksOf() {
+    unsigned h = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= HookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) h |= HookStep;
+    if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) h |= HookLate;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)> ||
+                  !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>)
+        h |= HookTrigger;
+    if constexpr (!std::is_same_v<decltype(&T::onCollisionStart), void (Component::*)(Collider&)>)
+        h |= HookCollision;
+    if constexpr (!std::is_same_v<decltype(&T::onSceneStart), void (Component::*)()>) h |= HookStart;
+    if (h & (HookFrame | HookStep | HookLate)) h |= HookStart;
+    return h;
+}
+
+struct ComponentFactory {
+    unsigned hooks = 0;
+    std::unique_ptr<Component> (*make)() = nullptr;
+};
+
+template <class T>
+ComponentFactory factoryOf() {
+    return {hooksOf<T>(), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }};
+}
+
+} // namespace sf

@@ -1,0 +1,36 @@
+// The primary pointer (touch or mouse), sampled once at the top of every frame.
+// Positions are screen pixels with the origin at the bottom left.
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace sf {
+
+class Input {
+public:
+    // What the device says now; the frame turns it into pressed / released edges.
+    void feed(bool held, Vec2 positionPixels) {
+        nextHeld_ = held;
+        nextPosition_ = positionPixels;
+    }
+    void sample() {
+        down_ = nextHeld_ && !held_;
+        up_ = !nextHeld_ && held_;
+        held_ = nextHeld_;
+        position_ = nextPosition_;
+    }
+
+    bool pointerDown() const { return down_; }
+    bool pointerHeld() const { return held_; }
+    bool pointerUp() const { return up_; }
+    Vec2 pointerPosition() const { return position_; }
+    // Set by the user interface after sampling: the pointer is over a raycast target.
+    bool pointerOverUi() const { return overUi_; }
+    void setPointerOverUi(bool over) { overUi_ = over; }
+
+private:
+    bool nextHeld_ = false, held_ = false, down_ = false, up_ = false, overUi_ = false;
+    Vec2 nextPosition_{0}, position_{0};
+};
+
+} // namespace sf

@@ -1,0 +1,36 @@
+#include "platform/scene/Registry.h"
+
+#include "platform/scene/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/visual/Animator.h"
+#include "platform/motion/ParentConstraint.h"
+#include "platform/visual/Renderers.h"
+#include "platform/motion/Spin.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Ui.h"
+
+namespace sf {
+
+void registerPlatform(Registry& r) {
+    r.add<Camera>("Camera");
+    r.add<BoxCollider>("BoxCollider");
+    r.add<SphereCollider>("SphereCollider");
+    r.add<CapsuleCollider>("CapsuleCollider");
+    r.add<RigidBody>("RigidBody");
+    r.add<CharacterController>("CharacterController");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<ParticleRenderer>("ParticleRenderer");
+    r.add<TrailRenderer>("TrailRenderer");
+    r.add<Spin>("Spin");
+    r.add<Animator>("Animator");
+    r.add<ParentConstraint>("ParentConstraint");
+    r.add<RectTransform>("RectTransform");
+    r.add<Canvas>("Canvas");
+    r.add<Image>("Image");
+    r.add<Text>("Text");
+    r.add<Button>("Button");
+    r.add<CanvasGroup>("CanvasGroup");
+    r.add<FloatingJoystick>("FloatingJoystick");
+}
+
+} // namespace sf

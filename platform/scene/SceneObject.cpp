@@ -1,0 +1,46 @@
+#include "platform/scene/SceneObject.h"
+
+#include "platform/scene/World.h"
+
+namespace sf {
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    handle_ = Handles::acquire(this);
+    auto t = std::make_unique<Transform>();
+    t->object_ = this;
+    t->handle_ = Handles::acquire(static_cast<Component*>(t.get()));
+    t->typeName_ = "Transform";
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() {
+    Handles::release(handle_);
+    for (auto& c : components_) Handles::release(c->handle_);
+}
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    activeSelf_ = active;
+    Transform* p = transform_->parent();
+    const bool parentActive = !p || p->object().activeInHierarchy();
+    world_->refreshActive(*this, parentActive); // the subtree too; lifecycle calls only once live
+}
+
+Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName) {
+    Component& c = *component;
+    c.object_ = this;
+    c.handle_ = Handles::acquire(&c);
+    c.hooks_ = hooks;
+    c.typeName_ = std::move(typeName);
+    components_.push_back(std::move(component));
+    world_->attach(c);
+    return c;
+}
+
+std::string SceneObject::path() const {
+    const Transform* p = transform_->parent();
+    return p ? p->object().path() + "/" + name_ : name_;
+}
+
+} // namespace sf

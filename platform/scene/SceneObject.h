@@ -1,0 +1,119 @@
+// A scene object: a name, a tag, a layer, an active flag, a transform and components.
+// The world owns every object; an object owns its components. Code keeps Ref<SceneObject>
+// across frames; a raw pointer is good for the current frame only.
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/scene/Transform.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+class World;
+
+class SceneObject {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    World& world() const { return *world_; }
+    HandleId handleId() const { return handle_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    bool isDestroyed() const { return destroyed_; }
+    // The scene the object belongs to; -1 once it survives scene loads.
+    int sceneId() const { return sceneId_; }
+
+    Transform& transform() const { return *transform_; }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // First component of type T (or derived) on this object, enabled or not.
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth-first; inactive ones included.
+    template <class T>
+    T* getComponentInChildren() const {
+        if (auto* t = getComponent<T>()) return t;
+        for (Transform* ch : transform_->children())
+            if (auto* t = ch->object().getComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren() const {
+        std::vector<T*> out;
+        collectInChildren(out);
+        return out;
+    }
+
+    template <class T>
+    T* addComponent() {
+        return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), ""));
+    }
+    // Attaches a component made elsewhere (the scene loader's registry).
+    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName);
+
+    // Names from the root joined by "/".
+    std::string path() const;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    template <class T>
+    void collectInChildren(std::vector<T*>& out) const {
+        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (Transform* ch : transform_->children()) ch->object().collectInChildren(out);
+    }
+
+    World* world_;
+    HandleId handle_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool live_ = false; // lifecycle running (false while a scene or clone is being built)
+    bool destroyed_ = false;
+    int sceneId_ = 0;
+    std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+
+} // namespace sf

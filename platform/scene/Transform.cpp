@@ -1,0 +1,135 @@
+#include "platform/scene/Transform.h"
+
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+#include <algorithm>
+
+namespace sf {
+
+void Transform::changed() {
+    ++version_;
+    for (Transform* c : children_) c->changed();
+    if (object_ && !isDestroyed()) object().world().transformChanged(*this);
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    changed();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    changed();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    changed();
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    const Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    const Vec3 unrotated = glm::inverse(localRotation_) * (p - localPosition_);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
+            safeDiv(unrotated.z, localScale_.z)};
+}
+
+void Transform::setPosition(const Vec3& worldPosition) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
+    changed();
+}
+
+void Transform::setRotation(const Quat& worldRotation) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    changed();
+}
+
+void Transform::setPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    changed();
+}
+
+Transform* Transform::child(int index) const {
+    return index >= 0 && index < childCount() ? children_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+Transform* Transform::find(std::string_view name) const {
+    for (Transform* c : children_)
+        if (c->object().name() == name) return c;
+    return nullptr;
+}
+
+int Transform::siblingIndex() const {
+    if (parent_) {
+        const auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+        return static_cast<int>(it - parent_->children_.begin());
+    }
+    const auto& roots = object().world().roots();
+    const auto it = std::find(roots.begin(), roots.end(), &object());
+    return it == roots.end() ? -1 : static_cast<int>(it - roots.begin());
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::detachFromParent() {
+    World& w = object().world();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_ = nullptr;
+    } else {
+        // A whole scene going at once drops its roots in one pass instead (World::unloadScene).
+        if (!w.unloading_) std::erase(w.roots_, &object());
+    }
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->isChildOf(*this)) return; // would make a cycle
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+    detachFromParent();
+    parent_ = newParent;
+    if (newParent) newParent->children_.push_back(this);
+    else object().world().roots_.push_back(&object());
+    if (worldPositionStays) {
+        localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
+        localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
+        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
+        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+    }
+    // The whole subtree takes its state from the new parent; lifecycle calls only once it is live.
+    SceneObject& o = object();
+    o.world().refreshActive(o, parent_ ? parent_->object().activeInHierarchy() : true);
+    changed();
+}
+
+} // namespace sf

@@ -1,0 +1,18 @@
+#include "platform/visual/Renderers.h"
+
+
+namespace sf {
+
+void MeshRenderer::describe(Fields& f) {
+    f.field("mesh", mesh);
+    f.field("materials", materials);
+}
+
+void ParticleRenderer::describe(Fields& f) { f.field("material", material); }
+
+void TrailRenderer::describe(Fields& f) {
+    f.field("time", time);
+    f.field("width", width);
+}
+
+} // namespace sf
