@@ -4,6 +4,7 @@
 #include "frame/Register.h"
 #include "movement/Register.h"
 #include "sawlevel/Register.h"
+#include "sawlevel/SawPlayer.h"
 
 namespace sf {
 
@@ -18,6 +19,15 @@ const Registry& gameRegistry() {
         return r;
     }();
     return registry;
+}
+
+const ScenePlayers& gamePlayers() {
+    static const ScenePlayers players = [] {
+        ScenePlayers p;
+        registerSawlevelPlayers(p);
+        return p;
+    }();
+    return players;
 }
 
 } // namespace sf

@@ -197,6 +197,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         ws.screenWidth = *script->screenWidth;
         ws.screenHeight = *script->screenHeight;
     }
+    // Declared before the world: the world's teardown still emits trace events it observes.
+    std::unique_ptr<Autoplayer> autoplayer;
     World world(ws, std::move(store));
     std::ofstream traceFile;
     if (o.traceFile == "-") {
@@ -227,7 +229,6 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     world.loadScene(o.scene.value_or(0));
     world.loadPending();
 
-    std::unique_ptr<Autoplayer> autoplayer;
     if (o.autoplay) {
         autoplayer = std::make_unique<Autoplayer>(AutoplaySettings{.levels = o.levels});
         std::ostream& lines = o.traceFile == "-" ? err : out;
