@@ -23,6 +23,10 @@ void checkPieceFields(const std::string& sceneFile, World& built, std::vector<st
 
 } // namespace
 
+BuiltSceneCheck gameSceneCheck() {
+    return checkPieceFields;
+}
+
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors) {
     return loadBuild(buildFile, gameRegistry(), errors, checkPieceFields);
 }

@@ -1,8 +1,9 @@
 // Loads a build for the program: the scene loader with every game component registered.
 #pragma once
 
-#include "platform/scene/Build.h"
+#include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
+#include "platform/scene/Build.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 
 namespace sf {
 
+// The game's own checks of a scene the loader's dry run has built (piece fields, what the
+// components look up at run time); the loader runs it on every scene.
+BuiltSceneCheck gameSceneCheck();
 // Returns the build, or nullptr with one line per error in `errors`.
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors);
 // Loads every file of the build and dry-runs every scene and template; all errors.

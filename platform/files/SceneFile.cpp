@@ -1,10 +1,14 @@
 #include "platform/files/SceneFile.h"
 
-#include "platform/scene/Registry.h"
 #include "platform/files/SceneFileBuilder.h"
 #include "platform/files/SceneFileParser.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/WorldBounds.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <algorithm>
 #include <set>
 
 namespace sf {
@@ -31,6 +35,45 @@ void dropRepeats(std::vector<std::string>& errors, std::size_t from) {
     errors = std::move(kept);
 }
 
+std::string vecText(const Vec3& v) {
+    return quoteJson(Json::array({jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)}));
+}
+
+std::string bound(float b) {
+    return quoteJson(jsonNumber(b));
+}
+
+// What physics would be handed once the tree is placed: each collider's world position and its
+// extents after the lossy scale of everything above it, held to the world's bounds. The files'
+// own values were held to the bounds as they were read; this catches what nesting multiplies.
+void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<std::string>& errors) {
+    using namespace worldBounds;
+    World::visitTree(root, [&](SceneObject& o) {
+        const Collider* collider = nullptr;
+        for (auto& c : o.components())
+            if ((collider = dynamic_cast<const Collider*>(c.get()))) break;
+        if (!collider) return;
+        const Vec3 position = o.transform().position();
+        const Vec3 scale = glm::abs(o.transform().lossyScale());
+        const std::string at = file + ": " + o.path() + ": ";
+        if (!within(position, kMaxCoordinate)) {
+            errors.push_back(at + "its collider stands at " + vecText(position) +
+                             " in the world; expected each axis within ±" + bound(kMaxCoordinate) + " m");
+            return;
+        }
+        const ColliderShape shape = collider->shape();
+        const float widest = std::max({scale.x, scale.y, scale.z});
+        const Vec3 extent = shape.kind == ColliderShape::Box
+                                ? shape.size * scale
+                                : Vec3(shape.radius * widest, shape.height * widest, 0);
+        const Vec3 offset = collider->center() * scale;
+        if (!within(extent, kMaxExtent) || !within(offset, kMaxCoordinate))
+            errors.push_back(at + collider->typeName() + " is " + vecText(extent) + " after scaling by " +
+                             vecText(scale) + "; expected sizes, radii and heights within " +
+                             bound(kMaxExtent) + " m");
+    });
+}
+
 } // namespace
 
 std::string FileBuild::sceneName(int index) const {
@@ -43,7 +86,8 @@ void FileBuild::buildScene(int index, World& world) const {
     std::vector<std::string> errors;
     SceneBuilder(world, *content_, errors).buildScene(content_->scenes[static_cast<std::size_t>(index)]);
     // The dry run at load saw the same specs; a line here shows a fault of ours, not of the file.
-    for (const std::string& e : errors) world.log().warning(e);
+    for (const std::string& e : errors)
+        world.log().warning(e);
 }
 
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
@@ -61,8 +105,10 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {
-            if (std::optional<Json> doc = parser.readListed(e)) content->scenes.push_back(parser.readScene(e.file, *doc));
-            else content->scenes.push_back(SceneSpec{e.file, "", {}, true});
+            if (std::optional<Json> doc = parser.readListed(e))
+                content->scenes.push_back(parser.readScene(e.file, *doc));
+            else
+                content->scenes.push_back(SceneSpec{e.file, "", {}, true});
         }
     return content;
 }
@@ -71,15 +117,19 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors, const
     {
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
-            if (!t->broken && !usesBroken(t->root)) SceneBuilder(scratch, content, errors).buildTemplate(*t);
+            if (!t->broken && !usesBroken(t->root)) {
+                checkWorldBounds(t->file, SceneBuilder(scratch, content, errors).buildTemplate(*t), errors);
+            }
     }
     for (const SceneSpec& scene : content.scenes) {
         if (scene.broken) continue;
         bool sound = true;
-        for (const ObjectSpec& o : scene.objects) sound = sound && !usesBroken(o);
+        for (const ObjectSpec& o : scene.objects)
+            sound = sound && !usesBroken(o);
         if (!sound) continue;
         World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
-        SceneBuilder(scratch, content, errors).buildScene(scene);
+        for (SceneObject* root : SceneBuilder(scratch, content, errors).buildScene(scene))
+            checkWorldBounds(scene.file, *root, errors);
         if (check) check(scene.file, scratch, errors);
     }
 }

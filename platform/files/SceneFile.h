@@ -6,8 +6,8 @@
 // World::loadPending calls buildScene, World::instantiate clones its templates.
 #pragma once
 
-#include "platform/scene/Build.h"
 #include "platform/files/SceneFileModel.h"
+#include "platform/scene/Build.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,8 @@ class World;
 // A check of the game's own on a scene the dry run has just built (its objects exist, no
 // lifecycle has run): it appends one line per problem. The engine cannot know the game's
 // contracts, so the game hands them in here instead of building every scene a second time.
-using BuiltSceneCheck = std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
+using BuiltSceneCheck =
+    std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
 
 class FileBuild : public Build {
 public:
@@ -36,11 +37,15 @@ public:
     void buildScene(int index, World& world) const override;
 
     const std::string& buildFile() const { return content_->buildFile; }
-    const std::string& sceneFile(int index) const { return content_->scenes.at(static_cast<std::size_t>(index)).file; }
+    const std::string& sceneFile(int index) const {
+        return content_->scenes.at(static_cast<std::size_t>(index)).file;
+    }
     const Template* findTemplate(std::string_view name) const { return content_->findTemplate(name); }
     const Material* findMaterial(std::string_view name) const { return content_->findMaterial(name); }
     const Sprite* findSprite(std::string_view name) const { return content_->findSprite(name); }
-    const PhysicMaterial* findPhysicMaterial(std::string_view name) const { return content_->findPhysicMaterial(name); }
+    const PhysicMaterial* findPhysicMaterial(std::string_view name) const {
+        return content_->findPhysicMaterial(name);
+    }
     // Layer names: the engine's and those the build file names.
     const LayerNames& layers() const { return content_->layers; }
     const BuildContent& content() const { return *content_; }
@@ -52,7 +57,8 @@ private:
 // Loads and checks a build. Null when anything is wrong, with one line per error appended to
 // `errors` ("file: place: what was expected"); all the errors, not only the first. A build
 // that loads gives its layer names to Layers.
-[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
+[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile,
+                                                         const Registry& registry,
                                                          std::vector<std::string>& errors,
                                                          const BuiltSceneCheck& check = {});
 
