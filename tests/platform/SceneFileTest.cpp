@@ -2,6 +2,7 @@
 // references right; template clones resolve inside themselves; broken inputs give one clear
 // line each and a check collects them all; bake writes back only what the editor handlers changed.
 #include "platform/core/Json.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
@@ -111,6 +112,7 @@ Registry testRegistry() {
     r.add<Probe>("Probe");
     r.add<Receiver>("Receiver");
     r.add<Door>("Door");
+    r.add<BoxCollider>("BoxCollider");
     return r;
 }
 
@@ -457,6 +459,37 @@ const BrokenCase kBroken[] = {
     {"missing scene file", "build.json", R"({"scenes": ["scenes/launch.json", "scenes/missing.json"], "templates": ["templates/t.json"], "assets": ["assets/a.json"]})",
      "{dir}/build.json: scenes[1]: no such file \"{dir}/scenes/missing.json\""},
     {"scene without a name", "scenes/level.json", R"({"objects": []})", "{dir}/scenes/level.json: a scene needs a \"name\""},
+    // What probing found: each of these crashed, read outside the build or passed unnoticed.
+    {"number beyond double range", "scenes/level.json", "{\"name\": \"L\", \"objects\": [{\"name\": \"A\",\n  \"position\": [0, 1e400, 0]}]}",
+     "{dir}/scenes/level.json: line 2, column 19: objects[0].position[1]: the number 1e400 is out of range (expected a "
+     "number within about 1.8e308)"},
+    {"position beyond the world", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "position": [0, 1e38, 0]}]})",
+     "{dir}/scenes/level.json: objects[0].position: expected each axis within ±100000 m (the world's bounds), got "
+     "[0,1e+38,0]"},
+    {"scale beyond the world", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "scale": [1e20, 1, 1]}]})",
+     "{dir}/scenes/level.json: objects[0].scale: expected each axis within ±10000 (the world's bounds), got [1e+20,1,1]"},
+    {"collider grown beyond the world by nesting", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "scale": [5000, 1, 1], "children": [{"name": "B", "scale": [5000, 1, 1],
+         "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]}]}]})",
+     "{dir}/scenes/level.json: A/B: BoxCollider is [25000000,1,1] after scaling by [25000000,1,1]; expected sizes, "
+     "radii and heights within 10000 m"},
+    {"collider placed beyond the world by nesting", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "position": [0, 90000, 0], "children": [{"name": "B", "position": [0, 90000, 0],
+         "components": [{"type": "BoxCollider"}]}]}]})",
+     "{dir}/scenes/level.json: A/B: its collider stands at [0,180000,0] in the world; expected each axis within "
+     "±100000 m"},
+    {"layer number with a space", "build.json", R"({"scenes": ["scenes/launch.json"], "layers": {" 8": "Saw"}})",
+     "{dir}/build.json: layers. 8: expected a layer number from 1 to 31 (0 is \"Default\")"},
+    {"build entry leaving the folder", "build.json", R"({"scenes": ["scenes/launch.json", "../x.json"]})",
+     "{dir}/build.json: scenes[1]: the path \"../x.json\" leaves the build's folder tree \"{dir}\" (see \"Paths\" in "
+     "docs/scene-format.md)"},
+    {"absolute build entry", "build.json", R"({"scenes": ["/etc/passwd"]})",
+     "{dir}/build.json: scenes[0]: expected a path relative to the file's folder, got the absolute path \"/etc/passwd\""},
+    {"build entry with a NUL byte", "build.json", R"({"scenes": ["scenes/launch.json\u0000junk"]})",
+     "{dir}/build.json: scenes[0]: a file path may not hold a NUL byte, got \"scenes/launch.json\\u0000junk\""},
+    {"sprite image leaving the folder", "assets/a.json", R"({"materials": [{"name": "Red"}, {"name": "Blue"}], "sprites": [{"name": "Coin", "image": "../../../x.png"}]})",
+     "{dir}/assets/a.json: sprites[0].image: the path \"../../../x.png\" leaves the build's folder tree \"{dir}\" (see "
+     "\"Paths\" in docs/scene-format.md)"},
 };
 
 std::string withDir(std::string text, const std::string& dir) {
