@@ -16,8 +16,10 @@ namespace sf {
 BuiltSceneCheck gameSceneCheck();
 // Returns the build, or nullptr with one line per error in `errors`.
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors);
-// Loads every file of the build and dry-runs every scene and template; all errors.
-std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount);
+// Loads every file of the build and dry-runs every scene and template; all errors, and the
+// warnings (playable, but probably not meant) into `warnings` when given.
+std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount,
+                                        std::vector<std::string>* warnings = nullptr);
 // Runs the level-editor handlers on a scene of the build and writes the file back when
 // something changed.
 BakeResult bakeGameScene(const std::string& sceneFile, const std::string& buildFile);

@@ -1,10 +1,12 @@
 #include "platform/files/SceneFile.h"
 
 #include "platform/files/SceneFileBuilder.h"
+#include "platform/files/SceneFileFields.h"
 #include "platform/files/SceneFileParser.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/WorldBounds.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -74,6 +76,51 @@ void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<st
     });
 }
 
+// What the components of a built scene declare they will look up at run time.
+void checkRequirements(const std::string& file, const std::vector<SceneObject*>& roots,
+                       const Registry& registry, std::vector<std::string>& errors) {
+    auto anywhere = [&](const std::function<bool(const SceneObject&)>& holds) {
+        bool found = false;
+        for (SceneObject* root : roots)
+            if (!found) World::visitTree(*root, [&](SceneObject& o) { found = found || holds(o); });
+        return found;
+    };
+    for (SceneObject* root : roots)
+        World::visitTree(*root, [&](SceneObject& o) {
+            for (auto& c : o.components()) {
+                Requirements r;
+                c->requirements(r);
+                const std::string who =
+                    c->typeName().empty() ? typeLabel(registry, typeid(*c)) : c->typeName();
+                for (const Requirements::Need& need : r.needs()) {
+                    const std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
+                    auto fail = [&](const std::string& what) {
+                        errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
+                    };
+                    if (need.where == Requirements::Where::InScene) {
+                        if (!anywhere(need.holds)) fail("a " + wanted + " somewhere in the scene");
+                        continue;
+                    }
+                    const SceneObject* at = &o;
+                    for (std::size_t start = 0; at && start < need.path.size();) {
+                        const std::size_t slash = std::min(need.path.find('/', start), need.path.size());
+                        Transform* t =
+                            at->transform().find(std::string_view(need.path).substr(start, slash - start));
+                        at = t ? &t->object() : nullptr;
+                        start = slash + 1;
+                    }
+                    const std::string place =
+                        need.path.empty() ? "on its object" : "on its child \"" + need.path + "\"";
+                    if (!at)
+                        fail("a child \"" + need.path + "\"" + (need.type ? " with a " + wanted : ""));
+                    else if (need.holds && !need.holds(*at))
+                        fail("a " + wanted + " " + place +
+                             (need.where == Requirements::Where::OnOrBelow ? " or below it" : ""));
+                }
+            }
+        });
+}
+
 } // namespace
 
 std::string FileBuild::sceneName(int index) const {
@@ -113,7 +160,8 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     return content;
 }
 
-void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check) {
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check,
+            std::vector<std::string>* warnings) {
     {
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
@@ -128,9 +176,12 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors, const
             sound = sound && !usesBroken(o);
         if (!sound) continue;
         World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
-        for (SceneObject* root : SceneBuilder(scratch, content, errors).buildScene(scene))
+        const std::vector<SceneObject*> roots = SceneBuilder(scratch, content, errors).buildScene(scene);
+        for (SceneObject* root : roots)
             checkWorldBounds(scene.file, *root, errors);
-        if (check) check(scene.file, scratch, errors);
+        checkRequirements(scene.file, roots, content.registry, errors);
+        std::vector<std::string> ignored;
+        if (check) check(scene.file, scratch, errors, warnings ? *warnings : ignored);
     }
 }
 
@@ -149,7 +200,7 @@ CheckReport checkBuild(const std::string& buildFile, const Registry& registry, c
     CheckReport report;
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, report.errors);
     if (!content) return report;
-    dryRun(*content, report.errors, check);
+    dryRun(*content, report.errors, check, &report.warnings);
     dropRepeats(report.errors, 0);
     report.sceneCount = static_cast<int>(content->scenes.size());
     report.templateCount = static_cast<int>(content->templates.size());

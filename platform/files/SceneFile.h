@@ -21,10 +21,12 @@ class Registry;
 class World;
 
 // A check of the game's own on a scene the dry run has just built (its objects exist, no
-// lifecycle has run): it appends one line per problem. The engine cannot know the game's
-// contracts, so the game hands them in here instead of building every scene a second time.
+// lifecycle has run): it appends one line per problem to `errors`, and one line per doubtful
+// but playable thing to `warnings`. The engine cannot know the game's contracts, so the game
+// hands them in here instead of building every scene a second time.
 using BuiltSceneCheck =
-    std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
+    std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors,
+                       std::vector<std::string>& warnings)>;
 
 class FileBuild : public Build {
 public:
@@ -65,6 +67,7 @@ private:
 // `sawfield check`: the errors of loadBuild, and how much the build list names.
 struct CheckReport {
     std::vector<std::string> errors;
+    std::vector<std::string> warnings; // playable, but probably not what the designer meant
     int sceneCount = 0;
     int templateCount = 0;
     bool ok() const { return errors.empty(); }
@@ -77,7 +80,10 @@ struct CheckReport {
 // build file itself cannot be read.
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
                                                std::vector<std::string>& errors, bool withScenes = true);
-// Builds every sound template and scene in scratch worlds and appends what goes wrong.
-void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {});
+// Builds every sound template and scene in scratch worlds and appends what goes wrong: the
+// files' own errors, values beyond the world's bounds, what components declare they will look
+// up (Component::requirements) and the game's `check`; its warnings go to `warnings` when given.
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {},
+            std::vector<std::string>* warnings = nullptr);
 
 } // namespace sf
