@@ -18,10 +18,11 @@ const PaletteColour kPalette[kPaletteSize] = {
 };
 const PaletteColour kGreyColour{"Grey", '-', 0.5f, 0.5f, 0.5f};
 
-// The decoder may fail without saying why (a null reason); a message never takes a null string.
-std::string failureReason() {
+// The decoder may fail without saying why: its reason is then null, or still the one an
+// earlier step left (`stale`). A message never takes a null string nor a reason not its own.
+std::string failureReason(const char* stale = nullptr) {
     const char* reason = stbi_failure_reason();
-    return reason && *reason ? reason : "damaged or unsupported file";
+    return reason && *reason && reason != stale ? reason : "damaged or unsupported file";
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -164,6 +165,10 @@ std::optional<Picture> parsePngPicture(const std::string& bytes, const std::stri
     // The declared size first: a small file may declare a huge picture, and decoding it
     // would allocate width x height x 4 bytes before the size could be refused.
     int w = 0, h = 0, channels = 0;
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        error = name + ": cannot read the picture as PNG (the file does not start like one)";
+        return std::nullopt;
+    }
     if (!stbi_info_from_memory(raw, length, &w, &h, &channels)) {
         error = name + ": cannot read the picture as PNG (" + failureReason() + ")";
         return std::nullopt;
@@ -172,9 +177,11 @@ std::optional<Picture> parsePngPicture(const std::string& bytes, const std::stri
         error = tooLarge(name, std::to_string(w) + "x" + std::to_string(h) + " pixels");
         return std::nullopt;
     }
+    // Reading the size tries other formats first, which leave reasons of their own.
+    const char* afterInfo = stbi_failure_reason();
     unsigned char* data = stbi_load_from_memory(raw, length, &w, &h, &channels, 4);
     if (!data) {
-        error = name + ": cannot read the picture as PNG (" + failureReason() + ")";
+        error = name + ": cannot read the picture as PNG (" + failureReason(afterInfo) + ")";
         return std::nullopt;
     }
     if (w <= 0 || h <= 0 || w > kMaxPictureSide ||

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <system_error>
 #include <unordered_set>
@@ -17,6 +16,10 @@
 namespace sf {
 
 namespace {
+
+std::string shortened(const std::string& text, std::size_t most) {
+    return text.size() <= most ? text : text.substr(0, most - 3) + "...";
+}
 
 // Builds the document from the parser's events, refusing on the way what the plain parser
 // would take in silence or choke on: a repeated key (nlohmann keeps its last value without a
@@ -66,17 +69,21 @@ public:
         if (e.id == 406) { // a number beyond double range
             std::string where = place(stack_.size(), true);
             errors_.push_back(file_ + ": " + lineAndColumn(byte - token.size()) + ": " +
-                              (where.empty() ? "" : where + ": ") + "the number " + token +
+                              (where.empty() ? "" : where + ": ") + "the number " + shortened(token, 40) +
                               " is out of range (expected a number within about 1.8e308)");
             return false;
         }
-        // The parser's message reads "[json.exception...] parse error at line L, column C: what".
-        static const std::regex shape(R"(line (\d+), column (\d+): (.*)$)");
-        std::cmatch m;
-        if (std::regex_search(e.what(), m, shape))
-            errors_.push_back(file_ + ": line " + m[1].str() + ", column " + m[2].str() + ": " + m[3].str());
+        // The parser's message reads "[json.exception...] parse error at line L, column C: what";
+        // what it last read may be a whole long token, so the line keeps only its start.
+        // (Plain string search: a regular expression recursed once per character of it.)
+        const std::string message = e.what();
+        const std::size_t at = message.find(" at line ");
+        const std::size_t colon = at == std::string::npos ? at : message.find(": ", at);
+        if (colon != std::string::npos)
+            errors_.push_back(file_ + ": " + message.substr(at + 4, colon - at - 4) + ": " +
+                              shortened(message.substr(colon + 2), 160));
         else
-            errors_.push_back(file_ + ": " + lineAndColumn(byte) + ": " + e.what());
+            errors_.push_back(file_ + ": " + lineAndColumn(byte) + ": " + shortened(message, 160));
         return false;
     }
 
@@ -139,8 +146,10 @@ private:
         if (parts.size() > 12)
             parts.erase(parts.begin() + 6, parts.end() - 4), parts.insert(parts.begin() + 6, "...");
         std::string out;
-        for (const std::string& p : parts)
-            out += (out.empty() || p.front() == '[' ? "" : ".") + p;
+        for (const std::string& p : parts) {
+            const bool joined = out.empty() || p.front() == '[' || p == "..." || out.back() == '.';
+            out += (joined ? "" : ".") + p;
+        }
         return out;
     }
     std::string lineAndColumn(std::size_t byte) const {

@@ -65,14 +65,20 @@ void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<st
         }
         const ColliderShape shape = collider->shape();
         const float widest = std::max({scale.x, scale.y, scale.z});
-        const Vec3 extent = shape.kind == ColliderShape::Box
-                                ? shape.size * scale
-                                : Vec3(shape.radius * widest, shape.height * widest, 0);
-        const Vec3 offset = collider->center() * scale;
-        if (!within(extent, kMaxExtent) || !within(offset, kMaxCoordinate))
-            errors.push_back(at + collider->typeName() + " is " + vecText(extent) + " after scaling by " +
-                             vecText(scale) + "; expected sizes, radii and heights within " +
-                             bound(kMaxExtent) + " m");
+        std::string what;
+        if (shape.kind == ColliderShape::Box) {
+            if (!within(shape.size * scale, kMaxExtent))
+                what = "a size of " + vecText(shape.size * scale) + " m";
+        } else if (!within(shape.radius * widest, kMaxExtent))
+            what = "a radius of " + bound(shape.radius * widest) + " m";
+        else if (shape.kind == ColliderShape::Capsule && !within(shape.height * widest, kMaxExtent))
+            what = "a height of " + bound(shape.height * widest) + " m";
+        if (what.empty() && !within(collider->center() * scale, kMaxCoordinate))
+            what = "a center offset of " + vecText(collider->center() * scale) + " m";
+        if (!what.empty())
+            errors.push_back(at + collider->typeName() + ": " + what +
+                             " after scaling; expected sizes, radii and heights within " + bound(kMaxExtent) +
+                             " m");
     });
 }
 

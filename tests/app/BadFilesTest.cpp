@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sf {
@@ -21,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratchDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-badfiles-" + std::to_string(::getpid())) / name;
+    const fs::path dir =
+        fs::temp_directory_path() / ("sawfield-badfiles-" + std::to_string(::getpid())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -35,12 +37,15 @@ void writeFile(const fs::path& p, const std::string& text) {
 std::string repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
 // A list nested `depth` deep: [[[...]]].
-std::string deepList(int depth) { return repeat("[", depth) + repeat("]", depth); }
+std::string deepList(int depth) {
+    return repeat("[", depth) + repeat("]", depth);
+}
 
 // A chain of `depth` objects, each the only child of the one before.
 std::string childChain(int depth) {
@@ -105,35 +110,49 @@ struct BadCase {
 TEST(BadFilesTest, EachBadFileGivesExitOneAndALineNamingIt) {
     const BadCase cases[] = {
         {"scene number beyond double range",
-         [] { return checkScene("huge-number", R"({"name": "S", "objects": [{"name": "A", "position": [0, 1e400, 0]}]})"); },
-         "scene.json: line 1, column 56: objects[0].position[1]: the number 1e400 is out of range"},
+         [] {
+             return checkScene("huge-number",
+                               R"({"name": "S", "objects": [{"name": "A", "position": [0, 1e400, 0]}]})");
+         },
+         "scene.json: line 1, column 57: objects[0].position[1]: the number 1e400 is out of range"},
         {"scene field nested 100,000 lists deep",
          [] {
-             return checkScene("deep-field", R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Text", "fields": {"text": )" +
-                                                    deepList(100000) + "}}]}]}");
+             return checkScene(
+                 "deep-field",
+                 R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Text", "fields": {"text": )" +
+                     deepList(100000) + "}}]}]}");
          },
          "lists and objects nest deeper than 128 levels"},
         {"scene with 20,000 nested children",
-         [] { return checkScene("deep-children", R"({"name": "S", "objects": [)" + childChain(20000) + "]}"); },
-         "scene.json: objects[0].children[0].children[0].children[0]...children[0]: lists and objects nest deeper"},
+         [] {
+             return checkScene("deep-children", R"({"name": "S", "objects": [)" + childChain(20000) + "]}");
+         },
+         "scene.json: objects[0].children[0].children[0]...children[0].children[0]: lists and objects nest "
+         "deeper"},
         {"static collider at y = 1e38",
          [] {
-             return checkScene("far-collider", R"({"name": "S", "objects": [{"name": "Wall", "position": [0, 1e38, 0],
+             return checkScene("far-collider",
+                               R"({"name": "S", "objects": [{"name": "Wall", "position": [0, 1e38, 0],
                                   "components": [{"type": "BoxCollider"}]}]})");
          },
          "scene.json: objects[0].position: expected each axis within ±100000 m"},
         {"scale of 1e20",
-         [] { return checkScene("huge-scale", R"({"name": "S", "objects": [{"name": "A", "scale": [1, 1e20, 1]}]})"); },
+         [] {
+             return checkScene("huge-scale",
+                               R"({"name": "S", "objects": [{"name": "A", "scale": [1, 1e20, 1]}]})");
+         },
          "scene.json: objects[0].scale: expected each axis within ±10000"},
         {"sphere radius beyond the world",
          [] {
              return checkScene("huge-radius", R"({"name": "S", "objects": [{"name": "Ball",
                                   "components": [{"type": "SphereCollider", "fields": {"radius": 1e9}}]}]})");
          },
-         "scene.json: Ball: SphereCollider is [1e+09,2e+09,0] after scaling"},
+         "scene.json: Ball: SphereCollider: a radius of 1000000000 m after scaling; expected sizes, radii "
+         "and heights within 10000 m"},
         {"build entry leaving the build's folder",
          [] { return checkScene("escape", "{}", R"({"scenes": ["../../../../../../../../etc/passwd"]})"); },
-         "build.json: scenes[0]: the path \"../../../../../../../../etc/passwd\" leaves the build's folder tree"},
+         "build.json: scenes[0]: the path \"../../../../../../../../etc/passwd\" leaves the build's folder "
+         "tree"},
         {"absolute build entry",
          [] { return checkScene("absolute", "{}", R"({"scenes": ["/etc/passwd"]})"); },
          "build.json: scenes[0]: expected a path relative to the file's folder, got the absolute path"},
@@ -141,25 +160,32 @@ TEST(BadFilesTest, EachBadFileGivesExitOneAndALineNamingIt) {
          [] { return checkScene("nul", R"({"name": "S"})", R"({"scenes": ["scene.json\u0000junk"]})"); },
          "build.json: scenes[0]: a file path may not hold a NUL byte"},
         {"layer key with a space",
-         [] { return checkScene("layer-space", R"({"name": "S"})", R"({"scenes": ["scene.json"], "layers": {" 8": "Saw"}})"); },
+         [] {
+             return checkScene("layer-space", R"({"name": "S"})",
+                               R"({"scenes": ["scene.json"], "layers": {" 8": "Saw"}})");
+         },
          "build.json: layers. 8: expected a layer number from 1 to 31"},
         {"input number beyond double range",
          [] { return simInput("input-huge", R"({"events": [{"at": 1e400, "tap": [1, 2]}]})"); },
-         "input.json: line 1, column 19: events[0].at: the number 1e400 is out of range"},
+         "input.json: line 1, column 20: events[0].at: the number 1e400 is out of range"},
         {"input events nested 100,000 lists deep",
          [] { return simInput("input-deep", R"({"events": )" + deepList(100000) + "}"); },
-         "input.json: events[0][0][0][0][0]...: lists and objects nest deeper than 128 levels"},
+         "input.json: events[0][0][0][0][0]...[0][0][0][0]: lists and objects nest deeper than 128 levels"},
+        {"input with a syntax error after a long token (found by fuzzing: the error's regex overflowed the "
+         "stack)",
+         [] { return simInput("input-long-token", "{\n  \"scrmen\"" + std::string(100000, '\t') + "x"); },
+         "input.json: line 2, column 100011: syntax error while parsing object separator"},
         {"input screen wider than an int",
          [] { return simInput("input-screen", R"({"screen": [4294967297, 1920]})"); },
-         "input.json: screen: expected [width, height] in whole pixels from 1 to 16384, got [4294967297,1920]"},
+         "input.json: screen: expected [width, height] in whole pixels from 1 to 16384, got "
+         "[4294967297,1920]"},
         {"input tap beyond float range",
          [] { return simInput("input-tap", R"({"events": [{"at": 0, "tap": [1e300, 2]}]})"); },
          "input.json: events[0].tap: expected [x, y] with numbers within ±1e9"},
         {"text picture one row 46,341 wide",
          [] { return makeLevelFrom("wide", "wide.txt", std::string(46341, 'R') + "\n"); },
          "wide.txt: the picture is wider than 256 cells (line 1); a level picture is at most 256x256"},
-        {"text picture 257 rows",
-         [] { return makeLevelFrom("tall", "tall.txt", repeat("R\n", 257)); },
+        {"text picture 257 rows", [] { return makeLevelFrom("tall", "tall.txt", repeat("R\n", 257)); },
          "tall.txt: the picture is taller than 256 rows (line 257)"},
         {"PNG declaring 12,000 x 12,000 pixels",
          [] { return makeLevelFrom("big-png", "big.png", pngDeclaring(12000, 12000)); },
@@ -174,6 +200,36 @@ TEST(BadFilesTest, EachBadFileGivesExitOneAndALineNamingIt) {
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err.substr(0, 600);
         EXPECT_LE(o.err.size(), 1000u) << "one short line, not the input echoed";
     }
+}
+
+TEST(BadFilesTest, ADamagedPngWithoutAReasonIsRefusedInWords) {
+    // A byte slipped into a chunk's checksum: the decoder fails without setting a reason
+    // (in a process where nothing failed before, as here), and the message once appended
+    // the null pointer it returned.
+    const std::string damaged(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x03\x08"
+        "\x06\x00\x00\x00\xb4\x4d\xf4\xae\xc6\x00\x00\x21\x49\x44\x41\x54\x78\x9c\x63\x78\x66\x61\xf6\x5f\xae"
+        "\xfd\xd9\x7f\x06\x20\x68\x68\x68\xf8\xcf\x80\xcc\x01\x49\x32\x20\x73\x40\x92\x00\x1d\x97\x16\x15\x20"
+        "\x7d\xfc\x78\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        90);
+    const fs::path file = scratchDir("null-reason") / "damaged.png";
+    writeFile(file, damaged);
+    // In a child process, so that no earlier failure of this process has left a reason set.
+    const pid_t child = fork();
+    if (child == 0) {
+        MakeLevelOptions o;
+        o.picture = file.string();
+        std::ostringstream out, err;
+        const bool refused =
+            runMakeLevel(o, out, err) == 1 &&
+            err.str().find("damaged.png: cannot read the picture as PNG (damaged or unsupported "
+                           "file)") != std::string::npos;
+        _exit(refused ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "make-level died on the damaged PNG";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no clear refusal";
 }
 
 TEST(BadFilesTest, PicturesAtTheLimitAreRead) {
@@ -192,7 +248,9 @@ TEST(BadFilesTest, PicturesAtTheLimitAreRead) {
 TEST(BadFilesTest, AScriptOfManyEventsReadsInOrder) {
     // 400,000 events once took minutes to read (the parser's callback rescanned each list).
     std::string text = R"({"events": [)";
-    for (int i = 0; i < 400000; ++i) text += (i ? "," : "") + std::string(R"({"at": )") + std::to_string(400000 - i) + R"(, "tap": [1, 2]})";
+    for (int i = 0; i < 400000; ++i)
+        text +=
+            (i ? "," : "") + std::string(R"({"at": )") + std::to_string(400000 - i) + R"(, "tap": [1, 2]})";
     text += "]}";
     std::string error;
     const auto script = InputScript::parse(text, "many.json", error);
