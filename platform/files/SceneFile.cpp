@@ -99,12 +99,15 @@ void checkRequirements(const std::string& file, const std::vector<SceneObject*>&
                 const std::string who =
                     c->typeName().empty() ? typeLabel(registry, typeid(*c)) : c->typeName();
                 for (const Requirements::Need& need : r.needs()) {
-                    const std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
+                    std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
+                    if (!wanted.empty())
+                        wanted = (std::string("AEIOU").find(wanted[0]) != std::string::npos ? "an " : "a ") +
+                                 wanted;
                     auto fail = [&](const std::string& what) {
                         errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
                     };
                     if (need.where == Requirements::Where::InScene) {
-                        if (!anywhere(need.holds)) fail("a " + wanted + " somewhere in the scene");
+                        if (!anywhere(need.holds)) fail(wanted + " somewhere in the scene");
                         continue;
                     }
                     const SceneObject* at = &o;
@@ -118,9 +121,9 @@ void checkRequirements(const std::string& file, const std::vector<SceneObject*>&
                     const std::string place =
                         need.path.empty() ? "on its object" : "on its child \"" + need.path + "\"";
                     if (!at)
-                        fail("a child \"" + need.path + "\"" + (need.type ? " with a " + wanted : ""));
+                        fail("a child \"" + need.path + "\"" + (need.type ? " with " + wanted : ""));
                     else if (need.holds && !need.holds(*at))
-                        fail("a " + wanted + " " + place +
+                        fail(wanted + " " + place +
                              (need.where == Requirements::Where::OnOrBelow ? " or below it" : ""));
                 }
             }

@@ -544,8 +544,12 @@ void SceneFileParser::linkTemplates() {
             }
             FileTemplate& t = *top.t;
             t.depth = expandedDepth(t.root, 1);
-            if (t.depth > kMaxObjectDepth && !t.broken) {
-                fail(t.file, t.root.place, tooDeep(t.depth));
+            if (t.depth > kMaxObjectDepth) {
+                // Reported once, at the template that first goes too deep; those using it are broken by it.
+                const bool usesTooDeep =
+                    std::any_of(top.uses.begin(), top.uses.end(),
+                                [](const FileTemplate* u) { return u->depth > kMaxObjectDepth; });
+                if (!usesTooDeep && !t.broken) fail(t.file, t.root.place, tooDeep(t.depth));
                 t.broken = true;
             }
             state[&t] = 2;

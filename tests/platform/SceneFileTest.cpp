@@ -5,6 +5,7 @@
 #include "platform/core/Json.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/files/SceneFileFields.h"
+#include "platform/files/SceneFileParser.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneObject.h"
@@ -542,6 +543,74 @@ TEST_F(SceneFileTest, EachBrokenInputGivesOneClearLine) {
         ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
         EXPECT_EQ(errors[0], withDir(c.line, dir.string()));
     }
+}
+
+TEST_F(SceneFileTest, ABuildMayReachUpOnlyInsideAMarkedContentTree) {
+    write("levels/build.json", R"({"scenes": ["../scenes/launch.json"], "assets": ["../assets/a.json"]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(loadBuild(path("levels/build.json"), registry, errors));
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("leaves the build's folder tree \"" + path("levels") + "\""), std::string::npos)
+        << errors[0];
+
+    write(kContentRootMarker, "");
+    errors.clear();
+    EXPECT_TRUE(loadBuild(path("levels/build.json"), registry, errors)) << ::testing::PrintToString(errors);
+    // Still nothing above the marked folder.
+    write("levels/build.json", R"({"scenes": ["../scenes/../../x.json"]})");
+    errors.clear();
+    EXPECT_FALSE(loadBuild(path("levels/build.json"), registry, errors));
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("leaves the build's folder tree \"" + dir.string() + "\""), std::string::npos)
+        << errors[0];
+}
+
+TEST_F(SceneFileTest, ObjectsNestingTooDeepThroughTemplatesAreRefused) {
+    // Each template holds an instance of the next: no file is deep, the expanded tree is.
+    std::string templates = R"({"templates": [)";
+    const int chain = kMaxObjectDepth + 6;
+    for (int i = 0; i < chain; ++i) {
+        templates += (i ? ", " : "") + std::string(R"({"name": "T)") + std::to_string(i) + "\"";
+        if (i + 1 < chain) templates += R"(, "children": [{"template": "T)" + std::to_string(i + 1) + "\"}]";
+        templates += "}";
+    }
+    write("templates/t.json", templates + "]}");
+    write("scenes/level.json", R"({"name": "L", "objects": [{"template": "T0"}]})");
+    write("build.json", R"({"scenes": ["scenes/level.json"], "templates": ["templates/t.json"]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(errors));
+    const std::string tooDeep =
+        " levels deep with the template instances expanded (at most " + std::to_string(kMaxObjectDepth) + ")";
+    // Once where the chain first goes too deep, once where the scene uses it.
+    EXPECT_EQ(errors, (std::vector<std::string>{path("templates/t.json") + ": templates[5]: objects nest " +
+                                                    std::to_string(kMaxObjectDepth + 1) + tooDeep,
+                                                path("scenes/level.json") + ": objects[0]: objects nest " +
+                                                    std::to_string(chain) + tooDeep}));
+}
+
+TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
+    std::vector<std::string> errors;
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth), "ok.json", errors)) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1), "deep.json", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "deep.json: [0][0][0][0][0][0]...[0][0][0][0]: lists and objects nest deeper than 128 levels "
+              "(at most 128 are allowed)");
+    // 200,000 keys with one repeated: once a quadratic search of minutes, now one pass.
+    std::string text = "{";
+    for (int i = 0; i < 200000; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += "\"k123\": 0}";
+    errors.clear();
+    EXPECT_FALSE(parseJson(text, "keys.json", errors));
+    EXPECT_EQ(errors, (std::vector<std::string>{"keys.json: the key \"k123\" appears twice"}));
+    errors.clear();
+    const auto many = parseJson(text.substr(0, text.rfind(", ")) + "}", "keys.json", errors);
+    ASSERT_TRUE(many) << ::testing::PrintToString(errors);
+    EXPECT_EQ(many->size(), 200000u);
+    EXPECT_EQ(many->begin().key(), "k0"); // the file's order kept
+    EXPECT_EQ((*many)["k199999"], 199999);
 }
 
 TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
