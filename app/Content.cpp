@@ -1,6 +1,7 @@
 #include "app/Content.h"
 
 #include "app/Components.h"
+#include "movement/RunnerCheck.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/SceneObject.h"
@@ -18,6 +19,8 @@ void checkPieceFields(const std::string& sceneFile, World& built, std::vector<st
             if (o.getComponent<CuttedPieceManager>())
                 for (const std::string& problem : CuttedPieceManager::validate(o))
                     errors.push_back(sceneFile + ": " + o.path() + ": " + problem);
+            for (const std::string& problem : validateRunnerObject(o))
+                errors.push_back(sceneFile + ": " + problem);
         });
 }
 
