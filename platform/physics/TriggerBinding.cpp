@@ -17,8 +17,9 @@ void TriggerBinding::onTriggerEnter(Collider& other) {
     if (once && fired_) return;
     SceneObject& o = other.object();
     if (!tag.empty() && !o.compareTag(tag)) return;
-    fired_ = true;
-    onEnter.invoke(o);
+    // A collider that none of the calls could reach (a character passing a door meant for its
+    // pieces) leaves a `once` binding armed.
+    if (onEnter.invoke(o) > 0) fired_ = true;
 }
 
 } // namespace sf

@@ -22,7 +22,7 @@ public:
 
     std::string tag; // "" takes every collider
     ContactEvent onEnter;
-    bool once = false; // fire for the first matching collider only
+    bool once = false; // fire for the first matching collider whose calls find their method
 
 private:
     bool fired_ = false;
