@@ -86,6 +86,7 @@ TEST_F(RunnerLevelTest, TheStartRunsTheCarrierAndTheFinishStopsTheRun) {
 
 TEST(RunnerCheck, RefusesARunnerWhosePartsCannotWorkTogether) {
     World w;
+    w.setLog(std::make_unique<StdLog>(w.trace(), false));
     struct Case {
         const char* name;
         std::function<void(SceneObject&)> build;
