@@ -75,7 +75,8 @@ TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
     const fs::path store =
         fs::temp_directory_path() / ("sawfield-runner-" + std::to_string(::getpid()) + ".db");
     auto play3 = [&] {
-        fs::remove(store);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(store.string() + suffix);
         {
             auto s = SettingsStore::openFile(store.string());
             s->setInt("Level", 11);
@@ -88,7 +89,8 @@ TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
         return play(o);
     };
     const Played a = play3(), b = play3();
-    fs::remove(store);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(store.string() + suffix);
     ASSERT_EQ(a.code, 0) << a.lines;
     EXPECT_EQ(a.trace, b.trace);
     std::vector<int> tracks;
