@@ -91,13 +91,19 @@ TEST_F(ContactBindingTest, CallsTheTouchingObjectAndTheNamedOneForTheTagOnly) {
     EXPECT_EQ(pieceHits->hits, 3);
 }
 
-TEST_F(ContactBindingTest, OnceFiresForTheFirstCollider) {
+TEST_F(ContactBindingTest, OnceFiresForTheFirstColliderItsCallsReach) {
     binding->once = true;
+    binding->onEnter.calls().resize(1); // the touching object only
     SceneObject& a = object("A");
     SceneObject& b = object("B");
+    SceneObject& bystander = object("Bystander");
     Receiver* aHits = mover(a, "Piece");
     Receiver* bHits = mover(b, "Piece");
+    mover(bystander, "Piece");
+    world.destroy(*bystander.getComponent<Receiver>()); // nothing to call on it
     step();
+    enter(bystander);
+    EXPECT_FALSE(binding->fired());
     enter(a);
     enter(b);
     EXPECT_EQ(aHits->hits, 1);
