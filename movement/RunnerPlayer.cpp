@@ -55,9 +55,8 @@ void RunnerPlayer::levelStarted(World& world) {
     surveyed_ = false;
 }
 
-void RunnerPlayer::track(World& world, const Vec3& at, float& along, float& lateral) const {
-    const RunnerLevel* level = world.findComponent<RunnerLevel>();
-    if (const PathMover* carrier = level ? level->carrier.get() : nullptr) {
+void RunnerPlayer::track(const Vec3& at, float& along, float& lateral) const {
+    if (const PathMover* carrier = carrier_.get()) {
         carrier->project(at, along, lateral);
     } else {
         along = at.z;
@@ -66,13 +65,15 @@ void RunnerPlayer::track(World& world, const Vec3& at, float& along, float& late
 }
 
 void RunnerPlayer::survey(World& world) {
+    const RunnerLevel* level = world.findComponent<RunnerLevel>();
+    carrier_ = level ? level->carrier : nullptr;
     hazards_.clear();
     finishAlong_ = 1e9f;
     for (TriggerBinding* b : world.findComponents<TriggerBinding>()) {
         const auto* box = b->getComponent<BoxCollider>();
         if (!box) continue;
         float along = 0, lateral = 0;
-        track(world, b->transform().transformPoint(box->center()), along, lateral);
+        track(b->transform().transformPoint(box->center()), along, lateral);
         if (callsFinish(*b)) finishAlong_ = std::min(finishAlong_, along);
         const float cost = costOf(*b);
         if (cost <= 0) continue;
@@ -85,8 +86,7 @@ void RunnerPlayer::survey(World& world) {
 float RunnerPlayer::chooseLateral(World& world, float playerAlong, float frontAlong, float lateral,
                                   int chain) const {
     const SwerveInput* swerve = world.findComponent<SwerveInput>();
-    const RunnerLevel* level = world.findComponent<RunnerLevel>();
-    const PathMover* carrier = level ? level->carrier.get() : nullptr;
+    const PathMover* carrier = carrier_.get();
     const float forward = carrier ? carrier->speed : swerve->speedInZAxis;
     // The front pieces settle sideways about two of their smoothing times after the character.
     const float lead = forward * (0.3f + 2 * 0.05f * static_cast<float>(chain)) + 3;
@@ -99,7 +99,7 @@ float RunnerPlayer::chooseLateral(World& world, float playerAlong, float frontAl
         const Collider* c = o->getComponent<Collider>();
         if (!c || !c->enabled()) continue; // in the air
         float a = 0, l = 0;
-        track(world, o->transform().position(), a, l);
+        track(o->transform().position(), a, l);
         if (a >= frontAlong - 0.5f && a <= frontAlong + 25) pieces.push_back({a, l});
     }
 
@@ -136,10 +136,10 @@ int RunnerPlayer::play(World& world, AutoplayPointer& pointer) {
     }
     if (!surveyed_) survey(world);
     float playerAlong = 0, lateral = 0, frontAlong = 0, unused = 0;
-    track(world, chain->transform().position(), playerAlong, lateral);
+    track(chain->transform().position(), playerAlong, lateral);
     frontAlong = playerAlong;
     if (const Transform* front = chain->platformList.back().get())
-        track(world, front->position(), frontAlong, unused);
+        track(front->position(), frontAlong, unused);
     if (playerAlong >= finishAlong_ - 2) { // thumb off before the line
         if (pointer.held()) pointer.up({finger_, kThumbY});
         return 0;
@@ -156,7 +156,7 @@ int RunnerPlayer::play(World& world, AutoplayPointer& pointer) {
         // Which way the object's local y points across the track.
         const Transform* parent = swerve->transform().parent();
         const Vec3 axis = parent ? parent->rotation() * Vec3(0, 1, 0) : Vec3(0, 1, 0);
-        const Vec3 right = level->carrier ? level->carrier->transform().right() : Vec3(1, 0, 0);
+        const Vec3 right = carrier_ ? carrier_->transform().right() : Vec3(1, 0, 0);
         sign = glm::dot(axis, right) >= 0 ? 1.0f : -1.0f;
     }
     const float gain = swerve->isPathFollower ? 3.0f : 8.0f; // per second

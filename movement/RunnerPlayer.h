@@ -12,6 +12,7 @@
 
 namespace sf {
 
+class PathMover;
 class SceneObject;
 
 class RunnerPlayer : public ScenePlayer {
@@ -32,9 +33,10 @@ private:
         float along = 0, lateral = 0, halfWidth = 0, cost = 0;
     };
     void survey(World& world);
-    void track(World& world, const Vec3& at, float& along, float& lateral) const;
+    void track(const Vec3& at, float& along, float& lateral) const;
     float chooseLateral(World& world, float playerAlong, float frontAlong, float lateral, int chain) const;
 
+    Ref<PathMover> carrier_; // none on a track in normal mode
     std::vector<Hazard> hazards_;
     float finishAlong_ = 1e9f;
     bool surveyed_ = false;
