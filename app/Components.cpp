@@ -3,6 +3,7 @@
 #include "economy/Register.h"
 #include "frame/Register.h"
 #include "movement/Register.h"
+#include "movement/RunnerPlayer.h"
 #include "sawlevel/Register.h"
 #include "sawlevel/SawPlayer.h"
 
@@ -25,6 +26,7 @@ const ScenePlayers& gamePlayers() {
     static const ScenePlayers players = [] {
         ScenePlayers p;
         registerSawlevelPlayers(p);
+        registerRunnerPlayers(p);
         return p;
     }();
     return players;

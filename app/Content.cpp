@@ -2,6 +2,7 @@
 
 #include "app/Components.h"
 #include "frame/UIBaseManager.h"
+#include "movement/RunnerCheck.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/SceneObject.h"
@@ -51,6 +52,8 @@ void checkGameScene(const std::string& sceneFile, World& built, std::vector<std:
                     errors.push_back(sceneFile + ": " + o.path() + ": " + problem);
             if (const UIBaseManager* overlay = o.getComponent<UIBaseManager>())
                 warnDoubleBindings(sceneFile, *overlay, warnings);
+            for (const std::string& problem : validateRunnerObject(o))
+                errors.push_back(sceneFile + ": " + problem);
         });
 }
 

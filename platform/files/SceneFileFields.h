@@ -80,6 +80,7 @@ public:
     void field(std::string_view name, const Sprite*& value) override;
     void field(std::string_view name, const PhysicMaterial*& value) override;
     void field(std::string_view name, std::vector<SceneCall>& value) override;
+    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;
@@ -134,6 +135,7 @@ public:
     void field(std::string_view name, const Sprite*& value) override;
     void field(std::string_view name, const PhysicMaterial*& value) override;
     void field(std::string_view name, std::vector<SceneCall>& value) override;
+    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;
