@@ -15,9 +15,9 @@
 // per palette number carrying "renk", "renk2" and "testere" with the materials to copy.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +51,11 @@ public:
     void PieceTriggered(SceneObject& piece, bool isWrongPiece);
     // Tier 0 to 3 from "upg0".
     int GetSawChild() const;
+    // Its rigid body, or null.
+    RigidBody* body() const;
+    // Pieces cut so far (tolerated wrong ones included) and the capacity it stops at.
+    int piecesCut() const { return PieceCount; }
+    int capacity() const { return MaxPieceToCutCapacity; }
     // Fewer than 6 active objects tagged "piece".
     bool CheckPiecesOver() const;
     // The sweep at the end of a level: even list positions cut, odd ones hidden and paid.
