@@ -84,12 +84,16 @@ void GManager::applyCapacities(PlayerTrigger& saw) const {
     saw.MaxIncorrectPieceToCut = MaxInCorrectPieceCut;
 }
 
+void GManager::upgradeBought(int button) {
+    if (button >= 1 && button <= 3) SetUpgrade(button - 1, true);
+}
+
 void GManager::SetUpgrade(int ind, bool IsUpg) {
     SettingsStore& store = world().store();
     int a = store.getInt(upgradeKey(ind), 0);
     if (IsUpg) store.setInt(upgradeKey(ind), ++a);
 
-    if (ind == 0) {
+    if (ind == static_cast<int>(SawUpgrade::Capacity)) {
         if (IsUpg) {
             MaxCorrectPieceCut += 3;
             MaxInCorrectPieceCut += 1;
@@ -98,7 +102,7 @@ void GManager::SetUpgrade(int ind, bool IsUpg) {
             applyCapacities(*saw);
             saw->TestereChange(); // the tier follows "upg0"
         }
-    } else if (ind == 1) {
+    } else if (ind == static_cast<int>(SawUpgrade::Size)) {
         if (a <= kLargestSizeLevel) ScaleIndex = static_cast<float>(a) * 0.1f + 1;
         if (IsUpg) {
             MaxCorrectPieceCut += 2;

@@ -37,8 +37,12 @@ public:
     void setGameRunning(bool running) override { IsGameRunning = running; }
     int firstMoney() const override { return FirstMoney; }
 
-    // Upgrade `ind` ("upg" + ind); with IsUpg one more level is bought, otherwise only applied.
-    void SetUpgrade(int ind, bool IsUpg) override;
+    // The upgrade panel's buttons 1 to 3 buy the saw upgrades 0 to 2 (SawUpgrade); button 4
+    // has no effect in play.
+    void upgradeBought(int button) override;
+    // Upgrade `ind` ("upg" + ind, SawUpgrade); with IsUpg one more level is bought, otherwise
+    // only applied.
+    void SetUpgrade(int ind, bool IsUpg);
     // Throws the waiting saw towards `pos`; ignored unless a saw waits and the level runs.
     void ThrowTestere(const Vec3& pos);
     // The current saw has left the play area.

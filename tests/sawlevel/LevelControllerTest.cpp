@@ -39,7 +39,7 @@ TEST_F(LevelControllerTest, DrawsTheNextColourFromTheRunningTotals) {
     // Ties go to the lower position, so a colour with no piece left can still be drawn.
     const DrawCase cases[] = {
         {3, 1, 0, "0"}, {3, 1, 1, "0"}, {3, 1, 2, "0"}, {3, 1, 3, "0"}, // r never reaches 4
-        {0, 2, 0, "0"}, {0, 2, 1, "1"},                                  //
+        {0, 2, 0, "0"}, {0, 2, 1, "1"},                                 //
         {2, 2, 0, "0"}, {2, 2, 1, "0"}, {2, 2, 2, "0"}, {2, 2, 3, "1"}, //
         {0, 0, 0, "0"},
     };
@@ -123,7 +123,8 @@ TEST_F(LevelControllerTest, SizeUpgradesStopGrowingTheSawAtTwoAndAHalf) {
 
 TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
     level({.capacity = 10, .tolerance = 2});
-    for (int k = 0; k < 3; ++k) gm->SetUpgrade(0, true);
+    for (int k = 0; k < 3; ++k)
+        gm->SetUpgrade(0, true);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 5);
     EXPECT_EQ(saw()->MaxPieceToCutCapacity, 19);
@@ -138,6 +139,22 @@ TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
     gm->SetUpgrade(0, false); // re-applies without buying
     EXPECT_EQ(world.store().getInt("upg0"), 3);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
+}
+
+TEST_F(LevelControllerTest, ThePanelsButtonsOneToThreeBuyTheSawUpgradesAndFourNone) {
+    const std::pair<int, const char*> cases[] = {{1, "upg0"}, {2, "upg1"}, {3, "upg2"}, {4, nullptr}};
+    for (auto [button, key] : cases) {
+        SCOPED_TRACE(button);
+        reset();
+        world.store().setInt("upg2", 0); // the income level outlasts a level
+        level({.capacity = 10, .tolerance = 2});
+        LevelController& controller = *gm;
+        controller.upgradeBought(button);
+        for (const char* k : {"upg0", "upg1", "upg2", "upg3"})
+            EXPECT_EQ(world.store().getInt(k), key && std::string(k) == key ? 1 : 0) << k;
+        // Capacity and size both raise the capacity; income and button 4 leave it.
+        EXPECT_EQ(gm->MaxCorrectPieceCut, button == 1 ? 13 : button == 2 ? 12 : 10);
+    }
 }
 
 TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
@@ -250,7 +267,8 @@ TEST_F(LevelControllerTest, ACoinTossedByASceneBindingJumpsAndThenFalls) {
     EXPECT_EQ(gm->coinCount, 1);
     run(0.5);
     EXPECT_EQ(coinObject.getComponent<RigidBody>(), nullptr);
-    while (!coinObject.getComponent<RigidBody>() && world.time() < 3) step(1);
+    while (!coinObject.getComponent<RigidBody>() && world.time() < 3)
+        step(1);
     ASSERT_NE(coinObject.getComponent<RigidBody>(), nullptr);
     const Vec3 landed = coinObject.transform().position();
     EXPECT_LE(std::abs(landed.x), 3.0f);
