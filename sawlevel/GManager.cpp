@@ -80,8 +80,7 @@ void GManager::onSceneStart() {
 }
 
 void GManager::applyCapacities(PlayerTrigger& saw) const {
-    saw.MaxPieceToCutCapacity = MaxCorrectPieceCut;
-    saw.MaxIncorrectPieceToCut = MaxInCorrectPieceCut;
+    saw.setCapacities(MaxCorrectPieceCut, MaxInCorrectPieceCut);
 }
 
 void GManager::upgradeBought(int button) {
@@ -137,9 +136,8 @@ void GManager::CreateTestere() {
         return;
     }
     applyCapacities(*saw);
-    saw->index = index;
     saw->Speed = Speed;
-    saw->TestereChange();
+    saw->setColour(index);
     world().trace().emit("next_saw", {{"index", index}});
 }
 
@@ -197,8 +195,7 @@ void GManager::SuperIndexDiamondTriggered(const std::string& ind) {
     }
     SuperIndex = colour;
     if (PlayerTrigger* saw = currentSaw()) {
-        saw->index = std::to_string(SuperIndex);
-        saw->TestereChange();
+        saw->setColour(std::to_string(SuperIndex));
     }
     if (CuttedPieceManager* pieces = field()) pieces->SetSameIndexOfAll(ind);
 }

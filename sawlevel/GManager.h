@@ -64,27 +64,40 @@ public:
     void Successs();
 
     PlayerTrigger* currentSaw() const;
+    // The current saw's object, waiting or flying; empty between saws.
+    Ref<SceneObject> currentSawObject() const { return CurrentTestere; }
+    bool gameRunning() const { return IsGameRunning; }
+    // The current saw has been thrown and has not yet left.
+    bool sawFlying() const { return isFlying; }
+    // The colour index the next saw gets.
+    const std::string& nextIndex() const { return index; }
+    // A saw's local scale is SawRules::scalePerSizeIndex x this.
+    float scaleIndex() const { return ScaleIndex; }
+    // Coins tossed by CoinAdded.
+    int coinsTossed() const { return coinCount; }
     // Reports a fault of the scene content once per level.
     void warnOnce(const std::string& key, const std::string& message);
 
+    // Set by the scene (describe); the upgrades raise the two capacities during a level.
     int MaxCorrectPieceCut = 0;   // capacity of each new saw
     int MaxInCorrectPieceCut = 0; // wrong-colour tolerance of each new saw
     int FirstMoney = 0;           // starting money, read by the wallet on first run
-    Ref<SceneObject> NextLevelButton;
     const Template* TestereTemplate = nullptr;
-    std::string index = "0"; // colour index of the next saw
-    float Speed = 200;       // throw speed given to each saw
-    float ScaleIndex = 1;    // a saw's local scale is 0.5 x ScaleIndex
-    bool IsGameRunning = false;
+    float Speed = 200; // throw speed given to each saw
     const Template* InCorrectVfx = nullptr;
     const PhysicMaterial* pieceMat = nullptr;
-    Ref<SceneObject> CurrentTestere;
-    bool isFlying = false;
     const Template* TrailRend = nullptr;
-    int coinCount = 0;
     int SuperIndex = -1; // -1: none; else the colour index of every later saw
 
 private:
+    Ref<SceneObject> NextLevelButton;
+    std::string index = "0"; // colour index of the next saw
+    float ScaleIndex = 1;
+    bool IsGameRunning = false;
+    Ref<SceneObject> CurrentTestere;
+    bool isFlying = false;
+    int coinCount = 0;
+
     CuttedPieceManager* field();
     void applyCapacities(PlayerTrigger& saw) const;
 

@@ -73,6 +73,16 @@ RigidBody* PlayerTrigger::body() const {
     return rg.get();
 }
 
+void PlayerTrigger::setColour(const std::string& colourIndex) {
+    index = colourIndex;
+    TestereChange();
+}
+
+void PlayerTrigger::setCapacities(int capacity, int tolerance) {
+    MaxPieceToCutCapacity = capacity;
+    MaxIncorrectPieceToCut = tolerance;
+}
+
 int PlayerTrigger::GetSawChild() const {
     const int level = world().store().getInt(upgradeKey(SawUpgrade::Capacity), 0);
     if (level < 2) return 0;

@@ -95,10 +95,10 @@ std::unique_ptr<ScenePlayer> SawPlayer::makeFor(World& world) {
 
 int SawPlayer::play(World& world, AutoplayPointer& pointer) {
     GManager* gm = world.findComponent<GManager>();
-    if (!gm || !gm->IsGameRunning || gm->isFlying) return 0;
+    if (!gm || !gm->gameRunning() || gm->sawFlying()) return 0;
     PlayerTrigger* saw = gm->currentSaw();
     if (!saw || !saw->started()) return 0;
-    const float fullScale = SawRules::scalePerSizeIndex * gm->ScaleIndex;
+    const float fullScale = SawRules::scalePerSizeIndex * gm->scaleIndex();
     if (std::abs(saw->transform().localScale().x - fullScale) > 1e-3f) return 0; // still growing in
     if (buyUpgrade(world, pointer)) return 0;
     return aim(world, pointer, *saw) ? 0 : 30;
@@ -113,7 +113,7 @@ void SawPlayer::observe(World& world, const TraceEvent& e) {
 
 void SawPlayer::levelEnded(World& world) {
     if (GManager* gm = world.findComponent<GManager>())
-        if (PlayerTrigger* saw = gm->currentSaw()) cut_ += saw->PieceCount; // the saw that ended it
+        if (PlayerTrigger* saw = gm->currentSaw()) cut_ += saw->piecesCut(); // the saw that ended it
 }
 
 std::string SawPlayer::describe(double seconds) const {

@@ -26,6 +26,12 @@ protected:
         FAIL() << "no seed draws " << r << " in [0, " << total << ")";
     }
     int throws() const { return static_cast<int>(events("throw").size()); }
+    // Makes `colour` the next saw's colour as a colour door does, then lifts the door's override.
+    void presetNextColour(int colour) {
+        gm->SuperIndex = colour;
+        gm->TestereAdded();
+        gm->SuperIndex = -1;
+    }
     void tapToStart() { click(overlay.start); }
 };
 
@@ -47,10 +53,10 @@ TEST_F(LevelControllerTest, DrawsTheNextColourFromTheRunningTotals) {
         SCOPED_TRACE(::testing::Message() << c.first << "," << c.second << " r=" << c.r);
         reset();
         level({.groups = {{"0", c.first}, {"1", c.second}}});
-        gm->index = "unchanged";
+        presetNextColour(9);
         nextDrawIs(c.first + c.second, c.r);
         gm->TestereAdded();
-        EXPECT_EQ(gm->index, c.expected);
+        EXPECT_EQ(gm->nextIndex(), c.expected);
     }
 }
 
@@ -60,24 +66,24 @@ TEST_F(LevelControllerTest, SuperIndexOverridesEveryDraw) {
     for (int r = 0; r < 6; ++r) {
         nextDrawIs(6, r);
         gm->TestereAdded();
-        EXPECT_EQ(gm->index, "3");
+        EXPECT_EQ(gm->nextIndex(), "3");
     }
 }
 
 TEST_F(LevelControllerTest, ADrawWithNoColourToGoToKeepsTheColour) {
     // No colour group at all, and a position beyond Indexxes.
     level({.groups = {{"-1", 7}}});
-    gm->index = "4";
+    presetNextColour(4);
     gm->TestereAdded();
-    EXPECT_EQ(gm->index, "4");
+    EXPECT_EQ(gm->nextIndex(), "4");
     EXPECT_EQ(warningsContaining("the piece field has no colour group"), 1);
 
     reset();
     level({.groups = {{"0", 0}, {"1", 5}}, .indexxes = {"0"}});
-    gm->index = "4";
+    presetNextColour(4);
     nextDrawIs(5, 2);
     gm->TestereAdded();
-    EXPECT_EQ(gm->index, "4");
+    EXPECT_EQ(gm->nextIndex(), "4");
     EXPECT_EQ(warningsContaining("Indexxes has no entry for colour position 1"), 1);
 }
 
@@ -89,14 +95,14 @@ TEST_F(LevelControllerTest, SceneStartResetsTheLevelUpgradesAndMakesTheFirstSaw)
     EXPECT_EQ(world.store().getInt("upg0"), 0);
     EXPECT_EQ(world.store().getInt("upg1"), 0);
     EXPECT_EQ(world.store().getInt("upg2"), 4); // income is kept across levels
-    EXPECT_FLOAT_EQ(gm->ScaleIndex, 1);
-    EXPECT_FALSE(gm->IsGameRunning);
+    EXPECT_FLOAT_EQ(gm->scaleIndex(), 1);
+    EXPECT_FALSE(gm->gameRunning());
 
     ASSERT_NE(saw(), nullptr);
     EXPECT_EQ(saw()->object().name(), "Saw(Clone)");
     expectNear(saw()->transform().position(), Vec3(0, 7, 0));
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 10);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 2);
+    EXPECT_EQ(saw()->capacity(), 10);
+    EXPECT_EQ(saw()->tolerance(), 2);
     EXPECT_EQ(saw()->index, "0");
     EXPECT_FLOAT_EQ(saw()->Speed, 200);
     run(0.3);
@@ -110,13 +116,13 @@ TEST_F(LevelControllerTest, SizeUpgradesStopGrowingTheSawAtTwoAndAHalf) {
     run(0.3); // the saw has grown in
     for (int k = 1; k <= 16; ++k) {
         gm->SetUpgrade(1, true);
-        EXPECT_NEAR(gm->ScaleIndex, static_cast<float>(std::min(k, 15)) * 0.1f + 1, 1e-5f) << k;
+        EXPECT_NEAR(gm->scaleIndex(), static_cast<float>(std::min(k, 15)) * 0.1f + 1, 1e-5f) << k;
     }
     EXPECT_EQ(world.store().getInt("upg1"), 16);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 10 + 2 * 16);
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 2 + 16);
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 42);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 18);
+    EXPECT_EQ(saw()->capacity(), 42);
+    EXPECT_EQ(saw()->tolerance(), 18);
     run(0.3);
     expectNear(saw()->transform().localScale(), Vec3(1.25f));
 }
@@ -127,8 +133,8 @@ TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
         gm->SetUpgrade(0, true);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 5);
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 19);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 5);
+    EXPECT_EQ(saw()->capacity(), 19);
+    EXPECT_EQ(saw()->tolerance(), 5);
     // "upg0" is 3 now: the saw shows tier 1.
     EXPECT_FALSE(tierModel(0)->activeSelf());
     EXPECT_TRUE(tierModel(1)->activeSelf());
@@ -160,16 +166,16 @@ TEST_F(LevelControllerTest, ThePanelsButtonsOneToThreeBuyTheSawUpgradesAndFourNo
 TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
     level();
     PlayerTrigger* first = saw();
-    const Ref<SceneObject> firstObject = gm->CurrentTestere;
+    const Ref<SceneObject> firstObject = gm->currentSawObject();
     gm->ThrowTestere(Vec3(3, 0, 0)); // before the tap to start
     EXPECT_EQ(throws(), 0);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_FALSE(gm->sawFlying());
 
     tapToStart();
-    EXPECT_TRUE(gm->IsGameRunning);
+    EXPECT_TRUE(gm->gameRunning());
     gm->ThrowTestere(Vec3(3, 0, 0));
-    EXPECT_TRUE(gm->isFlying);
-    EXPECT_EQ(first->rg->constraints() & (FreezePositionX | FreezePositionY), 0u);
+    EXPECT_TRUE(gm->sawFlying());
+    EXPECT_EQ(first->body()->constraints() & (FreezePositionX | FreezePositionY), 0u);
     gm->ThrowTestere(Vec3(-3, 0, 0)); // still flying
     ASSERT_EQ(throws(), 1);
     const TraceEvent thrown = events("throw")[0];
@@ -182,8 +188,8 @@ TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
     step(2);
     EXPECT_FALSE(firstObject);
     ASSERT_NE(saw(), nullptr);
-    EXPECT_NE(gm->CurrentTestere, firstObject);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_NE(gm->currentSawObject(), firstObject);
+    EXPECT_FALSE(gm->sawFlying());
     EXPECT_EQ(events("next_saw").size(), 2u);
     gm->ThrowTestere(Vec3(-3, 0, 0));
     EXPECT_EQ(throws(), 2);
@@ -192,9 +198,9 @@ TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
 TEST_F(LevelControllerTest, SuccessEndsTheLevelAndNoFurtherSawIsMade) {
     level();
     tapToStart();
-    SceneObject* current = gm->CurrentTestere.get();
+    SceneObject* current = gm->currentSawObject().get();
     gm->FinishedPiece();
-    EXPECT_FALSE(gm->IsGameRunning);
+    EXPECT_FALSE(gm->gameRunning());
     EXPECT_TRUE(current->isDestroyed());
     EXPECT_TRUE(overlay.success->activeSelf());
     EXPECT_EQ(statusRaised("OnSuccess"), 1);
@@ -264,7 +270,7 @@ TEST_F(LevelControllerTest, ACoinTossedByASceneBindingJumpsAndThenFalls) {
     level();
     SceneObject& coinObject = object("Coin");
     ASSERT_TRUE(callMethod(*gm, "CoinAdded", &coinObject));
-    EXPECT_EQ(gm->coinCount, 1);
+    EXPECT_EQ(gm->coinsTossed(), 1);
     run(0.5);
     EXPECT_EQ(coinObject.getComponent<RigidBody>(), nullptr);
     while (!coinObject.getComponent<RigidBody>() && world.time() < 3)
