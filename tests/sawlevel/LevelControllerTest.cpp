@@ -2,6 +2,7 @@
 // the saw's coming and going, success, the bubble counter, payments and the coin toss.
 #include "sawlevel/SawLevelFixture.h"
 
+#include "frame/Key.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Fields.h"
 
@@ -253,7 +254,7 @@ TEST_F(LevelControllerTest, PaysOneWalletPaymentPerUnit) {
         const float before = wallet->money;
         gm->MoneyEarn(c.count);
         EXPECT_FLOAT_EQ(wallet->money - before, c.gain);
-        EXPECT_FLOAT_EQ(world.store().getFloat("Money"), wallet->money);
+        EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), wallet->money);
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(LevelControllerTest, TheWalletStartsWithTheControllersFirstMoney) {
     begin();
     EXPECT_EQ(gm->firstMoney(), 100);
     EXPECT_FLOAT_EQ(wallet->money, 100);
-    EXPECT_FLOAT_EQ(world.store().getFloat("Money"), 100);
+    EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), 100);
 }
 
 TEST_F(LevelControllerTest, ACoinTossedByASceneBindingJumpsAndThenFalls) {
