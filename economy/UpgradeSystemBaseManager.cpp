@@ -5,8 +5,8 @@
 #include "frame/Key.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <cassert>
 
@@ -92,6 +92,10 @@ UpgradeSystemBaseManager::UpgradeButton UpgradeSystemBaseManager::upgradeButton(
                 upgrade4Image,
                 upgrade4MoneyImage};
     }
+}
+
+SceneObject* UpgradeSystemBaseManager::buttonObject(int number) {
+    return upgradeButton(number).object.get();
 }
 
 void UpgradeSystemBaseManager::onSceneStart() {

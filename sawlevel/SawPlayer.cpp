@@ -34,11 +34,9 @@ bool SawPlayer::buyUpgrade(World& world, AutoplayPointer& pointer) {
     // The cheapest affordable upgrade of the three that act in play.
     int best = 0;
     float bestPrice = 0;
-    const Ref<SceneObject>* objects[] = {&panel->upgrade1Object, &panel->upgrade2Object,
-                                         &panel->upgrade3Object};
     const char* prices[] = {Key::Button1_Money, Key::Button2_Money, Key::Button3_Money};
     for (int n = 1; n <= 3; ++n) {
-        SceneObject* o = objects[n - 1]->get();
+        SceneObject* o = panel->buttonObject(n);
         if (!o || !o->activeInHierarchy()) continue;
         const float price = world.store().getFloat(prices[n - 1]);
         if (price <= 0 || price > money) continue;
@@ -48,7 +46,7 @@ bool SawPlayer::buyUpgrade(World& world, AutoplayPointer& pointer) {
         }
     }
     if (!best) return false;
-    pointer.tap(UiSystem::centerOf(*objects[best - 1]->get()));
+    pointer.tap(UiSystem::centerOf(*panel->buttonObject(best)));
     return true;
 }
 
