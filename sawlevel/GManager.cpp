@@ -69,11 +69,11 @@ void GManager::onSceneStart() {
     else
         warnOnce("NextLevelButton",
                  object().path() + ": the scene needs an active object named \"NextLevelButton\"");
-    world().store().setInt(upgradeKey(0), 0);
-    world().store().setInt(upgradeKey(1), 0);
-    SetUpgrade(0, false);
-    SetUpgrade(1, false);
-    SetUpgrade(2, false);
+    // Capacity and size last one level; the income stays.
+    world().store().setInt(upgradeKey(SawUpgrade::Capacity), 0);
+    world().store().setInt(upgradeKey(SawUpgrade::Size), 0);
+    for (SawUpgrade u : {SawUpgrade::Capacity, SawUpgrade::Size, SawUpgrade::Income})
+        SetUpgrade(static_cast<int>(u), false);
     index = "0";
     CreateTestere();
     BaloncukGoes();

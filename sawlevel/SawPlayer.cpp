@@ -2,9 +2,6 @@
 
 #include "economy/UpgradeSystemManager.h"
 #include "frame/Key.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/World.h"
 #include "platform/services/Trace.h"
