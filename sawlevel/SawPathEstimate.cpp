@@ -78,14 +78,14 @@ int SawPathEstimate::cuts(Vec2 direction) {
     if (!valid_) return 0;
     std::fill(seen_.begin(), seen_.end(), 0);
     Vec2 p = start_, v = direction * speed_;
-    int cuts = 0;
-    for (int step = 0; step < kSteps && cuts < capacity_; ++step) {
+    int cut = 0;
+    for (int step = 0; step < kSteps && cut < capacity_; ++step) {
         bool blocked = false, found = false;
         grid_.near(p, reach_, [&](const PieceGrid::Entry& e) {
             if (seen_[static_cast<std::size_t>(e.id)]) return;
             if (e.mine) {
                 seen_[static_cast<std::size_t>(e.id)] = 1;
-                ++cuts;
+                ++cut;
                 v *= SawRules::cutSlowdown;
                 found = true;
             } else if (glm::distance(e.at, p) <= bodyRadius_) {
@@ -98,7 +98,7 @@ int SawPathEstimate::cuts(Vec2 direction) {
         p += v * kStepSeconds;
         if (SawRules::outsidePlayArea(p)) break;
     }
-    return std::min(cuts, capacity_);
+    return std::min(cut, capacity_);
 }
 
 std::optional<Vec2> SawPathEstimate::towardsNearest() const {
