@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include "app/Components.h"
+#include "frame/Key.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 
@@ -20,19 +21,19 @@ bool Autoplayer::clickIfActive(World& world, const char* path) {
 void Autoplayer::endLevel(World& world, bool won) {
     inLevel_ = false;
     const double seconds = world.time() - levelStart_;
-    const int levelNumber = std::max(1, world.store().getInt("Level", 1));
+    const int levelNumber = std::max(1, world.store().getInt(Key::Level, 1));
     char seconds_[32];
     std::snprintf(seconds_, sizeof seconds_, "%.1f s", seconds);
     const std::string detail = player_ ? player_->describe(seconds) : std::string(seconds_);
     char line[512];
     std::snprintf(line, sizeof line, "level %d %s: scene %d \"%s\", %s, money %.0f", levelNumber,
                   won ? "won" : "lost", sceneIndex_, sceneName_.c_str(), detail.c_str(),
-                  world.store().getFloat("Money"));
+                  world.store().getFloat(Key::Money));
     Json fields = {{"line", line}, {"level", levelNumber}, {"won", won}, {"scene", sceneIndex_}};
     const Json own = player_ ? player_->fields(seconds) : Json{{"seconds", std::round(seconds * 10) / 10}};
     for (const auto& [key, value] : own.items())
         fields[key] = value;
-    fields["money"] = std::round(world.store().getFloat("Money"));
+    fields["money"] = std::round(world.store().getFloat(Key::Money));
     world.trace().emit("level_done", std::move(fields));
     if (onLine) onLine(line);
 }

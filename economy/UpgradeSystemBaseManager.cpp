@@ -95,6 +95,10 @@ UpgradeSystemBaseManager::UpgradeButton UpgradeSystemBaseManager::upgradeButton(
     }
 }
 
+SceneObject* UpgradeSystemBaseManager::buttonObject(int number) {
+    return upgradeButton(number).object.get();
+}
+
 void UpgradeSystemBaseManager::onSceneStart() {
     if (!MoneyManager::Instance()) Warn("the scene has no MoneyManager: no upgrade can be bought");
     InitObjects();

@@ -18,7 +18,6 @@ public:
     void describe(Fields& f) override; // FirstMoney, carrier; Finish
     void setGameRunning(bool running) override;
     int firstMoney() const override { return FirstMoney; }
-    void SetUpgrade(int index, bool isUpgrade) override {} // nothing to upgrade on a track
     void Finish();
     bool finished() const { return finished_; }
 

@@ -16,6 +16,7 @@ public:
     void requirements(Requirements& r) const override; // a GManager in the scene
     void onSceneStart() override;                      // finds the level controller
     void onFrame() override;                           // a press this frame, not on the user interface
+    // Throws towards the world point under the screen position `pos` (pixels).
     void CheckTouch(Vec2 pos);
 
     Ref<GManager> _GManager;
