@@ -1,6 +1,7 @@
 #include "app/Content.h"
 
 #include "app/Components.h"
+#include "movement/HubCheck.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/SceneObject.h"
@@ -21,14 +22,19 @@ void checkPieceFields(const std::string& sceneFile, World& built, std::vector<st
         });
 }
 
+void checkScene(const std::string& sceneFile, World& built, std::vector<std::string>& errors) {
+    checkPieceFields(sceneFile, built, errors);
+    checkHubScene(sceneFile, built, errors);
+}
+
 } // namespace
 
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors) {
-    return loadBuild(buildFile, gameRegistry(), errors, checkPieceFields);
+    return loadBuild(buildFile, gameRegistry(), errors, checkScene);
 }
 
 std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount) {
-    CheckReport report = checkBuild(buildFile, gameRegistry(), checkPieceFields);
+    CheckReport report = checkBuild(buildFile, gameRegistry(), checkScene);
     sceneCount = report.sceneCount;
     return report.errors;
 }

@@ -1,9 +1,20 @@
 #include "movement/Register.h"
 
+#include "movement/BallDistributorManager.h"
+#include "movement/BallMovement.h"
+#include "movement/HubExit.h"
+#include "movement/IdleCharacter.h"
+#include "movement/JoystickControl.h"
 #include "platform/scene/Registry.h"
 
 namespace sf {
 
-void registerMovement(Registry& r) {}
+void registerMovement(Registry& r) {
+    r.add<JoystickControl>("JoystickControl");
+    r.add<IdleCharacter>("IdleCharacter");
+    r.add<BallDistributorManager>("BallDistributorManager");
+    r.add<BallMovement>("BallMovement");
+    r.add<HubExit>("HubExit");
+}
 
 } // namespace sf

@@ -39,6 +39,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& object() const { return *object_; }
+    bool attached() const { return object_ != nullptr; } // false until added to an object
     Transform& transform() const;
     World& world() const;
     HandleId handleId() const { return handle_; }
@@ -76,9 +77,13 @@ public:
     // When destruction is requested; the component gets no call after it.
     virtual void onDestroy() {}
 
+    // Makes a new component of the same type (with its defaults), or nullptr when it was
+    // attached without a maker; World::clone uses it.
+    using Maker = std::unique_ptr<Component> (*)();
+    Maker maker() const { return maker_; }
+
     // Shortcuts into the object and the world.
-    template <class T>
-    T* getComponent() const;
+    template <class T> T* getComponent() const;
     void startRoutine(Routine routine);
     // Calls the method described under `method` after `seconds`; dropped if the object goes first.
     void invoke(std::string_view method, double seconds);
@@ -90,6 +95,7 @@ private:
     SceneObject* object_ = nullptr;
     HandleId handle_;
     std::string typeName_;
+    Maker maker_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;
@@ -98,8 +104,7 @@ private:
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
 };
 
-template <class T>
-constexpr unsigned hooksOf() {
+template <class T> constexpr unsigned hooksOf() {
     unsigned h = 0;
     if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) h |= HookStep;
@@ -120,8 +125,7 @@ struct ComponentFactory {
     std::unique_ptr<Component> (*make)() = nullptr;
 };
 
-template <class T>
-ComponentFactory factoryOf() {
+template <class T> ComponentFactory factoryOf() {
     return {hooksOf<T>(), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }};
 }
 
