@@ -2,6 +2,7 @@
 
 #include "economy/Register.h"
 #include "frame/Register.h"
+#include "movement/HubPlayer.h"
 #include "movement/Register.h"
 #include "sawlevel/Register.h"
 #include "sawlevel/SawPlayer.h"
@@ -25,6 +26,7 @@ const ScenePlayers& gamePlayers() {
     static const ScenePlayers players = [] {
         ScenePlayers p;
         registerSawlevelPlayers(p);
+        registerHubPlayers(p);
         return p;
     }();
     return players;

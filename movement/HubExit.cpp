@@ -2,7 +2,6 @@
 
 #include "economy/BuyNewArea.h"
 #include "economy/BuyNewThing.h"
-#include "economy/UpgradeArea.h"
 #include "frame/UIManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
@@ -31,7 +30,6 @@ bool HubExit::somethingBought() const {
     for (const auto& ref : zones_) {
         const Zone* z = ref.get();
         if (auto* area = dynamic_cast<const BuyNewArea*>(z); area && area->isBought == 1) return true;
-        if (auto* up = dynamic_cast<const UpgradeArea*>(z); up && up->started() && up->level > 1) return true;
         if (auto* thing = dynamic_cast<const BuyNewThing*>(z); thing && thing->openPart >= thing->cost)
             return true;
     }

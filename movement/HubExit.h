@@ -1,8 +1,9 @@
 // The way out of an idle hub: a trigger volume that ends the visit through the overlay's
 // success (UIManager::SuccesGame, then continue goes on with the level progression) when the
 // character (tag "Player") walks into it, once something of the hub has been bought: a
-// BuyNewArea bought, an UpgradeArea above level 1 or a BuyNewThing paid in full, now or on an
-// earlier visit. `gate` (optional) is shown while the exit is still closed.
+// BuyNewArea bought or a BuyNewThing paid in full, now or on an earlier visit. Upgrades do not
+// count: a speed zone may share its name, and so its level, with the other hubs.
+// `gate` (optional) is shown while the exit is still closed.
 #pragma once
 
 #include "platform/core/Handle.h"

@@ -35,8 +35,8 @@ class TestWalker : public HubWalker {};
 struct ZoneSpec {
     enum Kind { Area, Upgrade, Thing } kind = Area;
     std::string name = "Zone";
-    float price = 0; // needMoneyCount, or cost
-    std::string tag; // default: the kind's own
+    float price = 0;      // needMoneyCount, or cost
+    std::string tag = ""; // default: the kind's own
     bool canvas = true;
 };
 
