@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sf {
 
@@ -57,7 +58,8 @@ void IdleCharacter::onTriggerEnter(Collider& other) {
 void IdleCharacter::SetMoney(Collider& other) {
     SceneObject& pickup = other.object();
     const Vec3 at = pickup.transform().position();
-    world().trace().emit("money_collected", {{"object", pickup.name()}, {"x", at.x}, {"z", at.z}});
+    const auto mm = [](float v) { return std::round(static_cast<double>(v) * 1000) / 1000; }; // readable
+    world().trace().emit("money_collected", {{"object", pickup.name()}, {"x", mm(at.x)}, {"z", mm(at.z)}});
     world().destroy(pickup);
     if (MoneyManager* wallet = MoneyManager::Instance())
         wallet->CreateMoney(1, true, at);
