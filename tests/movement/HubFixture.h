@@ -114,6 +114,8 @@ protected:
         wallet = walletObject.addComponent<MoneyManager>();
         wallet->moneyTargetInUI = &world.find("Canvas/MoneyIcon")->transform();
         wallet->moneyObject = &coin_;
+        wallet->moneyText =
+            world.createBuildObject("MoneyText", &walletObject.transform()).addComponent<Text>();
         wallet->moneyPoolCount = 20;
         built_.push_back(&walletObject);
         for (SceneObject* o : built_)

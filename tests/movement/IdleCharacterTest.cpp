@@ -179,5 +179,26 @@ TEST_F(IdleCharacterTest, AShelfWithNoBallLeftStillSpacesTheRequests) {
     EXPECT_EQ(character->stackingBallList.size(), static_cast<std::size_t>(kShelfBalls));
 }
 
+std::vector<std::string> warnings(const std::vector<TraceEvent>& logs) {
+    std::vector<std::string> out;
+    for (auto& e : logs)
+        if (e.fields["level"] == "warning") out.push_back(e.fields["message"]);
+    return out;
+}
+
+TEST_F(IdleCharacterTest, WithoutTheJoystickOrTheStackPointItSaysSoOnceAndGoesOn) {
+    world.find("Canvas/Joystick")->setTag("Untagged");
+    stackPoint->setName("Elsewhere");
+    area("ShelfArea", Tags::RafBallArea, {0, 3, 0});
+    start();
+    run(2);
+    const auto said = warnings(events("log"));
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("\"MoneyStackPoint\""), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("tagged \"FloatingJoystick\""), std::string::npos) << said[1];
+    EXPECT_EQ(player->transform().position(), Vec3(0, JoystickControl::kHeight, 0));
+    EXPECT_TRUE(character->stackingBallList.empty()); // nowhere to stack
+}
+
 } // namespace
 } // namespace sf::test
