@@ -1,4 +1,4 @@
-// What the idle hub's three kinds of zone share: the zone's overlay "Canvas" with its fill
+// What the idle hub's three kinds of zone share: the zone's child "Canvas" with its fill
 // "Image", price label "TextMP", "NotEnough" notice and "ImageBg" background, the content
 // "NewArea" that a purchase reveals, the trace of payments, and the check of that layout.
 // The zone's object name is part of its store keys, so it must be unique among the scene's
@@ -28,7 +28,7 @@ class World;
 
 class Zone : public Component {
 public:
-    // The problems of a zone's layout, one line each ("Zone: no child \"Canvas\"..."), for check.
+    // The problems of a zone's layout, one line each ("expected a child \"Canvas/TextMP\""), for check.
     static std::vector<std::string> validate(const SceneObject& zone, bool needsNewArea);
     // Two zones of one name, or a zone without a name, among `zones` (one line per problem).
     static std::vector<std::string> checkZoneNames(const std::vector<const SceneObject*>& zones);

@@ -1,10 +1,16 @@
 #include "movement/BallMovement.h"
 
+#include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
 
 #include <limits>
 
 namespace sf {
+
+void BallMovement::describe(Fields& f) {
+    f.field("index", index);
+    f.field("followedCube", followedCube);
+}
 
 void BallMovement::onFrame() {
     const Transform* followed = followedCube.get();

@@ -11,6 +11,7 @@ namespace sf {
 
 class BallMovement : public Component {
 public:
+    void describe(Fields& f) override; // index, followedCube (set by the shelf when a ball joins)
     void onFrame() override;
 
     int index = 0; // place in the stack, from 1
