@@ -75,6 +75,8 @@ void BallDistributorManager::GetBall() {
     w.trace().emit("ball_taken", {{"ball", shelfBall->name()}, {"stack", n}});
 }
 
+// The join tween advances from the frame it was made in, so it always ends a frame before this
+// wait does and the ball leaves the stack point where the tween put it (BallJoinTest).
 Routine BallDistributorManager::SetNull(Ref<SceneObject> ball) {
     co_await wait(kJoinSeconds);
     if (SceneObject* b = ball.get()) b->transform().setParent(nullptr, true);

@@ -179,6 +179,28 @@ TEST_F(IdleCharacterTest, AShelfWithNoBallLeftStillSpacesTheRequests) {
     EXPECT_EQ(character->stackingBallList.size(), static_cast<std::size_t>(kShelfBalls));
 }
 
+class BallJoinTest : public HubFixture, public ::testing::WithParamInterface<double> {};
+
+// The join tween and the detach both take 0.25 s; at any frame rate the ball keeps the height
+// the tween reached, above the point where the character stood.
+TEST_P(BallJoinTest, AStackedBallKeepsItsJoinHeightAtAnyFrameRate) {
+    area("ShelfArea", Tags::RafBallArea, {0, 3, 0});
+    character->maxBallCount = 3;
+    start();
+    run(1.6, GetParam());
+    ASSERT_EQ(character->stackingBallList.size(), 3u);
+    const Vec3 point = stackPoint->transform().position();
+    for (std::size_t n = 1; n <= 3; ++n) {
+        const Transform& ball = character->stackingBallList[n - 1]->transform();
+        EXPECT_EQ(ball.parent(), nullptr);
+        EXPECT_NEAR(ball.position().y, point.y + 0.1f * (point.y + 7.6f * static_cast<float>(n)), 1e-3) << n;
+        EXPECT_NEAR(ball.position().x, point.x, 0.05) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, BallJoinTest,
+                         ::testing::Values(1.0 / 30, 1.0 / 40, 1.0 / 50, 1.0 / 60, 1.0 / 144));
+
 std::vector<std::string> warnings(const std::vector<TraceEvent>& logs) {
     std::vector<std::string> out;
     for (auto& e : logs)
