@@ -2,6 +2,7 @@
 
 #include "economy/Register.h"
 #include "frame/Register.h"
+#include "movement/HubPlayer.h"
 #include "movement/Register.h"
 #include "movement/RunnerPlayer.h"
 #include "sawlevel/Register.h"
@@ -27,6 +28,7 @@ const ScenePlayers& gamePlayers() {
         ScenePlayers p;
         registerSawlevelPlayers(p);
         registerRunnerPlayers(p);
+        registerHubPlayers(p);
         return p;
     }();
     return players;

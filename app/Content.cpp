@@ -3,6 +3,7 @@
 #include "app/Components.h"
 #include "frame/UIBaseManager.h"
 #include "movement/RunnerCheck.h"
+#include "movement/HubCheck.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/SceneObject.h"
@@ -55,6 +56,7 @@ void checkGameScene(const std::string& sceneFile, World& built, std::vector<std:
             for (const std::string& problem : validateRunnerObject(o))
                 errors.push_back(sceneFile + ": " + problem);
         });
+    checkHubScene(sceneFile, built, errors);
 }
 
 } // namespace

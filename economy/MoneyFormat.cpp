@@ -33,3 +33,14 @@ std::string formatMoney(double amount, std::string_view format) {
 }
 
 } // namespace sf
+
+namespace sf {
+
+std::string formatGeneral(float amount) {
+    if (amount == 0) amount = 0; // -0 reads "0"
+    char buf[64];                // the largest float in fixed notation fits
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+} // namespace sf

@@ -15,3 +15,12 @@ inline constexpr const char* kDefaultMoneyFormat = "F0";
 std::string formatMoney(double amount, std::string_view format);
 
 } // namespace sf
+
+namespace sf {
+
+// General number format, as price labels of instalment zones read: the shortest text that
+// reads back as the same float, without a fixed number of decimals or an exponent
+// (15 -> "15", 7.5 -> "7.5", 0.1 -> "0.1"), never "-0".
+std::string formatGeneral(float amount);
+
+} // namespace sf

@@ -28,7 +28,7 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
     if (ctx.recorded) record_->objects.emplace_back(&spec, &o);
     for (const ComponentSpec& c : spec.components) {
         if (!c.factory.make) continue; // an unknown type, already reported
-        Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type);
+        Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type, c.factory.make);
         comp.setEnabled(c.enabled);
         FieldReader reader(c.fields, placeOf(c.place, "fields"), ctx.file, c.type, content_, errors_,
                            ctx.pending);

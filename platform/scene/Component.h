@@ -40,6 +40,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& object() const { return *object_; }
+    bool attached() const { return object_ != nullptr; } // false until added to an object
     Transform& transform() const;
     World& world() const;
     HandleId handleId() const { return handle_; }
@@ -80,6 +81,11 @@ public:
     // When destruction is requested; the component gets no call after it.
     virtual void onDestroy() {}
 
+    // Makes a new component of the same type (with its defaults), or nullptr when it was
+    // attached without a maker; World::clone uses it.
+    using Maker = std::unique_ptr<Component> (*)();
+    Maker maker() const { return maker_; }
+
     // Shortcuts into the object and the world.
     template <class T> T* getComponent() const;
     void startRoutine(Routine routine);
@@ -93,6 +99,7 @@ private:
     SceneObject* object_ = nullptr;
     HandleId handle_;
     std::string typeName_;
+    Maker maker_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;

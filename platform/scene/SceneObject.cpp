@@ -16,7 +16,8 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() {
     Handles::release(handle_);
-    for (auto& c : components_) Handles::release(c->handle_);
+    for (auto& c : components_)
+        Handles::release(c->handle_);
 }
 
 void SceneObject::setActive(bool active) {
@@ -27,8 +28,10 @@ void SceneObject::setActive(bool active) {
     world_->refreshActive(*this, parentActive); // the subtree too; lifecycle calls only once live
 }
 
-Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName) {
+Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks,
+                                     std::string typeName, Component::Maker maker) {
     Component& c = *component;
+    c.maker_ = maker;
     c.object_ = this;
     c.handle_ = Handles::acquire(&c);
     c.hooks_ = hooks;

@@ -3,8 +3,8 @@
 // across frames; a raw pointer is good for the current frame only.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
 
 #include <memory>
@@ -46,15 +46,13 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // First component of type T (or derived) on this object, enabled or not.
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (!c->isDestroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponents() const {
+    template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->isDestroyed())
@@ -62,26 +60,24 @@ public:
         return out;
     }
     // This object first, then its descendants depth-first; inactive ones included.
-    template <class T>
-    T* getComponentInChildren() const {
+    template <class T> T* getComponentInChildren() const {
         if (auto* t = getComponent<T>()) return t;
         for (Transform* ch : transform_->children())
             if (auto* t = ch->object().getComponentInChildren<T>()) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponentsInChildren() const {
+    template <class T> std::vector<T*> getComponentsInChildren() const {
         std::vector<T*> out;
         collectInChildren(out);
         return out;
     }
 
-    template <class T>
-    T* addComponent() {
-        return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), ""));
+    template <class T> T* addComponent() {
+        return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make));
     }
     // Attaches a component made elsewhere (the scene loader's registry).
-    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName);
+    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
+                            Component::Maker maker = nullptr);
 
     // Names from the root joined by "/".
     std::string path() const;
@@ -90,10 +86,11 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
-    template <class T>
-    void collectInChildren(std::vector<T*>& out) const {
-        for (auto* t : getComponents<T>()) out.push_back(t);
-        for (Transform* ch : transform_->children()) ch->object().collectInChildren(out);
+    template <class T> void collectInChildren(std::vector<T*>& out) const {
+        for (auto* t : getComponents<T>())
+            out.push_back(t);
+        for (Transform* ch : transform_->children())
+            ch->object().collectInChildren(out);
     }
 
     World* world_;
@@ -111,8 +108,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T>
-T* Component::getComponent() const {
+template <class T> T* Component::getComponent() const {
     return object_->getComponent<T>();
 }
 

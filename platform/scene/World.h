@@ -4,16 +4,17 @@
 // through world(). One world runs at a time; World::current() is it.
 #pragma once
 
-#include "platform/scene/Build.h"
-#include "platform/scene/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/services/Trace.h"
+#include "platform/store/SettingsStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,12 @@ public:
     SceneObject& instantiate(const Template& tpl, Transform* parent = nullptr);
     SceneObject& instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
+    // Clones a live object and its subtree (as a game clones a scene object): names, tags,
+    // layers, active flags, local poses and every described field of every component that was
+    // attached with a maker; references into the subtree point into the clone, others stay.
+    // The root is named after the original with "(Clone)" and placed at the pose given.
+    SceneObject& clone(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                       Transform* parent = nullptr);
     // Destruction takes effect at once for handles and finds; memory is freed at the end of the frame.
     void destroy(SceneObject& object, double afterSeconds = 0);
     void destroy(Component& component);
@@ -71,8 +78,7 @@ public:
     SceneObject* find(std::string_view nameOrPath) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-    template <class T>
-    T* findComponent() const {
+    template <class T> T* findComponent() const {
         T* found = nullptr;
         visitActive([&](SceneObject& o) {
             if (!found) found = o.getComponent<T>();
@@ -80,11 +86,11 @@ public:
         });
         return found;
     }
-    template <class T>
-    std::vector<T*> findComponents() const {
+    template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
         visitActive([&](SceneObject& o) {
-            for (T* c : o.getComponents<T>()) out.push_back(c);
+            for (T* c : o.getComponents<T>())
+                out.push_back(c);
             return true;
         });
         return out;
@@ -186,7 +192,7 @@ private:
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list
     bool deadPending_ = false;                            // a destroyed component waits to start
-    bool unloading_ = false; // roots are dropped in one pass after the unload
+    bool unloading_ = false;                              // roots are dropped in one pass after the unload
 
     int sceneIndex_ = -1;
     int sceneId_ = 0;

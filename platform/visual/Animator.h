@@ -9,7 +9,8 @@
 namespace sf {
 
 // The bool parameters of an animation controller. "bools" names the controller's parameters
-// (each starts false); setting one it does not name adds it.
+// (each starts false); setting one it does not name adds it. Every change of a value is an
+// "animator" event in the trace (object, parameter, value).
 class Animator : public Component {
 public:
     void describe(Fields& f) override; // controller, bools

@@ -43,7 +43,8 @@ Played play(SimOptions o) {
 
 TEST(RunnerGoldenTraceTest, TheFirstTrackPlaysAsRecorded) {
     SimOptions o;
-    o.scene = 11;
+    o.buildFile = kSource + "/tests/app/golden/runners-build.json";
+    o.scene = 1;
     o.seconds = 26;
     o.inputFile = kSource + "/tests/app/golden/runner01-input.json";
     const Played p = play(o);
@@ -70,7 +71,7 @@ TEST(RunnerGoldenTraceTest, TheFirstTrackPlaysAsRecorded) {
 }
 
 TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
-    // A player who has reached the first track: the launch scene opens it from the stored level.
+    // The tracks alone, from the first: the launch scene opens it from the stored level.
     namespace fs = std::filesystem;
     const fs::path store =
         fs::temp_directory_path() / ("sawfield-runner-" + std::to_string(::getpid()) + ".db");
@@ -79,12 +80,13 @@ TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
             fs::remove(store.string() + suffix);
         {
             auto s = SettingsStore::openFile(store.string());
-            s->setInt("Level", 11);
+            s->setInt("Level", 1);
             s->commit();
         }
         SimOptions o;
         o.autoplay = true;
         o.levels = 3;
+        o.buildFile = kSource + "/tests/app/golden/runners-build.json";
         o.storeFile = store.string();
         return play(o);
     };
@@ -101,7 +103,7 @@ TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
             EXPECT_GT(e["pieces"].get<int>(), 5) << e["line"];
             EXPECT_GT(e["picked"].get<int>(), 20) << e["line"];
         }
-    EXPECT_EQ(tracks, (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(tracks, (std::vector<int>{1, 2, 3}));
 }
 
 } // namespace

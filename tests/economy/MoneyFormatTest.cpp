@@ -36,5 +36,14 @@ TEST(MoneyFormatTest, FixedPointRoundsHalfAwayFromZeroWithoutSeparators) {
         EXPECT_EQ(formatMoney(c.amount, c.format), c.shown) << c.amount << " as " << c.format;
 }
 
+TEST(MoneyFormatTest, GeneralFormatHasNoFixedDecimalsAndNoExponent) {
+    const std::pair<float, const char*> cases[] = {
+        {15, "15"},        {7.5f, "7.5"},          {0.1f, "0.1"},
+        {0, "0"},          {-0.0f, "0"},           {97, "97"},
+        {-2.25f, "-2.25"}, {10000000, "10000000"}, {33.333332f, "33.333332"}};
+    for (const auto& [amount, shown] : cases)
+        EXPECT_EQ(formatGeneral(amount), shown) << amount;
+}
+
 } // namespace
 } // namespace sf

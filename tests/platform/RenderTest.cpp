@@ -3,9 +3,9 @@
 #include "support/ExpectNear.h"
 #include "support/SceneFixture.h"
 
-#include "platform/visual/Animator.h"
 #include "platform/motion/ParentConstraint.h"
 #include "platform/motion/Spin.h"
+#include "platform/visual/Animator.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,9 @@
 namespace sf::test {
 namespace {
 
-Quat turn(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
+Quat turn(float degrees, Vec3 axis) {
+    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
 
 using NoFields = IgnoreFields; // tests override the fields they set or read
 
@@ -203,7 +205,8 @@ public:
         slot = &v;
     }
     void resolve() {
-        for (std::size_t i = 0; i < objects.size(); ++i) (*slot)[i] = objects[i];
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            (*slot)[i] = objects[i];
     }
 };
 
@@ -226,19 +229,26 @@ TEST_F(RenderTest, SourcesResolvedAfterTheDescriptionAreTakenAtCreation) {
 
 // --- animator ------------------------------------------------------------------------------
 
-TEST_F(RenderTest, AnimatorKeepsBoolParametersWithoutTracing) {
+TEST_F(RenderTest, AnimatorKeepsBoolParametersAndTracesEachChange) {
     Animator* animator = object("Player").addComponent<Animator>();
     world.trace().clearRecorded();
     EXPECT_FALSE(animator->getBool("Walk"));
     animator->setBool("Walk", true);
-    animator->setBool("Idle", false);
+    animator->setBool("Idle", false); // no change: false already
     EXPECT_TRUE(animator->getBool("Walk"));
     EXPECT_FALSE(animator->getBool("Idle"));
+    animator->setBool("Walk", true); // no change
     animator->setBool("Walk", false);
     animator->setBool("Idle", true);
     EXPECT_FALSE(animator->getBool("Walk"));
     EXPECT_TRUE(animator->getBool("Idle"));
-    EXPECT_TRUE(world.trace().recorded().empty());
+    std::vector<std::string> lines;
+    for (const TraceEvent& e : world.trace().recorded())
+        lines.push_back(e.event + " " + e.fields.dump());
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{R"(animator {"object":"Player","parameter":"Walk","value":true})",
+                                        R"(animator {"object":"Player","parameter":"Walk","value":false})",
+                                        R"(animator {"object":"Player","parameter":"Idle","value":true})"}));
 }
 
 class Bools : public NoFields {
