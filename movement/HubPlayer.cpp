@@ -233,11 +233,14 @@ int HubPlayer::play(World& world, AutoplayPointer& pointer) {
 }
 
 std::string HubPlayer::describe(double seconds) const {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "%d zones bought, %d upgrades, %d money collected, %d balls taken, %.1f s", bought_,
-                  upgrades_, collected_, balls_, seconds);
-    return text;
+    auto counted = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    return counted(bought_, "zone", "zones") + " bought, " + counted(upgrades_, "upgrade", "upgrades") +
+           ", " + std::to_string(collected_) + " money collected, " + counted(balls_, "ball", "balls") +
+           " taken, " + time;
 }
 
 Json HubPlayer::fields(double seconds) const {
