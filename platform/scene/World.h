@@ -4,16 +4,17 @@
 // through world(). One world runs at a time; World::current() is it.
 #pragma once
 
-#include "platform/scene/Build.h"
-#include "platform/scene/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Services.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/services/Trace.h"
+#include "platform/store/SettingsStore.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,8 +70,7 @@ public:
     SceneObject* find(std::string_view nameOrPath) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-    template <class T>
-    T* findComponent() const {
+    template <class T> T* findComponent() const {
         T* found = nullptr;
         visitActive([&](SceneObject& o) {
             if (!found) found = o.getComponent<T>();
@@ -78,11 +78,11 @@ public:
         });
         return found;
     }
-    template <class T>
-    std::vector<T*> findComponents() const {
+    template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
         visitActive([&](SceneObject& o) {
-            for (T* c : o.getComponents<T>()) out.push_back(c);
+            for (T* c : o.getComponents<T>())
+                out.push_back(c);
             return true;
         });
         return out;
@@ -100,9 +100,13 @@ public:
     const Build* build() const { return build_.get(); }
     int sceneCount() const;
     int currentSceneIndex() const { return sceneIndex_; }
-    // The current scene is replaced at the end of the frame; with no frame running, call loadPending().
+    // The current scene is replaced at the end of the frame. Loads asked for are queued and
+    // each happens, in order, one per frame end: every scene is created, started and runs a
+    // frame before the next one replaces it. With no frame running, call loadPending().
     void loadScene(int buildIndex);
+    // Carries out the first queued load, if any.
     void loadPending();
+    std::size_t pendingLoadCount() const { return pendingLoads_.size(); }
 
     // --- the frame -----------------------------------------------------------------------
     void frame(double deltaSeconds);
@@ -184,11 +188,11 @@ private:
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list
     bool deadPending_ = false;                            // a destroyed component waits to start
-    bool unloading_ = false; // roots are dropped in one pass after the unload
+    bool unloading_ = false;                              // roots are dropped in one pass after the unload
 
     int sceneIndex_ = -1;
     int sceneId_ = 0;
-    std::optional<int> pendingLoad_;
+    std::deque<int> pendingLoads_;
     double time_ = 0;
     double deltaTime_ = 0;
     double accumulator_ = 0;
