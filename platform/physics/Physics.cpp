@@ -190,16 +190,20 @@ void PhysicsWorld::Impl::teardown(ObjectRec& o) {
         o.body.reset();
         wakeAround(lo, hi); // what rested on it must not hang in the air
     }
-    for (auto& r : o.colliders) {
-        if (r->object) {
-            const bool solid = r->role == Role::StaticSolid;
-            if (solid) dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), lo, hi);
-            dynamics.removeCollisionObject(r->object.get());
-            r->object.reset();
-            if (solid) wakeAround(lo, hi);
-        }
-        r->shape.reset();
+    for (auto& r : o.colliders)
+        teardownAlone(*r);
+}
+
+void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
+    if (r.object) {
+        btVector3 lo, hi;
+        const bool solid = r.role == Role::StaticSolid;
+        if (solid) dynamics.getBroadphase()->getAabb(r.object->getBroadphaseHandle(), lo, hi);
+        dynamics.removeCollisionObject(r.object.get());
+        r.object.reset();
+        if (solid) wakeAround(lo, hi);
     }
+    r.shape.reset();
 }
 
 void PhysicsWorld::Impl::build(ObjectRec& o) {
@@ -208,12 +212,22 @@ void PhysicsWorld::Impl::build(ObjectRec& o) {
     for (auto& r : o.colliders) buildShape(*r, o.scale);
     if (o.rigidBody) buildBody(o, pose);
     else
-        for (auto& r : o.colliders) {
-            const bool character = r->collider->shape().upright;
-            r->role = character ? Role::Character : r->collider->isTrigger() ? Role::StaticTrigger : Role::StaticSolid;
-            addAlone(*r, pose);
-        }
+        for (auto& r : o.colliders)
+            buildStatic(*r, pose);
     o.syncedVersion = o.transform->version();
+}
+
+void PhysicsWorld::Impl::buildStatic(ColliderRec& r, const btTransform& pose) {
+    const bool character = r.collider->shape().upright;
+    r.role = character ? Role::Character : r.collider->isTrigger() ? Role::StaticTrigger : Role::StaticSolid;
+    addAlone(r, pose);
+}
+
+bool PhysicsWorld::Impl::changesAlone(const ObjectRec& o) const {
+    // Without a body every collider is a Bullet object of its own, so one can come, go or
+    // change without the others: an object of a thousand colliders is not rebuilt a thousand
+    // times while it loads. A moved or rescaled object is rebuilt whole, as a push would.
+    return !o.rigidBody && !o.colliders.empty() && o.syncedVersion == o.transform->version();
 }
 
 void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
@@ -598,30 +612,51 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (m.defer(Impl::Deferred::AddCollider, c) || c.physicsHandle) return;
     if (!c.physicsSerial) c.physicsSerial = m.nextSerial++;
     ObjectRec& o = m.objectFor(c.transform());
-    m.teardown(o);
+    const bool alone = m.changesAlone(o);
+    if (!alone) m.teardown(o);
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
     r->owner = &o;
     c.physicsHandle = r.get();
     o.colliders.push_back(std::move(r));
-    m.build(o);
+    if (!alone)
+        m.build(o);
+    else {
+        ColliderRec& added = *o.colliders.back();
+        m.buildShape(added, o.scale);
+        m.buildStatic(added, Impl::poseOf(*o.transform));
+    }
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::RemoveCollider, c) || !c.physicsHandle) return;
-    ObjectRec& o = *static_cast<ColliderRec*>(c.physicsHandle)->owner;
-    m.teardown(o);
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    ObjectRec& o = *rec.owner;
+    const bool alone = m.changesAlone(o);
+    if (alone)
+        m.teardownAlone(rec);
+    else
+        m.teardown(o);
     std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
     c.physicsHandle = nullptr;
     if (o.colliders.empty() && !o.rigidBody) m.dropIfEmpty(o);
-    else m.build(o);
+    else if (!alone)
+        m.build(o);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
-    m.rebuild(*static_cast<ColliderRec*>(c.physicsHandle)->owner);
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    ObjectRec& o = *rec.owner;
+    if (!m.changesAlone(o)) {
+        m.rebuild(o);
+        return;
+    }
+    m.teardownAlone(rec);
+    m.buildShape(rec, o.scale);
+    m.buildStatic(rec, Impl::poseOf(*o.transform));
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {

@@ -6,7 +6,8 @@
 // static one, asleep, so that thousands cost nothing per step). With one, the solid
 // colliders make one btRigidBody (their single shape, or a compound), and the triggers ride
 // along as objects of their own, moved with the body. A character controller is always an
-// object of its own. Any change of the set rebuilds the object's Bullet side (rebuild()).
+// object of its own. A change of the set rebuilds the object's Bullet side (rebuild()),
+// except on an object without a body, where only the collider concerned is (changesAlone()).
 #pragma once
 
 #include "platform/physics/Collider.h"
@@ -182,7 +183,11 @@ struct PhysicsWorld::Impl {
 
     void rebuild(physics::ObjectRec& o);
     void teardown(physics::ObjectRec& o);
+    void teardownAlone(physics::ColliderRec& r);
     void build(physics::ObjectRec& o);
+    void buildStatic(physics::ColliderRec& r, const btTransform& pose);
+    // Whether a collider of `o` can be added, removed or changed without rebuilding the rest.
+    bool changesAlone(const physics::ObjectRec& o) const;
     void buildShape(physics::ColliderRec& r, const btVector3& scale);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
