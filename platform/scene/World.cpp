@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace sf {
 
@@ -188,6 +189,16 @@ SceneObject& World::instantiate(const Template& tpl, Transform* parent) {
 
 SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
                                 Transform* parent) {
+    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+                        std::isfinite(rotation.w) && std::isfinite(rotation.x) && std::isfinite(rotation.y) &&
+                        std::isfinite(rotation.z);
+    if (!finite) {
+        // Such a pose would spread into everything the clone touches, physics first.
+        log_->warning(
+            "World: refused to place a clone of \"" + tpl.name() +
+            "\" at a position or rotation that is not a finite number; it is placed at the template's own");
+        return instantiate(tpl, parent);
+    }
     SceneObject& root = tpl.build(*this);
     if (parent) root.transform().setParent(parent, false);
     root.transform().setPositionAndRotation(position, rotation);

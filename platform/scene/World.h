@@ -57,7 +57,8 @@ public:
     void awaken(SceneObject& root);
     // Depth-first over a tree, built or live, from a snapshot of each child list.
     static void visitTree(SceneObject& root, const std::function<void(SceneObject&)>& fn);
-    // Clones a template, named after it with "(Clone)"; at the template's own pose, or at the one given.
+    // Clones a template, named after it with "(Clone)"; at the template's own pose, or at the
+    // one given (a pose that is not a finite number is refused, with a warning, for the own).
     SceneObject& instantiate(const Template& tpl, Transform* parent = nullptr);
     SceneObject& instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
