@@ -643,9 +643,10 @@ void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& oth
     SceneObject& o = self.object();
     const unsigned hook = kind == Kind::CollisionStart ? HookCollision : HookTrigger;
     const std::size_t n = o.components().size(); // what a handler adds waits for the next contact
+    // Only a handler can destroy or disable either side, so both are looked at after each one
+    // (not for every component: an object may hold thousands of colliders without handlers).
+    if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
     for (std::size_t i = 0; i < n; ++i) {
-        // An earlier handler may have destroyed or disabled either side.
-        if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
         Component& c = *o.components()[i];
         if (!(c.hooks() & hook) || !c.isActiveAndEnabled()) continue;
         switch (kind) {
@@ -654,6 +655,7 @@ void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& oth
         case Kind::Exit: c.onTriggerExit(other); break;
         case Kind::CollisionStart: c.onCollisionStart(other); break;
         }
+        if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
     }
 }
 
