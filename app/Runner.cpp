@@ -1,8 +1,7 @@
 #include "app/Runner.h"
 
 #include "app/Autoplay.h"
-#include "app/Content.h"
-#include "platform/ui/Ui.h"
+#include "app/Session.h"
 #include "platform/scene/World.h"
 
 #include <cmath>
@@ -56,11 +55,12 @@ public:
     void print(std::ostream& out, double seconds, long frames) const {
         out << lines_.str();
         out << "Ran " << frames << " frames (" << seconds << " s of game time): " << scenes_
-            << (scenes_ == 1 ? " scene load, " : " scene loads, ") << won_ << (won_ == 1 ? " level won, " : " levels won, ")
-            << lost_ << " lost.\n";
+            << (scenes_ == 1 ? " scene load, " : " scene loads, ") << won_
+            << (won_ == 1 ? " level won, " : " levels won, ") << lost_ << " lost.\n";
         if (!settings_.empty()) {
             out << "Settings written:";
-            for (auto& [k, v] : settings_) out << ' ' << k << '=' << v;
+            for (auto& [k, v] : settings_)
+                out << ' ' << k << '=' << v;
             out << '\n';
         }
     }
@@ -71,133 +71,24 @@ private:
     int scenes_ = 0, won_ = 0, lost_ = 0;
 };
 
-// Feeds the script into the pointer, frame by frame.
-class ScriptPlayer {
-public:
-    explicit ScriptPlayer(const InputScript* script) : script_(script) {}
-
-    void beforeFrame(World& world, double frameTime) {
-        Input& input = world.input();
-        if (releaseDue_) { // a click or tap lifts one frame after it went down
-            held_ = false;
-            input.feed(false, position_);
-            releaseDue_ = false;
-        }
-        if (!script_) return;
-        // What the script does is stamped with the frame it applies in.
-        world.trace().setClock(frameTime, world.frameCount() + 1);
-        while (next_ < script_->events.size() && script_->events[next_].at <= frameTime + 1e-9)
-            apply(world, script_->events[next_++]);
-    }
-
-private:
-    void apply(World& world, const InputEvent& e) {
-        Input& input = world.input();
-        switch (e.action) {
-        case InputEvent::Action::Click: {
-            SceneObject* o = world.find(e.target);
-            if (!o) {
-                world.trace().emit("input", {{"missed", "no active object \"" + e.target + "\" to click"}});
-                world.log().warning("input: no active object \"" + e.target + "\" to click");
-                return;
-            }
-            position_ = UiSystem::centerOf(*o);
-            world.trace().emit("input", {{"click", e.target}});
-            press(input);
-            break;
-        }
-        case InputEvent::Action::Tap:
-            position_ = e.value;
-            world.trace().emit("input", {{"tap", {e.value.x, e.value.y}}});
-            press(input);
-            break;
-        case InputEvent::Action::Down:
-            position_ = e.value;
-            held_ = true;
-            input.feed(true, position_);
-            break;
-        case InputEvent::Action::Move:
-            position_ = e.value;
-            input.feed(held_, position_);
-            break;
-        case InputEvent::Action::Up:
-            position_ = e.value;
-            held_ = false;
-            input.feed(false, position_);
-            break;
-        case InputEvent::Action::Joystick:
-            if (auto* stick = world.findComponent<FloatingJoystick>()) stick->setValue(e.value);
-            else world.log().warning("input: the scene has no joystick to set");
-            break;
-        }
-    }
-    void press(Input& input) {
-        held_ = true;
-        input.feed(true, position_);
-        releaseDue_ = true;
-    }
-
-    const InputScript* script_;
-    std::size_t next_ = 0;
-    bool held_ = false;
-    bool releaseDue_ = false;
-    Vec2 position_{0};
-};
-
 } // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string buildFile = o.buildFile.empty() ? bundledBuildFile() : o.buildFile;
-    std::vector<std::string> errors;
-    std::shared_ptr<const Build> build = loadGameBuild(buildFile, errors);
-    if (!build) {
-        for (auto& e : errors) err << e << '\n';
-        return 1;
-    }
-    if (build->sceneCount() < 2) {
-        err << buildFile << ": scenes: expected a launch scene and at least one level scene, got "
-            << build->sceneCount() << '\n';
-        return 1;
-    }
-    if (o.scene && (*o.scene < 0 || *o.scene >= build->sceneCount())) {
-        err << "--scene " << *o.scene << ": the build has scenes 0 to " << build->sceneCount() - 1 << '\n';
-        return 1;
-    }
     if (o.fps <= 0 || o.fps > 1000) {
         err << "--fps " << o.fps << ": expected 1 to 1000 frames per second\n";
         return 1;
     }
-    std::optional<InputScript> script;
-    if (!o.inputFile.empty()) {
-        std::string error;
-        script = InputScript::load(o.inputFile, error);
-        if (!script) {
-            err << error << '\n';
-            return 1;
-        }
-    }
-    std::unique_ptr<SettingsStore> store;
-    std::string dataDir;
-    try {
-        if (o.fresh) {
-            store = SettingsStore::inMemory();
-        } else {
-            const std::string path = o.storeFile.empty() ? SettingsStore::defaultPath() : o.storeFile;
-            store = SettingsStore::openFile(path);
-            dataDir = std::filesystem::path(path).parent_path().string();
-        }
-    } catch (const StoreError& e) {
-        err << e.what() << '\n';
-        return 1;
-    }
-
-    WorldSettings ws;
-    ws.seed = o.seed;
-    if (script && script->screenWidth) {
-        ws.screenWidth = *script->screenWidth;
-        ws.screenHeight = *script->screenHeight;
-    }
-    World world(ws, std::move(store));
+    std::unique_ptr<Session> session = Session::open({.buildFile = o.buildFile,
+                                                      .scene = o.scene,
+                                                      .inputFile = o.inputFile,
+                                                      .storeFile = o.storeFile,
+                                                      .fresh = o.fresh,
+                                                      .seed = o.seed,
+                                                      .autoplay = o.autoplay,
+                                                      .levels = o.levels},
+                                                     err);
+    if (!session) return 1;
+    World& world = session->world();
     std::ofstream traceFile;
     if (o.traceFile == "-") {
         world.trace().writeTo(&out);
@@ -209,46 +100,25 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
         world.trace().writeTo(&traceFile);
     }
-    if (!dataDir.empty()) {
-        auto analytics = std::make_unique<TraceAnalytics>(world.trace());
-        try {
-            analytics->appendTo(dataDir + "/analytics.jsonl");
-        } catch (const std::exception& e) {
-            err << e.what() << '\n';
-            return 1;
-        }
-        world.setAnalytics(std::move(analytics));
-    }
     const bool printSummary = o.summary && o.traceFile != "-";
     Summary summary;
     if (printSummary) world.trace().addSink([&summary](const TraceEvent& e) { summary.take(e); });
-
-    world.setBuild(build);
-    world.loadScene(o.scene.value_or(0));
-    world.loadPending();
-
-    std::unique_ptr<Autoplayer> autoplayer;
-    if (o.autoplay) {
-        autoplayer = std::make_unique<Autoplayer>(AutoplaySettings{.levels = o.levels});
+    Autoplayer* autoplayer = session->autoplayer();
+    if (autoplayer) {
         std::ostream& lines = o.traceFile == "-" ? err : out;
         autoplayer->onLine = [&lines](const std::string& line) { lines << line << '\n' << std::flush; };
-        world.trace().addSink([&world, p = autoplayer.get()](const TraceEvent& e) { p->observe(world, e); });
     }
+    session->start();
+
+    const InputScript* script = session->script();
     const double defaultSeconds = o.autoplay ? 1e9 : (script ? script->lastEventTime() : 0.0) + 5.0;
     const double seconds = o.seconds ? *o.seconds : defaultSeconds;
     const double dt = 1.0 / o.fps;
     const long frames = std::lround(std::min(seconds * o.fps, 9e15));
-    ScriptPlayer player(script ? &*script : nullptr);
     long f = 1;
     try {
-        for (; f <= frames; ++f) {
-            if (autoplayer) {
-                if (autoplayer->finished() || autoplayer->gaveUp()) break;
-                autoplayer->beforeFrame(world);
-            }
-            player.beforeFrame(world, world.time() + dt);
-            world.frame(dt);
-        }
+        for (; f <= frames && !session->autoplayDone(); ++f)
+            session->tick(dt);
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
         return 1;

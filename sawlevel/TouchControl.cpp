@@ -1,6 +1,7 @@
 #include "sawlevel/TouchControl.h"
 
 #include "platform/scene/Camera.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
@@ -33,6 +34,10 @@ void TouchControl::CheckTouch(Vec2) {
     // The depth of the camera's own Z puts the point on the plane Z = 0 for a camera looking along +Z.
     const float z = cam->transform().position().z;
     controller->ThrowTestere(cam->screenToWorldPoint({p.x, p.y, -z}));
+}
+
+void TouchControl::requirements(Requirements& r) const {
+    r.inScene<GManager>();
 }
 
 } // namespace sf
