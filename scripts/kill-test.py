@@ -75,6 +75,9 @@ def stored(store):
         check = db.execute("PRAGMA integrity_check").fetchall()
         if check != [("ok",)]:
             raise AssertionError("integrity check: %r" % check)
+        # Killed before the store had made its table: nothing was committed yet.
+        if not db.execute("SELECT 1 FROM sqlite_master WHERE name = 'settings'").fetchall():
+            return {}
         return {k: normal(t, v) for k, t, v in db.execute("SELECT key, type, value FROM settings")}
     finally:
         db.close()

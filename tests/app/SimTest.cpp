@@ -110,7 +110,7 @@ TEST(SimTest, LoseAndRetryKeepsTheLevel) {
         {"at": 2.0, "click": "Canvas/FullscreenFail/RetryButton"}]})");
     const SimRun r = sim(demo(input));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::vector<std::string> expected = {"scene 0",      "main_menu_loaded", "Level=1", "scene 1",
+    const std::vector<std::string> expected = {"scene 0",      "main_menu_loaded", "Level=1",  "scene 1",
                                                "OnStart",      "level_started 1",  "haptic 3", "OnFail",
                                                "level_failed", "OnRetry",          "Level=1",  "scene 1"};
     EXPECT_EQ(story(r.events()), expected);
