@@ -9,11 +9,12 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
-#include "platform/scene/World.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace sf {
 
@@ -31,32 +32,49 @@ void MoneyManager::describe(Fields& f) {
 }
 
 void MoneyManager::onCreate() {
-    SettingsStore& store = world().store();
-    const bool stored = store.hasKey(Key::Money);
-    const float storedMoney = store.getFloat(Key::Money);
-    if (stored && std::isfinite(storedMoney)) {
-        money = storedMoney;
-        ShowMoney();
-    } else {
-        // A damaged amount would spread into every later change: start over as on first run.
-        if (stored) Warn("the amount stored under \"Money\" is not a finite number; it is replaced");
-        // First run: the label keeps its scene text until the amount first changes.
-        if (auto* controller = world().findComponent<LevelController>()) {
-            money = static_cast<float>(controller->firstMoney());
-            store.setFloat(Key::Money, money);
-        } else {
-            // No start money here. The key stays absent, so that the first level controller
-            // the player meets still grants its own, unless a damaged amount must be overwritten.
-            money = 0;
-            if (stored) store.setFloat(Key::Money, money);
-        }
-    }
+    LoadMoney();
     InstantiateMoneyPool();
     cam = world().mainCamera();
     UIManager::OnSuccess.subscribe(GameStatus(this, &MoneyManager::SaveMoney));
     usm = world().findComponent<UpgradeSystemManager>();
     if (!moneyTargetInUI) Warn("moneyTargetInUI is not set: coins land where they start");
     if (!moneyText) Warn("moneyText is not set: the amount is shown nowhere");
+}
+
+void MoneyManager::LoadMoney() {
+    SettingsStore& store = world().store();
+    const StoredValue<float> stored = store.readFloat(Key::Money);
+    if (stored.present && std::isfinite(stored.value)) {
+        money = stored.value;
+        bool rewrite = false;
+        if (!stored.problem.empty()) { // an int, or beyond the float range: its value is kept
+            Warn(std::string("the setting \"") + Key::Money + "\" " + stored.problem);
+            rewrite = true;
+        }
+        if (money < 0) {
+            // Callers never spend more than they have, so a debt can only be damage.
+            std::ostringstream amount;
+            amount << money;
+            Warn("the amount stored under \"Money\" is negative (" + amount.str() + "); it is set to 0");
+            money = 0;
+            rewrite = true;
+        }
+        if (rewrite) store.setFloat(Key::Money, money); // once: the next read is clean
+        ShowMoney();
+        return;
+    }
+    // A damaged amount would spread into every later change: start over as on first run.
+    if (stored.present) Warn("the amount stored under \"Money\" is not a finite number; it is replaced");
+    // First run: the label keeps its scene text until the amount first changes.
+    if (auto* controller = world().findComponent<LevelController>()) {
+        money = static_cast<float>(controller->firstMoney());
+        store.setFloat(Key::Money, money);
+    } else {
+        // No start money here. The key stays absent, so that the first level controller
+        // the player meets still grants its own, unless a damaged amount must be overwritten.
+        money = 0;
+        if (stored.present) store.setFloat(Key::Money, money);
+    }
 }
 
 void MoneyManager::InstantiateMoneyPool() {

@@ -29,7 +29,7 @@ class Transform;
 class UpgradeSystemManager;
 
 class MoneyManager : public Singleton<MoneyManager> {
-  public:
+public:
     void describe(Fields& f) override; // moneyObject, moneyTargetInUI, moneyText; SaveMoney
     void onCreate() override;
 
@@ -54,7 +54,10 @@ class MoneyManager : public Singleton<MoneyManager> {
     std::string moneyFormat = kDefaultMoneyFormat; // read by the upgrade panel too
     Ref<UpgradeSystemManager> usm;                 // absent in scenes without an upgrade panel
 
-  private:
+private:
+    // The stored amount; one of the other type is kept, a negative one becomes 0, one that
+    // is not finite is replaced as on first run; each with one warning and a rewrite.
+    void LoadMoney();
     void InstantiateMoneyPool();
     // Waits `time`, then flies one coin from `position` (screen pixels) to the money icon.
     Routine CreateMoneyInUI(float time, Vec3 position, bool saveMoney);

@@ -7,9 +7,14 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <limits>
+#include <string>
+
 namespace sf {
 
-void LevelManager::describe(Fields& f) { f.field("level", level); }
+void LevelManager::describe(Fields& f) {
+    f.field("level", level);
+}
 
 void LevelManager::onCreate() {
     world().dontDestroyOnLoad(object());
@@ -20,16 +25,27 @@ void LevelManager::onCreate() {
 
 void LevelManager::LoadNextLevel() {
     SettingsStore& store = world().store();
-    store.setInt(Key::Level, store.getInt(Key::Level, 0) + 1);
+    const int level = readStoredLevel(store, world().log());
+    if (level < std::numeric_limits<int>::max())
+        store.setInt(Key::Level, level + 1);
+    else if (!warnedAtLast_) {
+        // Counting on would wrap to a negative level and start the player over.
+        warnedAtLast_ = true;
+        world().log().warning("LevelManager: the level number cannot grow beyond " + std::to_string(level) +
+                              "; it stays there");
+    }
     startRoutine(LoadLevel());
 }
 
-void LevelManager::LoadSameLevel() { startRoutine(LoadLevel()); }
+void LevelManager::LoadSameLevel() {
+    startRoutine(LoadLevel());
+}
 
 Routine LevelManager::LoadLevel() {
     // Decided at the click; the load follows a second later.
     SettingsStore& store = world().store();
-    const std::optional<LevelChoice> choice = chooseLevelScene(store.getInt(Key::Level, 0), world().sceneCount());
+    const std::optional<LevelChoice> choice =
+        chooseLevelScene(readStoredLevel(store, world().log()), world().sceneCount());
     if (!choice) {
         world().log().warning(noLevelSceneMessage("LevelManager", world().sceneCount()));
         co_return;

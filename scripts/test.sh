@@ -10,5 +10,8 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSAWFIELD_SANITIZE=ON -DSAWFIELD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-# Ten levels of autoplay take minutes without optimisation; the optimised run above covers them.
-(cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -E "AutoplayTest.WinsTenLevels")
+# Ten levels of autoplay take minutes without optimisation; the optimised run above covers them,
+# and AutoplaySmokeThreeLevels plays three under the sanitizers. The kill test (StoreSurvivesKills,
+# SAWFIELD_KILLS=N for more than 30 kills) tries the store, not the code: the run above is enough.
+(cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" \
+  -E "AutoplayTest.WinsTenLevels|StoreSurvivesKills")

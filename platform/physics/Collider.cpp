@@ -5,6 +5,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <cmath>
+#include <string>
+
 namespace sf {
 
 void Collider::describe(Fields& f) {
@@ -29,7 +32,19 @@ void Collider::setMaterial(const PhysicMaterial* m) {
     shapeChanged();
 }
 
+bool Collider::acceptable(std::initializer_list<float> values, const char* what) {
+    for (float v : values)
+        if (!std::isfinite(v)) {
+            physics::warnOnce(boundsWarnings, physics::kWarnShape, *this, "physics",
+                              std::string("refused a ") + what +
+                                  " that is not a finite number; the collider keeps its own");
+            return false;
+        }
+    return true;
+}
+
 void Collider::setCenter(const Vec3& c) {
+    if (!acceptable({c.x, c.y, c.z}, "center")) return;
     center_ = c;
     shapeChanged();
 }
@@ -50,6 +65,7 @@ void BoxCollider::describe(Fields& f) {
 }
 
 void BoxCollider::setSize(const Vec3& s) {
+    if (!acceptable({s.x, s.y, s.z}, "size")) return;
     size_ = s;
     shapeChanged();
 }
@@ -62,6 +78,7 @@ void SphereCollider::describe(Fields& f) {
 }
 
 void SphereCollider::setRadius(float r) {
+    if (!acceptable({r}, "radius")) return;
     radius_ = r;
     shapeChanged();
 }
@@ -76,6 +93,7 @@ void CapsuleCollider::describe(Fields& f) {
 }
 
 void CapsuleCollider::setSize(float radius, float height) {
+    if (!acceptable({radius, height}, "size")) return;
     radius_ = radius;
     height_ = height;
     shapeChanged();

@@ -3,12 +3,15 @@
 // with an enabled rigid body is part of that body. Triggers report enter / stay / exit;
 // solid colliders report collision start; both to the components of both objects.
 // Sizes are in the object's own space and scale with its lossy scale; the center is an
-// offset in the object's own space.
+// offset in the object's own space. A size or center that is not a finite number is refused
+// (with a warning; the collider keeps its own); one beyond the world bounds is held at them.
 #pragma once
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/core/Math.h"
+
+#include <initializer_list>
 
 namespace sf {
 
@@ -48,9 +51,12 @@ public:
     // joined the world (queries and contacts are reported in that order).
     void* physicsHandle = nullptr;
     unsigned physicsSerial = 0;
+    unsigned boundsWarnings = 0; // the kinds of value physics refused or clamped, said once each
 
 protected:
     void shapeChanged(); // size, center or kind changed: the physics world rebuilds it
+    // False, with a warning, for a size or center that is not a finite number.
+    bool acceptable(std::initializer_list<float> values, const char* what);
     bool isTrigger_ = false;
     const PhysicMaterial* material_ = nullptr;
     Vec3 center_{0};

@@ -1,18 +1,20 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/scene/Assets.h"
 #include "platform/physics/PhysicsImpl.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/WorldBounds.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <new>
+#include <sstream>
 
 namespace sf {
 
@@ -48,6 +50,27 @@ void ObjectPool::release(btCollisionObject* o) {
     free_.push_back(o);
 }
 
+void warnOnce(unsigned& warned, unsigned kind, const Component& on, const char* who,
+              const std::string& message) {
+    if (warned & kind) return;
+    warned |= kind;
+    on.world().log().warning(on.object().path() + ": " + who + ": " + message);
+}
+
+std::string spell(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+std::string spell(const Vec3& v) {
+    return "(" + spell(v.x) + ", " + spell(v.y) + ", " + spell(v.z) + ")";
+}
+
+bool finite(const Quat& q) {
+    return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
 btTransform toBt(const Vec3& p, const Quat& q) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }
@@ -70,8 +93,6 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 float frictionOf(const Collider& c) { return c.material() ? c.material()->friction : kDefaultFriction; }
 float bouncinessOf(const Collider& c) { return c.material() ? c.material()->bounciness : 0.0f; }
-
-btVector3 absScale(const Vec3& s) { return {std::abs(s.x), std::abs(s.y), std::abs(s.z)}; }
 
 bool isCompound(const btCollisionObject* o) {
     return o->getUserIndex() == kTagBody && static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
@@ -190,40 +211,115 @@ void PhysicsWorld::Impl::teardown(ObjectRec& o) {
         o.body.reset();
         wakeAround(lo, hi); // what rested on it must not hang in the air
     }
-    for (auto& r : o.colliders) {
-        if (r->object) {
-            const bool solid = r->role == Role::StaticSolid;
-            if (solid) dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), lo, hi);
-            dynamics.removeCollisionObject(r->object.get());
-            r->object.reset();
-            if (solid) wakeAround(lo, hi);
-        }
-        r->shape.reset();
+    for (auto& r : o.colliders)
+        teardownAlone(*r);
+}
+
+void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
+    if (r.object) {
+        btVector3 lo, hi;
+        const bool solid = r.role == Role::StaticSolid;
+        if (solid) dynamics.getBroadphase()->getAabb(r.object->getBroadphaseHandle(), lo, hi);
+        dynamics.removeCollisionObject(r.object.get());
+        r.object.reset();
+        if (solid) wakeAround(lo, hi);
     }
+    r.shape.reset();
+}
+
+bool PhysicsWorld::Impl::safePose(ObjectRec& o, btTransform& pose) {
+    const Transform& t = *o.transform;
+    Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (!worldBounds::finite(p) || !finite(q)) {
+        warnOnce(o.warned, kWarnPose, t, "physics",
+                 "refused the position " + spell(p) +
+                     " or its rotation: not a finite number; physics keeps the "
+                     "object where it was");
+        return false;
+    }
+    if (!worldBounds::within(p, worldBounds::kMaxCoordinate)) {
+        warnOnce(o.warned, kWarnPose, t, "physics",
+                 "the position " + spell(p) + " is beyond the world bound of " +
+                     spell(worldBounds::kMaxCoordinate) + "; physics holds it at the bound");
+        p = worldBounds::clamped(p, worldBounds::kMaxCoordinate);
+    }
+    pose = toBt(p, q);
+    return true;
+}
+
+btVector3 PhysicsWorld::Impl::safeScale(ObjectRec& o) {
+    const Vec3 s = o.transform->lossyScale();
+    btVector3 out = o.scale;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float v = std::abs(s[axis]);
+        if (!std::isfinite(v))
+            warnOnce(o.warned, kWarnScale, *o.transform, "physics",
+                     "refused the scale " + spell(s) + ": not a finite number; the shapes keep their size");
+        else if (v > worldBounds::kMaxScale)
+            warnOnce(o.warned, kWarnScale, *o.transform, "physics",
+                     "the scale " + spell(s) + " is beyond the bound of " + spell(worldBounds::kMaxScale) +
+                         "; physics holds it at the bound");
+        if (std::isfinite(v)) out[axis] = std::min(v, worldBounds::kMaxScale);
+    }
+    return out;
 }
 
 void PhysicsWorld::Impl::build(ObjectRec& o) {
-    const btTransform pose = poseOf(*o.transform);
-    o.scale = absScale(o.transform->lossyScale());
+    btTransform pose = o.pose;
+    if (safePose(o, pose)) o.pose = pose;
+    o.scale = safeScale(o);
     for (auto& r : o.colliders) buildShape(*r, o.scale);
     if (o.rigidBody) buildBody(o, pose);
     else
-        for (auto& r : o.colliders) {
-            const bool character = r->collider->shape().upright;
-            r->role = character ? Role::Character : r->collider->isTrigger() ? Role::StaticTrigger : Role::StaticSolid;
-            addAlone(*r, pose);
-        }
+        for (auto& r : o.colliders)
+            buildStatic(*r, pose);
     o.syncedVersion = o.transform->version();
 }
 
+void PhysicsWorld::Impl::buildStatic(ColliderRec& r, const btTransform& pose) {
+    const bool character = r.collider->shape().upright;
+    r.role = character ? Role::Character : r.collider->isTrigger() ? Role::StaticTrigger : Role::StaticSolid;
+    addAlone(r, pose);
+}
+
+bool PhysicsWorld::Impl::changesAlone(const ObjectRec& o) const {
+    // Without a body every collider is a Bullet object of its own, so one can come, go or
+    // change without the others: an object of a thousand colliders is not rebuilt a thousand
+    // times while it loads. A moved or rescaled object is rebuilt whole, as a push would.
+    return !o.rigidBody && !o.colliders.empty() && o.syncedVersion == o.transform->version();
+}
+
 void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
-    const ColliderShape s = r.collider->shape();
+    Collider& c = *r.collider;
+    const ColliderShape s = c.shape();
+    // What Bullet may hold: a value that is not a number is none, a size after scale is at
+    // most the world's extent (half of it from the middle), an offset within the world.
+    auto finite = [&](float v, const char* what) {
+        if (std::isfinite(v)) return v;
+        warnOnce(c.boundsWarnings, kWarnShape, c, "physics",
+                 std::string("the collider's ") + what + " is not a finite number; it is taken as 0");
+        return 0.0f;
+    };
+    auto held = [&](float v, float bound, const char* what) {
+        if (std::abs(v) <= bound) return v;
+        warnOnce(c.boundsWarnings, kWarnShape, c, "physics",
+                 std::string("the collider's ") + what + " after scale, " + spell(v) +
+                     ", is beyond the bound of " + spell(bound) + "; it is held at the bound");
+        return std::copysign(bound, v);
+    };
+    constexpr float kHalf = worldBounds::kMaxExtent * 0.5f;
+    btVector3 center;
+    for (int axis = 0; axis < 3; ++axis)
+        center[axis] =
+            held(finite(c.center()[axis], "center") * scale[axis], worldBounds::kMaxCoordinate, "center");
     r.kind = s.kind;
-    r.local = btTransform(btQuaternion::getIdentity(), toBt(r.collider->center()) * scale);
+    r.local = btTransform(btQuaternion::getIdentity(), center);
     switch (s.kind) {
     case ColliderShape::Box: {
-        const btVector3 size(std::abs(s.size.x), std::abs(s.size.y), std::abs(s.size.z));
-        r.halfExtents = (size * 0.5f * scale).absolute();
+        for (int axis = 0; axis < 3; ++axis)
+            r.halfExtents[axis] =
+                held(std::abs(finite(s.size[axis], "size")) * 0.5f * scale[axis], kHalf, "size");
         r.halfExtents.setMax(btVector3(kMinExtent, kMinExtent, kMinExtent));
         auto box = std::make_unique<btBoxShape>(r.halfExtents);
         // The margin lies inside the box; thin pieces need a thinner one.
@@ -232,14 +328,16 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         break;
     }
     case ColliderShape::Sphere:
-        r.radius = std::max(std::abs(s.radius) * scale[scale.maxAxis()], kMinExtent);
+        r.radius = std::max(
+            held(std::abs(finite(s.radius, "radius")) * scale[scale.maxAxis()], kHalf, "radius"), kMinExtent);
         r.shape = std::make_unique<btSphereShape>(r.radius);
         break;
     case ColliderShape::Capsule: {
         r.axis = std::clamp(s.direction, 0, 2);
         const float radial = std::max(scale[(r.axis + 1) % 3], scale[(r.axis + 2) % 3]);
-        r.radius = std::max(std::abs(s.radius) * radial, kMinExtent);
-        r.halfHeight = std::max(0.0f, std::abs(s.height) * scale[r.axis] * 0.5f - r.radius);
+        r.radius = std::max(held(std::abs(finite(s.radius, "radius")) * radial, kHalf, "radius"), kMinExtent);
+        const float half = held(std::abs(finite(s.height, "height")) * scale[r.axis] * 0.5f, kHalf, "height");
+        r.halfHeight = std::max(0.0f, half - r.radius);
         const float straight = r.halfHeight * 2;
         if (r.axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(r.radius, straight);
         else if (r.axis == 1) r.shape = std::make_unique<btCapsuleShape>(r.radius, straight);
@@ -351,7 +449,8 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        const float mass = std::max(c.mass(), kMinMass);
+        const float mass =
+            std::isfinite(c.mass()) ? std::clamp(c.mass(), kMinMass, worldBounds::kMaxMass) : 1.0f;
         btVector3 inertia(mass * 0.1f, mass * 0.1f, mass * 0.1f);
         if (!b.parts.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
         body.setMassProps(mass, inertia);
@@ -399,11 +498,16 @@ void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& a
 // --- keeping Bullet in step with the scene ----------------------------------------------------
 
 void PhysicsWorld::Impl::push(ObjectRec& o) {
-    if ((absScale(o.transform->lossyScale()) - o.scale).length2() > 1e-12f) {
+    if ((safeScale(o) - o.scale).length2() > 1e-12f) {
         rebuild(o); // shapes are built at the object's scale
         return;
     }
-    const btTransform pose = poseOf(*o.transform);
+    btTransform pose;
+    if (!safePose(o, pose)) {
+        o.syncedVersion = o.transform->version(); // refused: Bullet keeps the last pose
+        return;
+    }
+    o.pose = pose;
     if (o.body) {
         BodyRec& b = *o.body;
         const btTransform t = pose * b.offset;
@@ -435,6 +539,15 @@ void PhysicsWorld::Impl::push(ObjectRec& o) {
     o.syncedVersion = o.transform->version();
 }
 
+Vec3 PhysicsWorld::Impl::heldSpeed(BodyRec& b, const Vec3& v, float bound) {
+    if (worldBounds::finite(v) && glm::length(glm::dvec3(v)) <= bound) return v;
+    RigidBody& c = *b.component;
+    warnOnce(c.boundsWarnings, kWarnVelocity, c, "RigidBody",
+             "the body's velocity " + spell(v) + " is beyond the bound of " + spell(bound) +
+                 "; it is held at the bound");
+    return worldBounds::finite(v) ? worldBounds::shortened(v, bound) : Vec3(0);
+}
+
 void PhysicsWorld::Impl::pushChanged() {
     const auto& changed = world.changedTransforms();
     if (changed.empty()) return;
@@ -451,7 +564,25 @@ void PhysicsWorld::Impl::pushChanged() {
 void PhysicsWorld::Impl::readBack() {
     for (BodyRec* b : dynamicBodies) {
         if (!b->activeBefore && !b->body->isActive()) continue;
-        const btTransform t = b->body->getWorldTransform() * b->offsetInverse;
+        btTransform t = b->body->getWorldTransform() * b->offsetInverse;
+        ObjectRec& o = *b->owner;
+        if (!worldBounds::within(toVec(t.getOrigin()), worldBounds::kMaxCoordinate)) {
+            // Flung out of the world: it stops at the bound (or where it was, if the step went wrong).
+            const Vec3 p = toVec(t.getOrigin());
+            warnOnce(o.warned, kWarnEscaped, *o.transform, "physics",
+                     "the body reached " + spell(p) + ", beyond the world bound of " +
+                         spell(worldBounds::kMaxCoordinate) + "; it is stopped at the bound");
+            if (worldBounds::finite(p) && finite(toQuat(t.getRotation())))
+                t.setOrigin(toBt(worldBounds::clamped(p, worldBounds::kMaxCoordinate)));
+            else
+                t = o.pose;
+            b->body->setWorldTransform(t * b->offset);
+            b->body->setInterpolationWorldTransform(t * b->offset);
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            dynamics.updateSingleAabb(b->body.get());
+        }
+        o.pose = t;
         Transform& tr = *b->owner->transform;
         tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
         b->owner->syncedVersion = tr.version();
@@ -512,9 +643,10 @@ void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& oth
     SceneObject& o = self.object();
     const unsigned hook = kind == Kind::CollisionStart ? HookCollision : HookTrigger;
     const std::size_t n = o.components().size(); // what a handler adds waits for the next contact
+    // Only a handler can destroy or disable either side, so both are looked at after each one
+    // (not for every component: an object may hold thousands of colliders without handlers).
+    if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
     for (std::size_t i = 0; i < n; ++i) {
-        // An earlier handler may have destroyed or disabled either side.
-        if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
         Component& c = *o.components()[i];
         if (!(c.hooks() & hook) || !c.isActiveAndEnabled()) continue;
         switch (kind) {
@@ -523,6 +655,7 @@ void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& oth
         case Kind::Exit: c.onTriggerExit(other); break;
         case Kind::CollisionStart: c.onCollisionStart(other); break;
         }
+        if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
     }
 }
 
@@ -543,10 +676,25 @@ void PhysicsWorld::step(double seconds) {
         if (!b->activeBefore) continue;
         const RigidBody& c = *b->component;
         const unsigned k = c.constraints();
-        const float linear = std::max(0.0f, 1 - c.drag() * dt);
-        const float angular = std::max(0.0f, 1 - c.angularDrag() * dt);
-        body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()) * linear, k, false)));
-        body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()) * angular, k, true)));
+        const float linear = std::isfinite(c.drag()) ? std::max(0.0f, 1 - c.drag() * dt) : 1.0f;
+        const float angular =
+            std::isfinite(c.angularDrag()) ? std::max(0.0f, 1 - c.angularDrag() * dt) : 1.0f;
+        const Vec3 v = withoutFrozen(toVec(body.getLinearVelocity()) * linear, k, false);
+        const Vec3 w = withoutFrozen(toVec(body.getAngularVelocity()) * angular, k, true);
+        body.setLinearVelocity(toBt(m.heldSpeed(*b, v, worldBounds::kMaxSpeed)));
+        body.setAngularVelocity(toBt(m.heldSpeed(*b, w, worldBounds::kMaxAngularSpeed)));
+        // A force may change the velocity in one step by at most the speed bound.
+        const double limit = worldBounds::kMaxSpeed / (dt * body.getInvMass());
+        const Vec3 force = toVec(body.getTotalForce());
+        if (!worldBounds::finite(force) || glm::length(glm::dvec3(force)) > limit) {
+            RigidBody& component = *b->component;
+            warnOnce(component.boundsWarnings, kWarnForce, component, "RigidBody",
+                     "a force of " + spell(force) + " would fling the body beyond the speed bound of " +
+                         spell(worldBounds::kMaxSpeed) + " m/s; it is held to what reaches the bound");
+            body.clearForces();
+            if (worldBounds::finite(force))
+                body.applyCentralForce(toBt(worldBounds::shortened(force, static_cast<float>(limit))));
+        }
     }
     m.stepping = true;
     const auto began = std::chrono::steady_clock::now();
@@ -582,7 +730,18 @@ void PhysicsWorld::warmUp() {
 
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->dynamics.getGravity()); }
 
-void PhysicsWorld::setGravity(const Vec3& g) {
+void PhysicsWorld::setGravity(const Vec3& asked) {
+    Vec3 g = asked;
+    if (!worldBounds::finite(g)) {
+        world_.log().warning("physics: refused the gravity " + spell(g) + ": not a finite number; it stays " +
+                             spell(gravity()));
+        return;
+    }
+    if (glm::length(glm::dvec3(g)) > worldBounds::kMaxSpeed) {
+        g = worldBounds::shortened(g, worldBounds::kMaxSpeed);
+        world_.log().warning("physics: the gravity " + spell(asked) + " is beyond the bound of " +
+                             spell(worldBounds::kMaxSpeed) + " m/s^2; it is held at the bound");
+    }
     impl_->dynamics.setGravity(toBt(g));
     // Bullet passes it to awake bodies only.
     for (BodyRec* b : impl_->dynamicBodies)
@@ -598,30 +757,51 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (m.defer(Impl::Deferred::AddCollider, c) || c.physicsHandle) return;
     if (!c.physicsSerial) c.physicsSerial = m.nextSerial++;
     ObjectRec& o = m.objectFor(c.transform());
-    m.teardown(o);
+    const bool alone = m.changesAlone(o);
+    if (!alone) m.teardown(o);
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
     r->owner = &o;
     c.physicsHandle = r.get();
     o.colliders.push_back(std::move(r));
-    m.build(o);
+    if (!alone)
+        m.build(o);
+    else {
+        ColliderRec& added = *o.colliders.back();
+        m.buildShape(added, o.scale);
+        m.buildStatic(added, o.pose);
+    }
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::RemoveCollider, c) || !c.physicsHandle) return;
-    ObjectRec& o = *static_cast<ColliderRec*>(c.physicsHandle)->owner;
-    m.teardown(o);
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    ObjectRec& o = *rec.owner;
+    const bool alone = m.changesAlone(o);
+    if (alone)
+        m.teardownAlone(rec);
+    else
+        m.teardown(o);
     std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
     c.physicsHandle = nullptr;
     if (o.colliders.empty() && !o.rigidBody) m.dropIfEmpty(o);
-    else m.build(o);
+    else if (!alone)
+        m.build(o);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
-    m.rebuild(*static_cast<ColliderRec*>(c.physicsHandle)->owner);
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    ObjectRec& o = *rec.owner;
+    if (!m.changesAlone(o)) {
+        m.rebuild(o);
+        return;
+    }
+    m.teardownAlone(rec);
+    m.buildShape(rec, o.scale);
+    m.buildStatic(rec, o.pose);
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {

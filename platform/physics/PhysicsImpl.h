@@ -6,7 +6,8 @@
 // static one, asleep, so that thousands cost nothing per step). With one, the solid
 // colliders make one btRigidBody (their single shape, or a compound), and the triggers ride
 // along as objects of their own, moved with the body. A character controller is always an
-// object of its own. Any change of the set rebuilds the object's Bullet side (rebuild()).
+// object of its own. A change of the set rebuilds the object's Bullet side (rebuild()),
+// except on an object without a body, where only the collider concerned is (changesAlone()).
 #pragma once
 
 #include "platform/physics/Collider.h"
@@ -119,8 +120,30 @@ struct ObjectRec {
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
     std::unique_ptr<BodyRec> body;
     btVector3 scale{1, 1, 1};    // lossy scale the shapes were built at
+    btTransform pose = btTransform::getIdentity(); // the last pose handed to Bullet
     unsigned syncedVersion = 0;  // transform version Bullet last agreed with
+    unsigned warned = 0;         // BoundsWarning kinds already reported for the transform
 };
+
+// Values physics cannot hold are clamped to the world bounds or refused (WorldBounds.h), with
+// one warning of each kind per collider, body or object: a value set every frame says so once.
+enum BoundsWarning : unsigned {
+    kWarnPose = 1u << 0,
+    kWarnScale = 1u << 1,
+    kWarnShape = 1u << 2,
+    kWarnVelocity = 1u << 3,
+    kWarnForce = 1u << 4,
+    kWarnMass = 1u << 5,
+    kWarnDrag = 1u << 6,
+    kWarnMotion = 1u << 7,
+    kWarnEscaped = 1u << 8,
+};
+// Logs "<object path>: <who>: <message>" unless `warned` already holds `kind`.
+void warnOnce(unsigned& warned, unsigned kind, const Component& on, const char* who,
+              const std::string& message);
+std::string spell(const Vec3& v);
+std::string spell(float v);
+bool finite(const Quat& q);
 
 btTransform toBt(const Vec3& p, const Quat& q);
 inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
@@ -182,13 +205,23 @@ struct PhysicsWorld::Impl {
 
     void rebuild(physics::ObjectRec& o);
     void teardown(physics::ObjectRec& o);
+    void teardownAlone(physics::ColliderRec& r);
     void build(physics::ObjectRec& o);
+    void buildStatic(physics::ColliderRec& r, const btTransform& pose);
+    // Whether a collider of `o` can be added, removed or changed without rebuilding the rest.
+    bool changesAlone(const physics::ObjectRec& o) const;
     void buildShape(physics::ColliderRec& r, const btVector3& scale);
+    // The transform's pose and scale as Bullet may hold them (see BoundsWarning): false when
+    // the pose is refused, and then the last one stands.
+    bool safePose(physics::ObjectRec& o, btTransform& pose);
+    btVector3 safeScale(physics::ObjectRec& o);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
     void applyBodySettings(physics::BodyRec& b);
     void push(physics::ObjectRec& o);
     void pushChanged();
+    // A velocity of the body held to `bound` (the first time with a warning).
+    Vec3 heldSpeed(physics::BodyRec& b, const Vec3& v, float bound);
     void readBack();
     void collectContacts();
     void wakeAround(const btVector3& aabbMin, const btVector3& aabbMax);

@@ -3,6 +3,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsImpl.h"
+#include "platform/physics/WorldBounds.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -50,7 +51,8 @@ const ObjectRec* ownerOf(const btCollisionObject* o) {
 
 void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, unsigned layerMask) {
     out.clear();
-    if (!(radius >= 0)) return;
+    // Nothing that is not a number reaches Bullet, not even in a query.
+    if (!(radius >= 0) || !std::isfinite(radius) || !worldBounds::finite(center)) return;
     Impl& m = *impl_;
     m.pushChanged();
     struct Gather : btBroadphaseAabbCallback {
@@ -91,7 +93,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
                            unsigned layerMask) {
     hit = {};
     const float length = glm::length(direction);
-    if (!(length > 0) || !(maxDistance > 0) || !std::isfinite(maxDistance)) return false;
+    if (!(length > 0) || !std::isfinite(length) || !(maxDistance > 0) || !std::isfinite(maxDistance) ||
+        !worldBounds::finite(origin))
+        return false;
     Impl& m = *impl_;
     m.pushChanged();
     struct Closest : btCollisionWorld::RayResultCallback {
@@ -185,6 +189,11 @@ int PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& motion, bool
     m.pushChanged();
     auto* rec = static_cast<ColliderRec*>(c.physicsHandle);
     if (!rec) return CollidedNone; // a disabled controller does not move
+    if (!worldBounds::finite(motion)) {
+        warnOnce(c.boundsWarnings, kWarnMotion, c, "CharacterController",
+                 "refused the move " + spell(motion) + ": not a finite number; the character stays");
+        return CollidedNone;
+    }
     // Its size is plain fields: pick up a change before sweeping.
     const ColliderShape s = c.shape();
     const btVector3& scale = rec->owner->scale;
@@ -199,7 +208,7 @@ int PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& motion, bool
     const float skin = std::max(c.skinWidth, 1e-3f);
     const float groundY = std::cos(glm::radians(std::clamp(c.slopeLimit, 0.0f, 89.0f)));
     btVector3 pos = start;
-    btVector3 remaining = toBt(motion);
+    btVector3 remaining = toBt(worldBounds::shortened(motion, worldBounds::kMaxCoordinate));
     int flags = CollidedNone;
     for (int i = 0; i < 4; ++i) {
         const float length = remaining.length();

@@ -2,8 +2,12 @@
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsImpl.h"
+#include "platform/physics/WorldBounds.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+
+#include <cmath>
+#include <string>
 
 namespace sf {
 
@@ -50,8 +54,24 @@ Vec3 RigidBody::velocity() const {
     return velocity_;
 }
 
-void RigidBody::setVelocity(const Vec3& v) {
-    const Vec3 free = withoutFrozen(v, constraints_, false);
+std::optional<Vec3> RigidBody::held(const Vec3& v, float bound, const char* what) {
+    if (!worldBounds::finite(v)) {
+        physics::warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
+                          std::string("refused the ") + what + " " + physics::spell(v) +
+                              ": not a finite number; the body keeps its own");
+        return std::nullopt;
+    }
+    if (glm::length(glm::dvec3(v)) <= bound) return v;
+    physics::warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
+                      std::string("the ") + what + " " + physics::spell(v) + " is beyond the bound of " +
+                          physics::spell(bound) + "; it is held at the bound");
+    return worldBounds::shortened(v, bound);
+}
+
+void RigidBody::setVelocity(const Vec3& asked) {
+    const std::optional<Vec3> v = held(asked, worldBounds::kMaxSpeed, "velocity");
+    if (!v) return;
+    const Vec3 free = withoutFrozen(*v, constraints_, false);
     if (btRigidBody* b = simulated(physicsHandle)) {
         b->setLinearVelocity(toBt(free));
         b->activate(true);
@@ -63,8 +83,10 @@ Vec3 RigidBody::angularVelocity() const {
     return angularVelocity_;
 }
 
-void RigidBody::setAngularVelocity(const Vec3& v) {
-    const Vec3 free = withoutFrozen(v, constraints_, true);
+void RigidBody::setAngularVelocity(const Vec3& asked) {
+    const std::optional<Vec3> v = held(asked, worldBounds::kMaxAngularSpeed, "angular velocity");
+    if (!v) return;
+    const Vec3 free = withoutFrozen(*v, constraints_, true);
     if (btRigidBody* b = simulated(physicsHandle)) {
         b->setAngularVelocity(toBt(free));
         b->activate(true);
@@ -73,6 +95,12 @@ void RigidBody::setAngularVelocity(const Vec3& v) {
 
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
     if (isKinematic_) return; // code moves a kinematic body, forces do not
+    if (!worldBounds::finite(force)) {
+        physics::warnOnce(boundsWarnings, physics::kWarnForce, *this, "RigidBody",
+                          "refused the force " + physics::spell(force) + ": not a finite number");
+        return;
+    }
+    // Too large a finite one is held before the step, where its sum with the others is known.
     const float m = std::max(mass_, 1e-7f);
     if (btRigidBody* b = simulated(physicsHandle)) {
         switch (mode) {
@@ -104,8 +132,35 @@ void RigidBody::wakeUp() {
 }
 
 void RigidBody::setMass(float m) {
+    if (!std::isfinite(m) || m > worldBounds::kMaxMass) {
+        physics::warnOnce(boundsWarnings, physics::kWarnMass, *this, "RigidBody",
+                          "the mass " + physics::spell(m) +
+                              (std::isfinite(m)
+                                   ? " is beyond the bound of " + physics::spell(worldBounds::kMaxMass) +
+                                         "; it is held at the bound"
+                                   : " is not a finite number; the body keeps its own"));
+        if (!std::isfinite(m)) return;
+        m = worldBounds::kMaxMass;
+    }
     mass_ = m;
     changed();
+}
+
+void RigidBody::setDrag(float d) {
+    setDragOf(drag_, d, "drag");
+}
+void RigidBody::setAngularDrag(float d) {
+    setDragOf(angularDrag_, d, "angular drag");
+}
+
+void RigidBody::setDragOf(float& field, float d, const char* what) {
+    if (!std::isfinite(d)) {
+        physics::warnOnce(boundsWarnings, physics::kWarnDrag, *this, "RigidBody",
+                          std::string("refused a ") + what +
+                              " that is not a finite number; the body keeps its own");
+        return;
+    }
+    field = d;
 }
 
 void RigidBody::setKinematic(bool on) {

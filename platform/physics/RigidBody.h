@@ -2,13 +2,17 @@
 // colliders of its own object. Drag is a game's drag (v *= 1 - drag x dt), not Bullet's
 // damping. Frozen axes stay frozen even for velocities set by code. Every value may be set
 // while the body is not in the simulation (disabled, inactive object); it is applied when
-// the body enters it.
+// the body enters it. What physics cannot hold is refused when it is not a finite number
+// (the body keeps its own value) and held at the world bounds otherwise (WorldBounds.h),
+// each kind with one warning.
 #pragma once
 
 #include "platform/physics/CharacterController.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/core/Math.h"
+
+#include <optional>
 
 namespace sf {
 
@@ -49,9 +53,9 @@ public:
     float mass() const { return mass_; }
     void setMass(float m);
     float drag() const { return drag_; }
-    void setDrag(float d) { drag_ = d; }
+    void setDrag(float d);
     float angularDrag() const { return angularDrag_; }
-    void setAngularDrag(float d) { angularDrag_ = d; }
+    void setAngularDrag(float d);
     bool isKinematic() const { return isKinematic_; }
     void setKinematic(bool on);
     bool useGravity() const { return useGravity_; }
@@ -61,10 +65,14 @@ public:
 
     // Internal: the physics world's record of this body.
     void* physicsHandle = nullptr;
+    unsigned boundsWarnings = 0; // the kinds of value physics refused or clamped, said once each
 
 private:
     friend class PhysicsWorld;
     void changed(); // tells the physics world when the body is in it
+    // The velocity as physics may hold it, or nothing (refused) when it is not finite.
+    std::optional<Vec3> held(const Vec3& v, float bound, const char* what);
+    void setDragOf(float& field, float d, const char* what);
     float mass_ = 1;
     float drag_ = 0;
     float angularDrag_ = 0.05f;

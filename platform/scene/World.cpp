@@ -1,13 +1,14 @@
 #include "platform/scene/World.h"
 
-#include "platform/scene/Camera.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Camera.h"
 #include "platform/schedule/Scheduler.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace sf {
 
@@ -23,12 +24,18 @@ std::vector<World*>& liveWorlds() {
 
 int hookSlot(Hook h) {
     switch (h) {
-    case HookFrame: return 0;
-    case HookStep: return 1;
-    case HookLate: return 2;
-    case HookTrigger: return 3;
-    case HookCollision: return 4;
-    case HookStart: break; // a flag, not a list
+    case HookFrame:
+        return 0;
+    case HookStep:
+        return 1;
+    case HookLate:
+        return 2;
+    case HookTrigger:
+        return 3;
+    case HookCollision:
+        return 4;
+    case HookStart:
+        break; // a flag, not a list
     }
     return 0;
 }
@@ -52,7 +59,8 @@ World::~World() {
     // Everything ends as at a scene unload, survivors included, while the services still exist.
     current_ = this;
     unloading_ = true;
-    for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroyNow(*r);
+    for (SceneObject* r : std::vector<SceneObject*>(roots_))
+        destroyNow(*r);
     roots_.clear();
     purge();
     scheduler_.reset();
@@ -81,7 +89,9 @@ SceneObject& World::makeObject(std::string name, Transform* parent, bool live) {
     return o;
 }
 
-SceneObject& World::createObject(std::string name, Transform* parent) { return makeObject(std::move(name), parent, true); }
+SceneObject& World::createObject(std::string name, Transform* parent) {
+    return makeObject(std::move(name), parent, true);
+}
 
 SceneObject& World::createBuildObject(std::string name, Transform* parent) {
     return makeObject(std::move(name), parent, false);
@@ -99,8 +109,10 @@ void World::createComponent(Component& c) {
     if (!c.created_) {
         c.created_ = true;
         // Nothing to run at scene start and nothing that must wait for it: started at once.
-        if (c.hooks_ & HookStart) pendingStart_.push_back(&c);
-        else c.started_ = true;
+        if (c.hooks_ & HookStart)
+            pendingStart_.push_back(&c);
+        else
+            c.started_ = true;
         c.onCreate();
     }
     if (c.enabled_ && !c.enableNotified_ && !c.destroyed_ && c.object().activeInHierarchy_) {
@@ -109,24 +121,29 @@ void World::createComponent(Component& c) {
     }
 }
 
-void World::awaken(SceneObject& root) { awakenTrees({&root}); }
+void World::awaken(SceneObject& root) {
+    awakenTrees({&root});
+}
 
 void World::awakenTrees(const std::vector<SceneObject*>& trees) {
     // Mark every tree live first, so that a creation handler sees the whole of them.
     std::vector<SceneObject*> order;
-    for (SceneObject* r : trees) visitTree(*r, [&](SceneObject& o) {
+    for (SceneObject* r : trees)
+        visitTree(*r, [&](SceneObject& o) {
             o.live_ = true;
             order.push_back(&o);
         });
     for (SceneObject* o : order) {
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
-        for (std::size_t i = 0; i < o->components_.size(); ++i) createComponent(*o->components_[i]);
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            createComponent(*o->components_[i]);
     }
 }
 
 void World::visitTree(SceneObject& root, const std::function<void(SceneObject&)>& fn) {
     fn(root);
-    for (Transform* c : std::vector<Transform*>(root.transform().children())) visitTree(c->object(), fn);
+    for (Transform* c : std::vector<Transform*>(root.transform().children()))
+        visitTree(c->object(), fn);
 }
 
 void World::refreshActive(SceneObject& o, bool parentActive) {
@@ -136,7 +153,8 @@ void World::refreshActive(SceneObject& o, bool parentActive) {
         if (o.live_) {
             for (std::size_t i = 0; i < o.components_.size(); ++i) {
                 Component& c = *o.components_[i];
-                if (now) createComponent(c);
+                if (now)
+                    createComponent(c);
                 else if (c.enableNotified_) {
                     c.enableNotified_ = false;
                     c.onDisable();
@@ -150,7 +168,8 @@ void World::refreshActive(SceneObject& o, bool parentActive) {
 
 void World::setComponentEnabled(Component& c, bool on) {
     if (!c.object().live_ || !c.object().activeInHierarchy_) return;
-    if (on) createComponent(c);
+    if (on)
+        createComponent(c);
     else if (c.enableNotified_) {
         c.enableNotified_ = false;
         c.onDisable();
@@ -168,7 +187,18 @@ SceneObject& World::instantiate(const Template& tpl, Transform* parent) {
     return root;
 }
 
-SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const Quat& rotation, Transform* parent) {
+SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
+                                Transform* parent) {
+    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+                        std::isfinite(rotation.w) && std::isfinite(rotation.x) && std::isfinite(rotation.y) &&
+                        std::isfinite(rotation.z);
+    if (!finite) {
+        // Such a pose would spread into everything the clone touches, physics first.
+        log_->warning(
+            "World: refused to place a clone of \"" + tpl.name() +
+            "\" at a position or rotation that is not a finite number; it is placed at the template's own");
+        return instantiate(tpl, parent);
+    }
     SceneObject& root = tpl.build(*this);
     if (parent) root.transform().setParent(parent, false);
     root.transform().setPositionAndRotation(position, rotation);
@@ -189,9 +219,11 @@ void World::destroy(SceneObject& o, double afterSeconds) {
 void World::destroyNow(SceneObject& o) {
     if (o.destroyed_) return;
     // Children first, so that a parent's handlers never see a half-gone subtree.
-    for (Transform* ch : std::vector<Transform*>(o.transform().children())) destroyNow(ch->object());
+    for (Transform* ch : std::vector<Transform*>(o.transform().children()))
+        destroyNow(ch->object());
     o.destroyed_ = true;
-    for (std::size_t i = o.components_.size(); i-- > 0;) destroyComponentNow(*o.components_[i]);
+    for (std::size_t i = o.components_.size(); i-- > 0;)
+        destroyComponentNow(*o.components_[i]);
     o.activeInHierarchy_ = false;
     o.transform_->detachFromParent();
     Handles::release(o.handle_);
@@ -224,8 +256,7 @@ void World::dontDestroyOnLoad(SceneObject& o) {
 
 namespace {
 // Depth-first from `o`; inactive subtrees are skipped when `activeOnly`. False stops the walk.
-template <class Visit>
-bool walkTree(SceneObject& o, bool activeOnly, const Visit& visit) {
+template <class Visit> bool walkTree(SceneObject& o, bool activeOnly, const Visit& visit) {
     if (o.isDestroyed() || (activeOnly && !o.activeInHierarchy())) return true;
     if (!visit(o)) return false;
     for (Transform* c : o.transform().children())
@@ -290,8 +321,8 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
 }
 
 std::size_t World::objectCount() const {
-    return static_cast<std::size_t>(std::count_if(owned_.begin(), owned_.end(),
-                                                  [](const auto& o) { return !o->destroyed_; }));
+    return static_cast<std::size_t>(
+        std::count_if(owned_.begin(), owned_.end(), [](const auto& o) { return !o->destroyed_; }));
 }
 
 Camera* World::mainCamera() const {
@@ -305,7 +336,9 @@ Camera* World::mainCamera() const {
     return nullptr;
 }
 
-void World::transformChanged(Transform& t) { changedTransforms_.emplace_back(&t); }
+void World::transformChanged(Transform& t) {
+    changedTransforms_.emplace_back(&t);
+}
 
 void World::setScreenSize(int width, int height) {
     settings_.screenWidth = width;
@@ -314,9 +347,13 @@ void World::setScreenSize(int width, int height) {
 
 // --- scenes -------------------------------------------------------------------------------
 
-int World::sceneCount() const { return build_ ? build_->sceneCount() : 0; }
+int World::sceneCount() const {
+    return build_ ? build_->sceneCount() : 0;
+}
 
-void World::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void World::loadScene(int buildIndex) {
+    pendingLoads_.push_back(buildIndex);
+}
 
 void World::unloadScene() {
     unloading_ = true;
@@ -328,9 +365,9 @@ void World::unloadScene() {
 }
 
 void World::loadPending() {
-    if (!pendingLoad_) return;
-    const int index = *pendingLoad_;
-    pendingLoad_.reset();
+    if (pendingLoads_.empty()) return;
+    const int index = pendingLoads_.front();
+    pendingLoads_.pop_front();
     assert(build_ && index >= 0 && index < build_->sceneCount());
     unloadScene();
     ++sceneId_;
@@ -366,10 +403,17 @@ void World::runHook(Hook hook) {
         Component* c = list[i];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
         switch (hook) {
-        case HookFrame: c->onFrame(); break;
-        case HookStep: c->onPhysicsStep(); break;
-        case HookLate: c->onLateFrame(); break;
-        default: break;
+        case HookFrame:
+            c->onFrame();
+            break;
+        case HookStep:
+            c->onPhysicsStep();
+            break;
+        case HookLate:
+            c->onLateFrame();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -385,7 +429,8 @@ void World::physicsStep() {
 void World::purge() {
     // Only what died is visited: a level holds tens of thousands of objects.
     if (deadHooked_)
-        for (auto& list : hooked_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
+        for (auto& list : hooked_)
+            std::erase_if(list, [](Component* c) { return c->destroyed_; });
     if (deadPending_) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     deadHooked_ = deadPending_ = false;
     for (SceneObject* o : objectsWithDeadComponents_)
@@ -411,7 +456,7 @@ void World::purge() {
 //   4. frame handlers;
 //   5. timed routines, then delayed calls, then tweens (each pass over a snapshot);
 //   6. late work: constraints and spin;
-//   7. destruction that fell due, the free of what was destroyed, then a requested scene load;
+//   7. destruction that fell due, the free of what was destroyed, then the first queued scene load;
 //      last, the settings written this frame are committed.
 void World::frame(double deltaSeconds) {
     current_ = this;
@@ -433,7 +478,8 @@ void World::frame(double deltaSeconds) {
         ++steps;
         physicsStep();
     }
-    if (steps == settings_.maxStepsPerFrame && accumulator_ >= step) accumulator_ = 0; // drop what we cannot catch up
+    if (steps == settings_.maxStepsPerFrame && accumulator_ >= step)
+        accumulator_ = 0; // drop what we cannot catch up
 
     runHook(HookFrame); // 4
 

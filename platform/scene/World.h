@@ -17,6 +17,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,7 +60,8 @@ public:
     void awaken(SceneObject& root);
     // Depth-first over a tree, built or live, from a snapshot of each child list.
     static void visitTree(SceneObject& root, const std::function<void(SceneObject&)>& fn);
-    // Clones a template, named after it with "(Clone)"; at the template's own pose, or at the one given.
+    // Clones a template, named after it with "(Clone)"; at the template's own pose, or at the
+    // one given (a pose that is not a finite number is refused, with a warning, for the own).
     SceneObject& instantiate(const Template& tpl, Transform* parent = nullptr);
     SceneObject& instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
@@ -108,9 +110,13 @@ public:
     const Build* build() const { return build_.get(); }
     int sceneCount() const;
     int currentSceneIndex() const { return sceneIndex_; }
-    // The current scene is replaced at the end of the frame; with no frame running, call loadPending().
+    // The current scene is replaced at the end of the frame. Loads asked for are queued and
+    // each happens, in order, one per frame end: every scene is created, started and runs a
+    // frame before the next one replaces it. With no frame running, call loadPending().
     void loadScene(int buildIndex);
+    // Carries out the first queued load, if any.
     void loadPending();
+    std::size_t pendingLoadCount() const { return pendingLoads_.size(); }
 
     // --- the frame -----------------------------------------------------------------------
     void frame(double deltaSeconds);
@@ -196,7 +202,7 @@ private:
 
     int sceneIndex_ = -1;
     int sceneId_ = 0;
-    std::optional<int> pendingLoad_;
+    std::deque<int> pendingLoads_;
     double time_ = 0;
     double deltaTime_ = 0;
     double accumulator_ = 0;

@@ -4,10 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
 
 namespace sf {
 
@@ -76,8 +80,10 @@ protected:
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(s, 2, value.isFloat ? "float" : "int", -1, SQLITE_STATIC);
-        if (value.isFloat) sqlite3_bind_double(s, 3, value.f);
-        else sqlite3_bind_int(s, 3, value.i);
+        if (value.isFloat)
+            sqlite3_bind_double(s, 3, value.f);
+        else
+            sqlite3_bind_int64(s, 3, value.i);
         if (sqlite3_step(s) != SQLITE_DONE) fail("cannot write \"" + key + "\": " + sqlite3_errmsg(db()));
     }
 
@@ -126,10 +132,10 @@ private:
             const int kind = sqlite3_column_type(s.get(), 2);
             Value v;
             if (type == "int" && kind == SQLITE_INTEGER) {
-                v.i = sqlite3_column_int(s.get(), 2);
+                v.i = sqlite3_column_int64(s.get(), 2);
             } else if (type == "float" && (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER)) {
                 v.isFloat = true;
-                v.f = static_cast<float>(sqlite3_column_double(s.get(), 2));
+                v.f = sqlite3_column_double(s.get(), 2);
             } else {
                 fail("setting \"" + key + "\": expected an int or a float value, got type \"" + type +
                      "\" with a value of the wrong kind");
@@ -171,19 +177,95 @@ std::string SettingsStore::dataDirectory() {
     throw StoreError("cannot find the data directory: neither XDG_DATA_HOME nor HOME is set");
 }
 
-std::string SettingsStore::defaultPath() { return dataDirectory() + "/settings.db"; }
+std::string SettingsStore::defaultPath() {
+    return dataDirectory() + "/settings.db";
+}
+
+namespace {
+
+constexpr auto kIntMin = std::numeric_limits<int>::min();
+constexpr auto kIntMax = std::numeric_limits<int>::max();
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+// The shortest spelling that reads back as the same number, in its own precision.
+template <class T> std::string spell(T v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+int clampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, kIntMin, kIntMax));
+}
+
+// A float's whole part within the int range; not a number has none.
+std::optional<int> wholePart(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    if (v <= kIntMin) return kIntMin;
+    if (v >= kIntMax) return kIntMax;
+    return static_cast<int>(std::trunc(v));
+}
+
+// Only a finite double can lie beyond the float range; infinities and not-a-number stay.
+float clampToFloat(double v) {
+    return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kFloatMax, kFloatMax) : v);
+}
+
+} // namespace
+
+StoredValue<int> SettingsStore::readInt(std::string_view key, int defaultValue) const {
+    StoredValue<int> out;
+    out.value = defaultValue;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return out;
+    out.present = true;
+    const Value& v = it->second;
+    if (!v.isFloat) {
+        out.value = clampToInt(v.i);
+        if (out.value != v.i)
+            out.problem = "holds " + std::to_string(v.i) + ", beyond the range of an int; read as " +
+                          std::to_string(out.value);
+        return out;
+    }
+    const std::optional<int> whole = wholePart(v.f);
+    if (whole) out.value = *whole;
+    out.problem =
+        "holds the float " + spell(v.f) + " where an int is expected; read as " + std::to_string(out.value);
+    return out;
+}
+
+StoredValue<float> SettingsStore::readFloat(std::string_view key, float defaultValue) const {
+    StoredValue<float> out;
+    out.value = defaultValue;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return out;
+    out.present = true;
+    const Value& v = it->second;
+    if (!v.isFloat) {
+        out.value = static_cast<float>(v.i);
+        out.problem = "holds the int " + std::to_string(v.i) + " where a float is expected; read as " +
+                      spell(out.value);
+        return out;
+    }
+    out.value = clampToFloat(v.f);
+    if (std::isfinite(v.f) && std::abs(v.f) > kFloatMax)
+        out.problem = "holds " + spell(v.f) + ", beyond the range of a float; read as " + spell(out.value);
+    return out;
+}
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     const auto it = values_.find(key);
-    return it != values_.end() && !it->second.isFloat ? it->second.i : defaultValue;
+    return it != values_.end() && !it->second.isFloat ? clampToInt(it->second.i) : defaultValue;
 }
 
 float SettingsStore::getFloat(std::string_view key, float defaultValue) const {
     const auto it = values_.find(key);
-    return it != values_.end() && it->second.isFloat ? it->second.f : defaultValue;
+    return it != values_.end() && it->second.isFloat ? clampToFloat(it->second.f) : defaultValue;
 }
 
-bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void SettingsStore::setInt(std::string_view key, int value) {
     const Value v{.isFloat = false, .i = value};

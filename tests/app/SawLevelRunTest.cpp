@@ -85,13 +85,13 @@ TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
     }
     EXPECT_EQ(completed, 10);
     EXPECT_EQ(levelLines, 10);
-    // Launch, then the progression: "Level" absent and 1 both choose scene 1, then 2, 3, ...
-    const std::vector<int> expected = {0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // Launch (which stores level 1 on a fresh store), then the progression: 2, 3, ...
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(scenes, expected);
     EXPECT_GT(upgrades, 0);
     ASSERT_EQ(moneyAtEnd.size(), 10u);
     EXPECT_GT(moneyAtEnd.back(), moneyAtEnd.front());
-    EXPECT_NE(p.lines.find("level 9 won: scene 9"), std::string::npos) << p.lines;
+    EXPECT_NE(p.lines.find("level 10 won: scene 10"), std::string::npos) << p.lines;
 }
 
 TEST(AutoplayTest, TheSameSeedGivesTheSameTrace) {

@@ -90,9 +90,9 @@ TEST(SimTest, WinAndContinueOnAFreshStore) {
         {"at": 2.0, "click": "Canvas/FullscreenSuccess/ContinueButton"}]})");
     const SimRun r = sim(demo(input));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::vector<std::string> expected = {
-        "scene 0",   "main_menu_loaded", "scene 1",         "OnStart", "level_started 0", "haptic 1",
-        "OnSuccess", "level_completed",  "OnLoadNextLevel", "Level=1", "Level=1",         "scene 1"};
+    const std::vector<std::string> expected = {"scene 0",         "main_menu_loaded", "Level=1",  "scene 1",
+                                               "OnStart",         "level_started 1",  "haptic 1", "OnSuccess",
+                                               "level_completed", "OnLoadNextLevel",  "Level=2",  "scene 2"};
     EXPECT_EQ(story(r.events()), expected);
     // The next scene comes one second after the continue click.
     double clicked = -1, loaded = -1;
@@ -110,9 +110,9 @@ TEST(SimTest, LoseAndRetryKeepsTheLevel) {
         {"at": 2.0, "click": "Canvas/FullscreenFail/RetryButton"}]})");
     const SimRun r = sim(demo(input));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::vector<std::string> expected = {
-        "scene 0", "main_menu_loaded", "scene 1", "OnStart", "level_started 0", "haptic 3",
-        "OnFail",  "level_failed",     "OnRetry", "Level=1", "scene 1"};
+    const std::vector<std::string> expected = {"scene 0",      "main_menu_loaded", "Level=1",  "scene 1",
+                                               "OnStart",      "level_started 1",  "haptic 3", "OnFail",
+                                               "level_failed", "OnRetry",          "Level=1",  "scene 1"};
     EXPECT_EQ(story(r.events()), expected);
 }
 
@@ -136,13 +136,13 @@ TEST(SimTest, TheStoreCarriesTheLevelToTheNextRun) {
     o.storeFile = store;
     for (int run = 0; run < 3; ++run)
         ASSERT_EQ(sim(o).code, 0);
-    // Three wins: "Level" 3 chooses scene ((3 - 1) mod 2) + 1 = 1 at launch, with the label at 3.
+    // The first launch stores 1, three wins make it 4: scene ((4 - 1) mod 2) + 1 = 2 at launch.
     o.inputFile.clear();
     o.seconds = 0.1;
     const SimRun r = sim(o);
     const auto events = r.events();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(story(events)[2], "scene 1");
+    EXPECT_EQ(story(events)[2], "scene 2");
     EXPECT_TRUE(fs::exists(scratch("analytics.jsonl")));
 }
 

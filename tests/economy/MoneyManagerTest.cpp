@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace sf::test {
@@ -60,6 +61,49 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"DamagedAmountWithoutLevelController", std::numeric_limits<float>::infinity(), false, 0,
                   0.0f, true, "scene text", true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MoneyManagerTest, AnIntAmountIsKeptAndANegativeOneBecomesZeroEachSaidOnceAndMended) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> store;
+        float money;
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> cases = {
+        {"an int",
+         [](SettingsStore& s) { s.setInt(Key::Money, 250); },
+         250,
+         {"the setting \"Money\" holds the int 250 where a float is expected; read as 250"}},
+        {"a negative float",
+         [](SettingsStore& s) { s.setFloat(Key::Money, -1e30f); },
+         0,
+         {"the amount stored under \"Money\" is negative (-1e+30); it is set to 0"}},
+        {"a negative int",
+         [](SettingsStore& s) { s.setInt(Key::Money, -5); },
+         0,
+         {"the setting \"Money\" holds the int -5 where a float is expected; read as -5",
+          "the amount stored under \"Money\" is negative (-5); it is set to 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store(world.store());
+        world.trace().clearRecorded();
+        load({.firstMoney = 100});
+        EXPECT_EQ(wallet->money, c.money);
+        EXPECT_EQ(moneyWrites(), (std::vector<float>{c.money}));
+        const StoredValue<float> now = world.store().readFloat(Key::Money);
+        EXPECT_EQ(now.value, c.money);
+        EXPECT_EQ(now.problem, "");
+        std::vector<std::string> says;
+        for (const std::string& w : warnings())
+            says.push_back(w.substr(w.find("MoneyManager: ") + 14));
+        EXPECT_EQ(says, c.says);
+        world.trace().clearRecorded();
+        load({.firstMoney = 100}); // mended: the next scene reads it without a word
+        EXPECT_EQ(wallet->money, c.money);
+        EXPECT_TRUE(warnings().empty());
+    }
+}
 
 TEST_F(MoneyManagerTest, EveryChangeAddsTheIncomeLevelGainsAndSpendingsAlike) {
     world.store().setFloat(Key::Money, 100);

@@ -7,7 +7,14 @@
 #include "frame/LevelChoice.h"
 #include "frame/LevelManager.h"
 #include "frame/UIManager.h"
+#include "platform/store/SettingsStore.h"
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -169,29 +176,130 @@ TEST_F(ProgressionTest, ABuildWithoutALevelSceneIsReportedAndLoadsNothing) {
         "LevelManager: the build holds 1 scene(s); it needs the launch scene and at least one level scene");
 }
 
-TEST(LaunchSceneTest, OpensTheStoredLevelsSceneWithoutWriting) {
+TEST_F(ProgressionTest, TheLevelNumberStopsAtTheLargestIntInsteadOfWrapping) {
+    useBuild(6);
+    world.store().setInt(Key::Level, std::numeric_limits<int>::max());
+    launch();
+    for (int i = 0; i < 2; ++i) {
+        UIManager::OnLoadNextLevel.raise();
+        run(1.05);
+        EXPECT_EQ(world.store().getInt(Key::Level), std::numeric_limits<int>::max());
+        EXPECT_EQ(world.currentSceneIndex(), std::numeric_limits<int>::max() % 5); // 2
+    }
+    auto logs = events("log");
+    ASSERT_EQ(logs.size(), 1u); // once, not at every continue
+    EXPECT_EQ(logs[0].fields["message"],
+              "LevelManager: the level number cannot grow beyond 2147483647; it stays there");
+}
+
+TEST_F(ProgressionTest, TwoRoutinesDueInTheSameFrameEachLoadTheirSceneInOrder) {
+    useBuild(6);
+    world.store().setInt(Key::Level, 2);
+    launch();
+    UIManager::OnRetry.raise();         // chooses 2
+    UIManager::OnLoadNextLevel.raise(); // stores 3, chooses 3; both fall due in one frame
+    run(1.05);
+    step();
+    EXPECT_EQ(loaded(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(world.currentSceneIndex(), 3);
+}
+
+// The launch scene (with the progression, if asked) and five empty level scenes, launched
+// and run for one frame, so that the launch scene has started.
+void launchInto(World& w, bool withProgression) {
+    w.trace().record(true);
+    w.setLog(std::make_unique<StdLog>(w.trace(), false));
+    std::vector<CodeBuild::Scene> scenes{[withProgression](World& x) {
+        x.createBuildObject("Launch").addComponent<LaunchScene>();
+        if (withProgression) x.createBuildObject("Progression").addComponent<LevelManager>();
+    }};
+    for (int i = 1; i < 6; ++i)
+        scenes.push_back([](World&) {});
+    w.setBuild(std::make_shared<CodeBuild>(std::move(scenes)));
+    w.loadScene(0);
+    w.loadPending();
+    w.frame(1.0 / 60);
+}
+
+TEST(LaunchSceneTest, OpensTheStoredLevelsSceneAndStoresOneForANewPlayer) {
     struct Case {
         std::optional<int> stored;
         int scene;
+        int storedAfter;
     };
-    for (Case c : {Case{std::nullopt, 1}, Case{4, 4}, Case{7, 2}, Case{-2, 1}}) {
+    for (Case c : {Case{std::nullopt, 1, 1}, Case{4, 4, 4}, Case{7, 2, 7}, Case{1, 1, 1}, Case{0, 1, 1},
+                   Case{-2, 1, 1}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
-        World w;
-        w.trace().record(true);
-        if (c.stored) w.store().setInt(Key::Level, *c.stored);
-        std::vector<CodeBuild::Scene> scenes{
-            [](World& x) { x.createBuildObject("Launch").addComponent<LaunchScene>(); }};
-        for (int i = 1; i < 6; ++i)
-            scenes.push_back([](World&) {});
-        w.setBuild(std::make_shared<CodeBuild>(std::move(scenes)));
-        w.loadScene(0);
-        w.loadPending();
-        w.frame(1.0 / 60);
+        auto store = SettingsStore::inMemory();
+        SettingsStore* s = store.get();
+        if (c.stored) s->setInt(Key::Level, *c.stored);
+        World w({}, std::move(store));
+        launchInto(w, false);
         EXPECT_EQ(w.currentSceneIndex(), c.scene);
-        EXPECT_EQ(w.store().hasKey(Key::Level), c.stored.has_value());
-        if (c.stored) {
-            EXPECT_EQ(w.store().getInt(Key::Level), *c.stored);
-        }
+        EXPECT_EQ(w.store().getInt(Key::Level), c.storedAfter);
+        // Written only when there was no level to keep.
+        std::size_t writes = 0;
+        for (auto& e : w.trace().recorded())
+            writes += e.event == "setting";
+        EXPECT_EQ(writes, c.stored && *c.stored >= 1 ? 0u : 1u);
+    }
+}
+
+// A store file as another program may leave it: a "Level" beyond the int range or a float.
+class StoredLevelTest : public ::testing::Test {
+protected:
+    StoredLevelTest() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sawfield-level-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+    }
+    ~StoredLevelTest() override { std::filesystem::remove_all(folder); }
+    std::unique_ptr<SettingsStore> storeHolding(const std::string& type, const std::string& value) {
+        const std::string path = (folder / "settings.db").string();
+        std::filesystem::remove(path);
+        SettingsStore::openFile(path); // makes the table
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const std::string sql = "INSERT INTO settings VALUES ('Level', '" + type + "', " + value + ")";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+        return SettingsStore::openFile(path);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(StoredLevelTest, AValueBeyondTheIntOrOfTheOtherTypeKeepsTheProgressWithOneWarning) {
+    struct Case {
+        const char* type;
+        const char* value;
+        int kept;  // stored back as an int
+        int scene; // ((kept - 1) mod 5) + 1, or 1 below 1
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"int", "4294967298", 2147483647, 2,
+         "holds 4294967298, beyond the range of an int; read as 2147483647"},
+        {"int", "-4294967298", 1, 1, "holds -4294967298, beyond the range of an int; read as -2147483648"},
+        {"float", "3.0", 3, 3, "holds the float 3 where an int is expected; read as 3"},
+        {"float", "7.9", 7, 2, "holds the float 7.9 where an int is expected; read as 7"},
+        {"float", "1e300", 2147483647, 2,
+         "holds the float 1e+300 where an int is expected; read as 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        auto store = storeHolding(c.type, c.value);
+        SettingsStore* s = store.get();
+        World w({}, std::move(store));
+        launchInto(w, true);
+        EXPECT_EQ(w.currentSceneIndex(), c.scene);
+        const StoredValue<int> after = s->readInt(Key::Level);
+        EXPECT_EQ(after.value, c.kept);
+        EXPECT_EQ(after.problem, ""); // mended: the next read is clean
+        UIManager::OnRetry.raise();   // reads it again
+        std::vector<std::string> warnings;
+        for (auto& e : w.trace().recorded())
+            if (e.event == "log") warnings.push_back(e.fields["message"]);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], std::string("the setting \"Level\" ") + c.says);
     }
 }
 

@@ -140,6 +140,37 @@ TEST_F(PhysicsTest, StaticColliderMovedByCodeIsFoundAtItsNewPlace) {
     EXPECT_TRUE(overlapNames({10, 20, 0}, 0.1f).empty());
 }
 
+TEST_F(PhysicsTest, EachColliderOfAStaticObjectComesGoesAndChangesOnItsOwn) {
+    SceneObject& wall = object("wall");
+    std::vector<BoxCollider*> parts;
+    for (int i = 0; i < 3; ++i) {
+        parts.push_back(wall.addComponent<BoxCollider>());
+        parts.back()->setCenter({i * 3.0f, 0, 0});
+    }
+    const std::size_t objects = world.physics().bodyCount();
+    auto foundAt = [&](float x) { return !overlapNames({x, 0, 0}, 0.1f).empty(); };
+    EXPECT_TRUE(foundAt(0) && foundAt(3) && foundAt(6));
+    parts[1]->setEnabled(false); // goes alone
+    EXPECT_EQ(world.physics().bodyCount(), objects - 1);
+    EXPECT_TRUE(foundAt(0) && !foundAt(3) && foundAt(6));
+    parts[2]->setSize(Vec3(4)); // reshaped alone
+    EXPECT_TRUE(foundAt(7.9f) && foundAt(0));
+    wall.transform().setPosition({0, 10, 0}); // moved, then one comes back: all are at the new place
+    parts[1]->setEnabled(true);
+    EXPECT_EQ(world.physics().bodyCount(), objects);
+    EXPECT_TRUE(overlapNames({3, 0, 0}, 0.1f).empty());
+    EXPECT_EQ(overlapNames({3, 10, 0}, 0.1f), Names{"wall"});
+    EXPECT_EQ(overlapNames({0, 10, 0}, 0.1f), Names{"wall"});
+    // A body resting on one of them wakes when that one goes.
+    SceneObject& crate = box("crate", {0, 11, 0});
+    auto* body = crate.addComponent<RigidBody>();
+    run(4);
+    ASSERT_TRUE(body->isSleeping());
+    parts[0]->setEnabled(false);
+    run(0.5);
+    EXPECT_LT(crate.transform().position().y, 10.5f);
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheClosestOnTheMaskedLayers) {
     box("far", {0, 0, 10});
     SceneObject& near = box("near", {0, 0, 5});

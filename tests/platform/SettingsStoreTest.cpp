@@ -2,8 +2,8 @@
 // reopen and a crash, the frame's commit, stores that cannot be opened, and the trace.
 #include "support/SceneFixture.h"
 
-#include "platform/store/SettingsStore.h"
 #include "platform/services/Trace.h"
+#include "platform/store/SettingsStore.h"
 
 #include <sqlite3.h>
 
@@ -141,6 +141,65 @@ TEST_F(FileStoreTest, ValuesSurviveAReopen) {
     EXPECT_EQ(store->getFloat("both"), 2.5f);
     EXPECT_EQ(store->getInt(odd), 42);
     EXPECT_FALSE(store->hasKey("Missing"));
+}
+
+TEST_F(FileStoreTest, TypedReadsKeepWhatCanBeKeptOfAValueOfTheOtherTypeOrBeyondTheRangeAndSaySo) {
+    struct Case {
+        const char* type;
+        const char* value;
+        bool asInt; // read with readInt, else readFloat
+        double kept;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"int", "7", true, 7, ""},
+        {"int", "4294967298", true, 2147483647,
+         "holds 4294967298, beyond the range of an int; read as 2147483647"},
+        {"int", "-4294967298", true, -2147483648.0,
+         "holds -4294967298, beyond the range of an int; read as -2147483648"},
+        {"float", "3.0", true, 3, "holds the float 3 where an int is expected; read as 3"},
+        {"float", "-2.5", true, -2, "holds the float -2.5 where an int is expected; read as -2"},
+        {"float", "1e300", true, 2147483647,
+         "holds the float 1e+300 where an int is expected; read as 2147483647"},
+        {"float", "0.25", false, 0.25, ""},
+        {"float", "-1e30", false, -1e30f,
+         ""}, // a float, in range: whether it makes sense is the owner's call
+        {"float", "1e300", false, 3.4028234663852886e38,
+         "holds 1e+300, beyond the range of a float; read as 3.4028235e+38"},
+        {"int", "250", false, 250, "holds the int 250 where a float is expected; read as 250"},
+    };
+    {
+        auto store = SettingsStore::openFile(path); // makes the table
+    }
+    RawDb db(path);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string sql = "INSERT INTO settings VALUES ('k" + std::to_string(i) + "', '" +
+                                cases[i].type + "', " + cases[i].value + ")";
+        db.exec(sql.c_str());
+    }
+    auto store = SettingsStore::openFile(path);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        const std::string key = "k" + std::to_string(i);
+        if (c.asInt) {
+            const StoredValue<int> v = store->readInt(key, -1);
+            EXPECT_TRUE(v.present);
+            EXPECT_EQ(v.value, static_cast<int>(c.kept));
+            EXPECT_EQ(v.problem, c.problem);
+            // The plain read keeps its rules (the other type is absent), but never cuts a value.
+            EXPECT_EQ(store->getInt(key, -1), std::string(c.type) == "int" ? v.value : -1);
+        } else {
+            const StoredValue<float> v = store->readFloat(key, -1);
+            EXPECT_EQ(v.value, static_cast<float>(c.kept));
+            EXPECT_EQ(v.problem, c.problem);
+            EXPECT_EQ(store->getFloat(key, -1), std::string(c.type) == "float" ? v.value : -1);
+        }
+    }
+    const StoredValue<int> absent = store->readInt("Missing", 9);
+    EXPECT_FALSE(absent.present);
+    EXPECT_EQ(absent.value, 9);
+    EXPECT_EQ(absent.problem, "");
 }
 
 TEST_F(FileStoreTest, WritesAreBatchedUntilCommitAndThenDurableWithoutAClose) {
@@ -281,7 +340,8 @@ TEST(SettingsStoreTrace, EveryWriteIsTracedWithKeyTypeAndValue) {
     (void)store->hasKey("Money");
 
     std::vector<std::string> lines;
-    for (auto& e : trace.recorded()) lines.push_back(e.line());
+    for (auto& e : trace.recorded())
+        lines.push_back(e.line());
     EXPECT_EQ(
         lines,
         (std::vector<std::string>{

@@ -66,6 +66,42 @@ TEST_F(WorldTest, PhysicsStepsFollowTheAccumulatorAndAreClamped) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.step"), world.settings().maxStepsPerFrame);
 }
 
+// Scene i holds one recorder labelled "s<i>".
+class RecorderBuild : public Build {
+public:
+    int sceneCount() const override { return 3; }
+    std::string sceneName(int index) const override { return "Scene" + std::to_string(index); }
+    void buildScene(int index, World& world) const override {
+        nextLabel = "s" + std::to_string(index);
+        world.createBuildObject("holder").addComponent<Recorder>();
+    }
+};
+
+TEST_F(WorldTest, LoadsAskedForInOneFrameEachHappenInOrderOnePerFrameEnd) {
+    world.setBuild(std::make_shared<RecorderBuild>());
+    world.loadScene(0);
+    world.loadPending();
+    step();
+    calls.clear();
+    world.loadScene(1);
+    world.loadScene(2);
+    EXPECT_EQ(world.pendingLoadCount(), 2u);
+    step(3);
+    std::vector<std::string> scenes;
+    for (auto& e : events("scene"))
+        scenes.push_back(e.fields["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Scene0", "Scene1", "Scene2"}));
+    // Each scene is created, started and runs a frame before the next replaces it.
+    std::erase_if(calls,
+                  [](const std::string& c) { return c.ends_with(".step"); }); // 60 fps: not every frame
+    const std::vector<std::string> expected = {"s0.frame",  "s0.late",    "s0.disable", "s0.destroy",
+                                               "s1.create", "s1.enable",  "s1.start",   "s1.frame",
+                                               "s1.late",   "s1.disable", "s1.destroy", "s2.create",
+                                               "s2.enable", "s2.start",   "s2.frame",   "s2.late"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(world.pendingLoadCount(), 0u);
+}
+
 TEST_F(WorldTest, InactiveObjectIsCreatedWhenFirstActive) {
     SceneObject& parent = world.createBuildObject("parent");
     SceneObject& child = world.createBuildObject("child", &parent.transform());
