@@ -16,6 +16,7 @@ struct WindowSettings {
     bool fullscreen = false;
     bool hidden = false; // benchmarks and offscreen tests
     bool vsync = true;
+    int multisamples = 0; // smoother edges, at a price a software renderer feels
     std::string title = "sawfield";
 };
 

@@ -85,7 +85,8 @@ public:
         std::vector<Vec2> profile;
         for (int r = 0; r <= rings; ++r) {
             const float a = std::numbers::pi_v<float> * (static_cast<float>(r) / rings - 0.5f);
-            profile.push_back({std::cos(a) * radius, std::sin(a) * radius});
+            const bool pole = r == 0 || r == rings; // exactly on the axis: no inside-out sliver
+            profile.push_back({pole ? 0 : std::cos(a) * radius, std::sin(a) * radius});
         }
         // The normals of a sphere point from its centre: smooth, not per band.
         const auto first = m_.vertices.size();
@@ -95,13 +96,13 @@ public:
     }
 
     // A prism along z from z0 to z1 over an outline in the xy plane that is star-shaped
-    // from the origin (each point sees the centre), counter-clockwise seen from -z.
+    // from the origin (each point sees the centre), its angle rising from +x towards +y.
     void prism(const std::vector<Vec2>& outline, float z0, float z1) {
         std::vector<Vec3> front, back;
-        for (const Vec2& p : outline)
-            front.push_back({p, z0});
         for (auto it = outline.rbegin(); it != outline.rend(); ++it)
-            back.push_back({*it, z1});
+            front.push_back({*it, z0});
+        for (const Vec2& p : outline)
+            back.push_back({p, z1});
         fan(front, {0, 0, z0}, Vec3(0, 0, -1));
         fan(back, {0, 0, z1}, Vec3(0, 0, 1));
         for (std::size_t i = 0; i < outline.size(); ++i) {
@@ -114,8 +115,8 @@ public:
         for (int s = 0; s < segments; ++s) {
             const float t0 = kTau * s / segments, t1 = kTau * (s + 1) / segments;
             const Vec2 d0(std::cos(t0), std::sin(t0)), d1(std::cos(t1), std::sin(t1));
-            quad({d0 * inner, z0}, {d0 * outer, z0}, {d1 * outer, z0}, {d1 * inner, z0});
-            quad({d1 * inner, z1}, {d1 * outer, z1}, {d0 * outer, z1}, {d0 * inner, z1});
+            quad({d1 * inner, z0}, {d1 * outer, z0}, {d0 * outer, z0}, {d0 * inner, z0});
+            quad({d0 * inner, z1}, {d0 * outer, z1}, {d1 * outer, z1}, {d1 * inner, z1});
             quad({d1 * outer, z0}, {d1 * outer, z1}, {d0 * outer, z1}, {d0 * outer, z0});
             quad({d0 * inner, z0}, {d0 * inner, z1}, {d1 * inner, z1}, {d1 * inner, z0});
         }

@@ -48,10 +48,10 @@ void main() {
         coverage = texture(glyphs, vLocal).r;
     } else {
         vec2 halfSize = vShape.xy;
-        float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : min(halfSize.x, halfSize.y);
+        float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : kind == 4 ? 0.0 : min(halfSize.x, halfSize.y);
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        if (kind == 3) d = abs(d + vShape.z) - vShape.z; // a ring vShape.z thick inside the edge
+        if (kind >= 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
         coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     fragment = vec4(vColor.rgb, vColor.a * coverage);
@@ -228,7 +228,7 @@ void OverlayRenderer::draw(const World& world) {
     const double sinceFlash = world.time() - flashAt_;
     if (flashAt_ >= 0 && sinceFlash >= 0 && sinceFlash < 0.15) {
         const float t = std::min(screen.x, screen.y) * 0.02f;
-        shape({{0, 0}, screen}, {1, 1, 1, 0.7f * float(1 - sinceFlash / 0.15)}, Ring, t);
+        shape({{0, 0}, screen}, {1, 1, 1, 0.7f * float(1 - sinceFlash / 0.15)}, Frame, t);
     }
     if (vertices_.empty()) return;
 

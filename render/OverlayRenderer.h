@@ -35,7 +35,7 @@ public:
     const Font& font() const { return *font_; }
 
 private:
-    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3 };
+    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Frame = 4 };
     struct Vertex {
         Vec2 position;
         Vec2 local; // glyph: texture coordinates; shapes: pixels from the centre

@@ -196,7 +196,11 @@ SceneDrawStats SceneRenderer::draw(const World& world) {
     glUniform3fv(cameraPosition_, 1, glm::value_ptr(cameraPosition));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Meshes wind counter-clockwise seen from outside; the view's flip of z makes that
+    // clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawBatches(false, stats);
@@ -205,6 +209,7 @@ SceneDrawStats SceneRenderer::draw(const World& world) {
     glDepthMask(GL_FALSE);
     drawBatches(true, stats);
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     return stats;
 }

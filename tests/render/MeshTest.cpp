@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MeshTest, EveryNamedMeshHasAClosedListOfTrianglesWithUnitNormals) {
+TEST(MeshTest, EveryNamedMeshHasTrianglesWoundOutwardsWithUnitNormals) {
     for (const std::string& name : meshNames()) {
         const auto mesh = buildMesh(name);
         ASSERT_TRUE(mesh) << name;
@@ -24,6 +24,17 @@ TEST(MeshTest, EveryNamedMeshHasAClosedListOfTrianglesWithUnitNormals) {
             ASSERT_LT(i, mesh->vertices.size()) << name;
         for (const MeshVertex& v : mesh->vertices)
             ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << name;
+        // Drawing culls back faces: each triangle winds so that its own normal points where
+        // its vertices' normals do, out of the shape.
+        for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
+            const MeshVertex& a = mesh->vertices[mesh->indices[t]];
+            const MeshVertex& b = mesh->vertices[mesh->indices[t + 1]];
+            const MeshVertex& c = mesh->vertices[mesh->indices[t + 2]];
+            const Vec3 wound = glm::cross(b.position - a.position, c.position - a.position);
+            const float sides = glm::length(b.position - a.position) * glm::length(c.position - a.position);
+            if (glm::length(wound) <= 1e-4f * sides) continue; // a sliver at a pole
+            ASSERT_GT(glm::dot(wound, a.normal + b.normal + c.normal), 0) << name << ", triangle " << t / 3;
+        }
     }
     EXPECT_FALSE(buildMesh("teapot"));
 }
