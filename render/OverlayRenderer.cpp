@@ -1,6 +1,7 @@
 #include "render/OverlayRenderer.h"
 
 #include "platform/scene/Assets.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -133,10 +134,38 @@ void OverlayRenderer::quad(Vec2 min, Vec2 max, Vec2 lmin, Vec2 lmax, const glm::
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
-void OverlayRenderer::shape(const Rect& r, const glm::vec4& color, Shape kind, float radius) {
+void OverlayRenderer::shape(const Rect& r, const glm::vec4& color, Shape kind, float radius,
+                            float turnRadians) {
     if (r.empty() || color.a <= 0) return;
     const Vec2 half = (r.max - r.min) * 0.5f;
+    const std::size_t first = vertices_.size();
     quad(r.min, r.max, -half, half, color, {half, radius, float(kind)});
+    if (std::abs(turnRadians) < 1e-4f) return;
+    // Turned in the screen plane about the rectangle's centre (an arrow pointing somewhere).
+    const Vec2 c = r.center();
+    const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
+    for (std::size_t i = first; i < vertices_.size(); ++i) {
+        const Vec2 d = vertices_[i].position - c;
+        vertices_[i].position = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    }
+}
+
+Rect OverlayRenderer::placeOf(const SceneObject& o) const {
+    const Rect r = rectOf(o);
+    if (!projectFrom_) return r;
+    // A world-space canvas is laid out in world units about each object's position, in the
+    // object's own plane: the bounding box of its corners as the camera sees them.
+    const Transform& t = o.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    Rect out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
+        const Vec3 s = projectFrom_->worldToScreenPoint(p + q * Vec3(corner - Vec2(p.x, p.y), 0));
+        if (s.z <= projectFrom_->nearClip) return {};
+        out.min = glm::min(out.min, Vec2(s));
+        out.max = glm::max(out.max, Vec2(s));
+    }
+    return out;
 }
 
 void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4& color) {
@@ -169,7 +198,7 @@ void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
     if (const auto* group = o.getComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
     if (alpha <= 0.001f) return;
-    const Rect r = rectOf(o);
+    const Rect r = placeOf(o);
     for (const auto& c : o.components()) {
         if (c->isDestroyed() || !c->enabled()) continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get())) {
@@ -190,7 +219,8 @@ void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha
             if (look && look->ring)
                 shape(filled, color, Ring, std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.08f);
             else
-                shape(filled, color, look && look->round ? Round : Box, corner);
+                shape(filled, color, look && look->round ? Round : Box, corner,
+                      projectFrom_ ? 0 : glm::radians(o.transform().eulerAngles().z));
         } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
             text(r, label->text, rgba(label->color, alpha));
         }
@@ -202,20 +232,29 @@ void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha
 void OverlayRenderer::draw(const World& world) {
     vertices_.clear();
     const Vec2 screen(world.screenWidth(), world.screenHeight());
-    // Screen-space canvases in hierarchy order; a world-space one is part of the scene.
+    // Canvases in hierarchy order; the world-space ones (labels over things in the scene)
+    // first, under every screen-space one.
+    std::vector<const SceneObject*> canvases;
     std::vector<const SceneObject*> stack(world.roots().rbegin(), world.roots().rend());
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
         if (!o->activeInHierarchy() || o->isDestroyed()) continue;
         if (const auto* canvas = o->getComponent<Canvas>()) {
-            if (canvas->enabled() && !canvas->worldSpace) walk(world, *o, 1);
+            if (canvas->enabled()) canvases.push_back(o);
             continue;
         }
         const auto& children = o->transform().children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(&(*it)->object());
     }
+    for (bool inWorld : {true, false})
+        for (const SceneObject* o : canvases) {
+            if (o->getComponent<Canvas>()->worldSpace != inWorld) continue;
+            projectFrom_ = inWorld ? world.mainCamera() : nullptr;
+            if (!inWorld || projectFrom_) walk(world, *o, 1);
+        }
+    projectFrom_ = nullptr;
     const Input& input = world.input();
     if (input.pointerDown()) joystickOrigin_ = input.pointerPosition();
     for (const FloatingJoystick* stick : world.findComponents<FloatingJoystick>()) {

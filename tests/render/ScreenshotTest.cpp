@@ -323,6 +323,42 @@ TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
     EXPECT_LE(stats.drawCalls, 12);
 }
 
+// A world-space canvas (a price tag over a zone) is drawn where its world rectangle projects,
+// under the screen overlay; a turned screen image turns about its centre.
+TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
+    World w;
+    SceneObject& eye = w.createObject("Main Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    eye.transform().setPosition({0, 0, -10});
+    SceneObject& tagCanvas = w.createObject("Tag");
+    tagCanvas.addComponent<Canvas>()->worldSpace = true;
+    tagCanvas.transform().setPosition({2, 1, 0});
+    auto* tagRect = tagCanvas.addComponent<RectTransform>();
+    tagRect->size = {1, 1}; // world units
+    tagCanvas.addComponent<Image>()->color = {1, 0, 0, 1};
+    SceneObject& overlay = w.createObject("Canvas");
+    overlay.addComponent<Canvas>();
+    SceneObject& bar = w.createObject("Bar", &overlay.transform());
+    bar.addComponent<RectTransform>()->size = {600, 60};
+    bar.addComponent<Image>()->color = {0, 0, 1, 1};
+    bar.transform().setPosition({540, 500, 0});
+    bar.transform().setEulerAngles({0, 0, 90}); // standing upright: 60 wide, 600 tall
+    w.frame(1.0 / 60);
+    const Picture picture = draw(w);
+
+    const Vec3 at = w.mainCamera()->worldToScreenPoint({2, 1, 0});
+    const Rgb tag = picture.at({at.x, at.y});
+    EXPECT_GT(tag.r, 0.9f) << tag;
+    EXPECT_LT(tag.g + tag.b, 0.2f) << tag;
+    const Vec3 outside = w.mainCamera()->worldToScreenPoint({2, 1.8f, 0});
+    EXPECT_LT(picture.at({outside.x, outside.y}).distance(kBackground), 0.1f)
+        << "the tag is larger than its rectangle";
+
+    EXPECT_GT(picture.at({540, 750}).b, 0.9f) << "the turned bar does not reach up";
+    EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
+}
+
 // The play command itself: the same script gives the same trace as sim, and the screenshots
 // it was asked for.
 TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
