@@ -406,6 +406,28 @@ TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked)
     fs::remove_all(dir);
 }
 
+TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
+    struct Case {
+        std::string size;
+        std::vector<std::string> screenshots;
+        std::string says;
+    };
+    for (const Case& c : {Case{"540", {}, "--size 540: expected WxH"}, Case{"10x10", {}, "--size 10x10"},
+                          Case{"540x960x2", {}, "--size 540x960x2"},
+                          Case{"540x960", {"soon", "a.png"}, "--screenshot soon: expected game seconds"},
+                          Case{"540x960", {"-1", "a.png"}, "--screenshot -1"}}) {
+        PlayOptions p;
+        p.fresh = true;
+        p.size = c.size;
+        p.screenshots = c.screenshots;
+        std::ostringstream out, err;
+        EXPECT_EQ(runPlay(p, out, err), 1) << c.says;
+        const std::string said = err.str();
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
 } // namespace
 } // namespace sf
 
