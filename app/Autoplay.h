@@ -1,24 +1,26 @@
-// The autoplayer: plays saw-cutting levels as a sensible player would, through the same
-// pointer a player uses. It taps to start, buys the upgrades it can afford, aims each saw
-// where its path would cut the most pieces of its colour, presses continue after a success
-// (retry after a failure) and stops after a number of levels. After each level it writes
-// one readable line and records it in the trace ("level_done"). It is the designers'
-// balancing tool as much as a test driver.
+// The autoplayer: plays the build's scenes as a sensible player would, through the same pointer
+// a player uses. It runs the flow every scene shares (taps to start, looks at the end panel,
+// presses continue after a success and retry after a failure, gives up a level after a time
+// limit, stops after a number of won levels) and hands the play in between to the player of
+// the scene's kind, which each game folder provides. After each level it writes one readable
+// line and records it in the trace ("level_done"). It is the designers' balancing tool as much
+// as a test driver.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "frame/ScenePlayer.h"
 #include "platform/services/Trace.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace sf {
 
 class World;
-class PlayerTrigger;
 
 struct AutoplaySettings {
-    int levels = 1;               // stop after this many won levels
+    int levels = 1;                 // stop after this many won levels
     double levelSecondsLimit = 900; // give up a level after this much game time
 };
 
@@ -37,26 +39,22 @@ public:
     std::function<void(const std::string&)> onLine;
 
 private:
-    void press(World& world, Vec2 pixels);
     bool clickIfActive(World& world, const char* path);
-    bool buyUpgrade(World& world);
-    bool aim(World& world, PlayerTrigger& saw);
     void endLevel(World& world, bool won);
 
     AutoplaySettings settings_;
-    bool releaseDue_ = false;
-    Vec2 pointer_{0};
+    std::optional<AutoplayPointer> pointer_;
     int waitFrames_ = 0;
     bool finished_ = false;
     bool gaveUp_ = false;
     int won_ = 0;
-    // The level being played.
+    // The scene being played and the player of its kind (made once its objects exist).
+    std::unique_ptr<ScenePlayer> player_;
+    bool playerDue_ = false;
     bool inLevel_ = false;
     int sceneIndex_ = -1;
     std::string sceneName_;
     double levelStart_ = 0;
-    int throws_ = 0;
-    int cut_ = 0;
     double panelSeen_ = -1;
 };
 

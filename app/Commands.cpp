@@ -5,8 +5,8 @@
 #include "app/Picture.h"
 #include "app/Runner.h"
 
-#include <CLI/CLI.hpp>
 #include "platform/core/Json.h"
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -16,29 +16,41 @@ namespace sf {
 int runCheck(const std::string& buildFile, std::ostream& out, std::ostream& err) {
     const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
     int scenes = 0;
-    const std::vector<std::string> errors = checkGameBuild(file, scenes);
-    for (auto& e : errors) err << e << '\n';
+    std::vector<std::string> warnings;
+    const std::vector<std::string> errors = checkGameBuild(file, scenes, &warnings);
+    for (auto& w : warnings)
+        err << w << '\n';
+    for (auto& e : errors)
+        err << e << '\n';
     if (!errors.empty()) {
         err << file << ": " << errors.size() << (errors.size() == 1 ? " error" : " errors") << '\n';
         return 1;
     }
-    out << file << ": ok, " << scenes << " scenes\n";
+    out << file << ": ok, " << scenes << " scenes";
+    if (!warnings.empty())
+        out << ", " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
+    out << '\n';
     return 0;
 }
 
-int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out, std::ostream& err) {
+int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out,
+            std::ostream& err) {
     const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
     const BakeResult result = bakeGameScene(sceneFile, file);
-    for (auto& e : result.errors) err << e << '\n';
+    for (auto& e : result.errors)
+        err << e << '\n';
     if (!result.ok()) return 1;
-    for (auto& c : result.changes) out << c << '\n';
-    for (auto& n : result.notes) out << "note: " << n << '\n';
+    for (auto& c : result.changes)
+        out << c << '\n';
+    for (auto& n : result.notes)
+        out << "note: " << n << '\n';
     out << sceneFile << (result.written ? ": baked and written\n" : ": baked, nothing changed\n");
     return 0;
 }
 
 void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
-    cmd.add_option("PICTURE", o.picture, "Picture: a PNG, or a text grid of palette letters (R O Y G B P W, - grey)")
+    cmd.add_option("PICTURE", o.picture,
+                   "Picture: a PNG, or a text grid of palette letters (R O Y G B P W, - grey)")
         ->required();
     cmd.add_option("--out", o.out, "Scene file to write (default: standard output)");
     cmd.add_option("--base", o.base, "Level base with the fixed furniture (default: the bundled one)");
@@ -50,7 +62,8 @@ void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
     cmd.add_option("--diamond-bubbles", o.recipe.diamondBubbles, "Bubbles holding diamonds")->default_val(0);
     cmd.add_option("--bubbles", o.recipe.floatingBubbles, "Floating bubbles the next-level button waits for")
         ->default_val(0);
-    cmd.add_option("--door", o.recipe.door, "Colour of a colour door (Red, Orange, Yellow, Green, Blue, Purple, White)");
+    cmd.add_option("--door", o.recipe.door,
+                   "Colour of a colour door (Red, Orange, Yellow, Green, Blue, Purple, White)");
     cmd.add_flag("--finish", o.recipe.finish, "Put a finish object in the middle of the field");
     cmd.add_flag("--moving-diamonds", o.recipe.movingDiamonds, "Let the diamond bubbles move");
     cmd.add_option("--seed", o.recipe.seed, "Seed for placing the extras")->default_val(1);
@@ -63,13 +76,15 @@ int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err
         err << error << '\n';
         return 1;
     }
-    const std::string basePath = o.base.empty() ? std::filesystem::path(bundledBuildFile()).parent_path().string() +
-                                                      "/levels/base.json"
-                                                : o.base;
+    const std::string basePath =
+        o.base.empty()
+            ? std::filesystem::path(bundledBuildFile()).parent_path().string() + "/levels/base.json"
+            : o.base;
     std::vector<std::string> errors;
     const std::optional<Json> base = readJsonFile(basePath, errors);
     if (!base) {
-        for (auto& e : errors) err << e << '\n';
+        for (auto& e : errors)
+            err << e << '\n';
         return 1;
     }
     const auto scene = makeLevel(*picture, o.recipe, *base, error);
@@ -83,10 +98,12 @@ int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err
         return 0;
     }
     if (!writeJsonFile(o.out, *scene, errors)) {
-        for (auto& e : errors) err << e << '\n';
+        for (auto& e : errors)
+            err << e << '\n';
         return 1;
     }
-    out << o.out << ": " << picture->pieces() << " pieces, " << picture->width << "x" << picture->height << '\n';
+    out << o.out << ": " << picture->pieces() << " pieces, " << picture->width << "x" << picture->height
+        << '\n';
     return 0;
 }
 

@@ -3,7 +3,9 @@
 #include "economy/Register.h"
 #include "frame/Register.h"
 #include "movement/Register.h"
+#include "movement/RunnerPlayer.h"
 #include "sawlevel/Register.h"
+#include "sawlevel/SawPlayer.h"
 
 namespace sf {
 
@@ -18,6 +20,16 @@ const Registry& gameRegistry() {
         return r;
     }();
     return registry;
+}
+
+const ScenePlayers& gamePlayers() {
+    static const ScenePlayers players = [] {
+        ScenePlayers p;
+        registerSawlevelPlayers(p);
+        registerRunnerPlayers(p);
+        return p;
+    }();
+    return players;
 }
 
 } // namespace sf

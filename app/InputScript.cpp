@@ -3,6 +3,8 @@
 #include "platform/core/Json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -10,12 +12,27 @@ namespace sf {
 
 namespace {
 
-std::string describe(const Json& v) { return quoteJson(v); }
+std::string describe(const Json& v) {
+    return quoteJson(v);
+}
 
+// Pixels and joystick values as floats: a number a float cannot hold is refused, not rounded to infinity.
 bool readPair(const Json& v, Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
+    const double x = v[0].get<double>(), y = v[1].get<double>();
+    if (!(std::fabs(x) <= kMaxInputValue) || !(std::fabs(y) <= kMaxInputValue)) return false;
+    out = {static_cast<float>(x), static_cast<float>(y)};
     return true;
+}
+
+// A screen side in whole pixels, read without narrowing (4294967297 is not 1).
+bool readSide(const Json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    const bool fits = v.is_number_unsigned()
+                          ? v.get<std::uint64_t>() >= 1 && v.get<std::uint64_t>() <= kMaxScreenPixels
+                          : v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= kMaxScreenPixels;
+    if (fits) out = static_cast<int>(v.get<std::int64_t>());
+    return fits;
 }
 
 } // namespace
@@ -31,7 +48,8 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
     return parse(ss.str(), path, error);
 }
 
-std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name,
+                                              std::string& error) {
     std::vector<std::string> errors;
     const std::optional<Json> parsed = parseJson(text, name, errors);
     if (!parsed) {
@@ -50,11 +68,12 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             return fail(it.key(), "unknown key (expected \"screen\" or \"events\")");
     if (doc.contains("screen")) {
         const Json& s = doc["screen"];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
-            s[0].get<int>() <= 0 || s[1].get<int>() <= 0)
-            return fail("screen", "expected [width, height] in whole pixels, got " + describe(s));
-        script.screenWidth = s[0].get<int>();
-        script.screenHeight = s[1].get<int>();
+        int width = 0, height = 0;
+        if (!s.is_array() || s.size() != 2 || !readSide(s[0], width) || !readSide(s[1], height))
+            return fail("screen", "expected [width, height] in whole pixels from 1 to " +
+                                      std::to_string(kMaxScreenPixels) + ", got " + describe(s));
+        script.screenWidth = width;
+        script.screenHeight = height;
     }
     if (doc.contains("events")) {
         const Json& events = doc["events"];
@@ -64,7 +83,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             const std::string place = "events[" + std::to_string(i) + "]";
             if (!e.is_object()) return fail(place, "expected an object, got " + describe(e));
             InputEvent ev;
-            if (!e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0)
+            if (!e.contains("at") || !e["at"].is_number() || !(e["at"].get<double>() >= 0))
                 return fail(place + ".at", "expected a time in seconds (0 or more)");
             ev.at = e["at"].get<double>();
             int actions = 0;
@@ -81,8 +100,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
                     continue;
                 }
                 static const std::pair<const char*, InputEvent::Action> pairs[] = {
-                    {"tap", InputEvent::Action::Tap},   {"down", InputEvent::Action::Down},
-                    {"move", InputEvent::Action::Move}, {"up", InputEvent::Action::Up},
+                    {"tap", InputEvent::Action::Tap},
+                    {"down", InputEvent::Action::Down},
+                    {"move", InputEvent::Action::Move},
+                    {"up", InputEvent::Action::Up},
                     {"joystick", InputEvent::Action::Joystick}};
                 const auto* found = std::find_if(std::begin(pairs), std::end(pairs),
                                                  [&](const auto& p) { return key == p.first; });
@@ -90,7 +111,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
                     return fail(place + "." + key,
                                 "unknown action (expected click, tap, down, move, up or joystick)");
                 if (!readPair(v, ev.value))
-                    return fail(place + "." + key, "expected [x, y], got " + describe(v));
+                    return fail(place + "." + key,
+                                "expected [x, y] with numbers within ±1e9, got " + describe(v));
                 ev.action = found->second;
             }
             if (actions != 1) return fail(place, "expected exactly one action beside \"at\"");

@@ -11,6 +11,11 @@
 
 namespace sf {
 
+// The largest screen side an input script may ask for, in pixels.
+inline constexpr int kMaxScreenPixels = 16384;
+// The largest magnitude of a pixel coordinate or a joystick value in an event.
+inline constexpr double kMaxInputValue = 1e9;
+
 struct InputEvent {
     enum class Action { Click, Tap, Down, Move, Up, Joystick };
     double at = 0;
@@ -27,7 +32,8 @@ struct InputScript {
     // Reads a script; on bad input returns nullopt and sets `error` to one line naming the
     // file, the place and what was expected.
     static std::optional<InputScript> load(const std::string& path, std::string& error);
-    static std::optional<InputScript> parse(const std::string& text, const std::string& name, std::string& error);
+    static std::optional<InputScript> parse(const std::string& text, const std::string& name,
+                                            std::string& error);
 };
 
 } // namespace sf

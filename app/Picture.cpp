@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -10,11 +11,19 @@ namespace sf {
 
 namespace {
 const PaletteColour kPalette[kPaletteSize] = {
-    {"Red", 'R', 0.90f, 0.22f, 0.21f},    {"Orange", 'O', 0.98f, 0.55f, 0.0f}, {"Yellow", 'Y', 0.99f, 0.85f, 0.21f},
-    {"Green", 'G', 0.26f, 0.63f, 0.28f},  {"Blue", 'B', 0.12f, 0.53f, 0.90f},  {"Purple", 'P', 0.56f, 0.27f, 0.68f},
+    {"Red", 'R', 0.90f, 0.22f, 0.21f},    {"Orange", 'O', 0.98f, 0.55f, 0.0f},
+    {"Yellow", 'Y', 0.99f, 0.85f, 0.21f}, {"Green", 'G', 0.26f, 0.63f, 0.28f},
+    {"Blue", 'B', 0.12f, 0.53f, 0.90f},   {"Purple", 'P', 0.56f, 0.27f, 0.68f},
     {"White", 'W', 0.96f, 0.96f, 0.96f},
 };
 const PaletteColour kGreyColour{"Grey", '-', 0.5f, 0.5f, 0.5f};
+
+// The decoder may fail without saying why: its reason is then null, or still the one an
+// earlier step left (`stale`). A message never takes a null string nor a reason not its own.
+std::string failureReason(const char* stale = nullptr) {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason && reason != stale ? reason : "damaged or unsupported file";
+}
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(),
@@ -22,46 +31,113 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }
 } // namespace
 
-const PaletteColour& paletteColour(int n) { return n >= 0 && n < kPaletteSize ? kPalette[n] : kGreyColour; }
+const PaletteColour& paletteColour(int n) {
+    return n >= 0 && n < kPaletteSize ? kPalette[n] : kGreyColour;
+}
 
-int Picture::count(int value) const { return static_cast<int>(std::count(cells.begin(), cells.end(), value)); }
-int Picture::pieces() const { return static_cast<int>(cells.size()) - count(kEmpty); }
+int Picture::count(int value) const {
+    return static_cast<int>(std::count(cells.begin(), cells.end(), value));
+}
+int Picture::pieces() const {
+    return static_cast<int>(cells.size()) - count(kEmpty);
+}
 
-std::optional<Picture> parseTextPicture(const std::string& text, const std::string& name, std::string& error) {
+namespace {
+
+std::string tooLarge(const std::string& name, const std::string& size) {
+    return name + ": the picture is " + size + "; a level picture is at most " +
+           std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) + " (one cell per piece)";
+}
+
+bool blank(const std::string& row) {
+    return row.find_first_not_of(" .#") == std::string::npos;
+}
+
+} // namespace
+
+std::optional<Picture> parseTextPicture(std::istream& in, const std::string& name, std::string& error) {
+    // Row by row, and no row longer than the limit is ever held: a huge file is refused
+    // at its first row too wide or its first row too many, before anything is allocated.
     std::vector<std::string> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == ';') continue;
-        rows.push_back(line);
+    std::vector<int> lineOf;     // the file's line number of each row, for messages
+    std::size_t blanksAfter = 0; // blank rows since the last row with a cell, kept only if one follows
+    int lineNumber = 0;
+    std::size_t bytesRead = 0;
+    for (bool more = true; more;) {
+        std::string row;
+        bool comment = false;
+        ++lineNumber;
+        for (int c; (c = in.get()) != '\n';) {
+            if (c == std::char_traits<char>::eof()) {
+                more = false;
+                break;
+            }
+            if (++bytesRead > kMaxPictureFileBytes) {
+                error = name + ": the file is longer than " + std::to_string(kMaxPictureFileBytes) +
+                        " bytes; a level picture is far smaller";
+                return std::nullopt;
+            }
+            if (row.empty() && c == ';') comment = true;
+            if (comment) continue;
+            row.push_back(static_cast<char>(c));
+            // One more than the limit, for a '\r' that ends the line.
+            if (row.size() > static_cast<std::size_t>(kMaxPictureSide) + 1) break;
+        }
+        if (!more && row.empty() && !comment) break; // the end of the last line
+        if (comment) continue;
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        if (row.size() > static_cast<std::size_t>(kMaxPictureSide)) {
+            error = tooLarge(name, "wider than " + std::to_string(kMaxPictureSide) + " cells (line " +
+                                       std::to_string(lineNumber) + ")");
+            return std::nullopt;
+        }
+        if (blank(row)) {
+            if (!rows.empty()) ++blanksAfter;
+            continue;
+        }
+        if (rows.size() + blanksAfter + 1 > static_cast<std::size_t>(kMaxPictureSide)) {
+            error = tooLarge(name, "taller than " + std::to_string(kMaxPictureSide) + " rows (line " +
+                                       std::to_string(lineNumber) + ")");
+            return std::nullopt;
+        }
+        for (; blanksAfter > 0; --blanksAfter) {
+            rows.emplace_back();
+            lineOf.push_back(0); // a blank row holds no character to report
+        }
+        rows.push_back(std::move(row));
+        lineOf.push_back(lineNumber);
     }
-    while (!rows.empty() && rows.back().find_first_not_of(" .#") == std::string::npos) rows.pop_back();
-    while (!rows.empty() && rows.front().find_first_not_of(" .#") == std::string::npos) rows.erase(rows.begin());
     Picture p;
     p.height = static_cast<int>(rows.size());
-    for (auto& r : rows) p.width = std::max(p.width, static_cast<int>(r.size()));
+    for (auto& r : rows)
+        p.width = std::max(p.width, static_cast<int>(r.size()));
     if (p.width == 0 || p.height == 0) {
         error = name + ": the picture has no piece";
         return std::nullopt;
     }
-    p.cells.assign(static_cast<std::size_t>(p.width * p.height), kEmpty);
+    p.cells.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), kEmpty);
     for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < static_cast<int>(rows[static_cast<std::size_t>(y)].size()); ++x) {
-            const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        const std::string& row = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+            const char c = row[static_cast<std::size_t>(x)];
             int v = kEmpty;
-            if (c == '-') v = kGrey;
+            if (c == '-')
+                v = kGrey;
             else if (c != '.' && c != ' ' && c != '#') {
                 for (int i = 0; i < kPaletteSize; ++i)
                     if (kPalette[i].letter == c) v = i;
                 if (v == kEmpty) {
-                    error = name + ": line " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) +
-                            ": unknown palette character '" + std::string(1, c) +
-                            "' (expected R, O, Y, G, B, P, W, '-', '.' or a space)";
+                    const std::string shown = std::isprint(static_cast<unsigned char>(c))
+                                                  ? "'" + std::string(1, c) + "'"
+                                                  : "byte " + std::to_string(static_cast<unsigned char>(c));
+                    error = name + ": line " + std::to_string(lineOf[static_cast<std::size_t>(y)]) +
+                            ", column " + std::to_string(x + 1) + ": unknown palette character " + shown +
+                            " (expected R, O, Y, G, B, P, W, '-', '.' or a space)";
                     return std::nullopt;
                 }
             }
-            p.cells[static_cast<std::size_t>(y * p.width + x)] = v;
+            p.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                    static_cast<std::size_t>(x)] = v;
         }
     }
     if (p.pieces() == 0) {
@@ -71,27 +147,47 @@ std::optional<Picture> parseTextPicture(const std::string& text, const std::stri
     return p;
 }
 
-std::optional<Picture> readPicture(const std::string& path, std::string& error) {
-    if (!endsWith(path, ".png")) {
-        std::ifstream in(path);
-        if (!in) {
-            error = path + ": cannot read the picture";
-            return std::nullopt;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return parseTextPicture(ss.str(), path, error);
-    }
-    int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        error = path + ": cannot read the picture as PNG (" + stbi_failure_reason() + ")";
+std::optional<Picture> parseTextPicture(const std::string& text, const std::string& name,
+                                        std::string& error) {
+    std::istringstream in(text);
+    return parseTextPicture(in, name, error);
+}
+
+std::optional<Picture> parsePngPicture(const std::string& bytes, const std::string& name,
+                                       std::string& error) {
+    if (bytes.size() > kMaxPictureFileBytes) {
+        error = name + ": the file is " + std::to_string(bytes.size()) +
+                " bytes; a level picture is at most " + std::to_string(kMaxPictureFileBytes) + " bytes";
         return std::nullopt;
     }
-    if (w > 256 || h > 256) {
+    const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    // The declared size first: a small file may declare a huge picture, and decoding it
+    // would allocate width x height x 4 bytes before the size could be refused.
+    int w = 0, h = 0, channels = 0;
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        error = name + ": cannot read the picture as PNG (the file does not start like one)";
+        return std::nullopt;
+    }
+    if (!stbi_info_from_memory(raw, length, &w, &h, &channels)) {
+        error = name + ": cannot read the picture as PNG (" + failureReason() + ")";
+        return std::nullopt;
+    }
+    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+        error = tooLarge(name, std::to_string(w) + "x" + std::to_string(h) + " pixels");
+        return std::nullopt;
+    }
+    // Reading the size tries other formats first, which leave reasons of their own.
+    const char* afterInfo = stbi_failure_reason();
+    unsigned char* data = stbi_load_from_memory(raw, length, &w, &h, &channels, 4);
+    if (!data) {
+        error = name + ": cannot read the picture as PNG (" + failureReason(afterInfo) + ")";
+        return std::nullopt;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide ||
+        h > kMaxPictureSide) { // the decoder's own word on the size
         stbi_image_free(data);
-        error = path + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) +
-                " pixels; a level picture is at most 256x256 (one pixel per piece)";
+        error = tooLarge(name, std::to_string(w) + "x" + std::to_string(h) + " pixels");
         return std::nullopt;
     }
     Picture p;
@@ -109,7 +205,8 @@ std::optional<Picture> readPicture(const std::string& path, std::string& error) 
         float bestD = (r - kGreyColour.r) * (r - kGreyColour.r) + (g - kGreyColour.g) * (g - kGreyColour.g) +
                       (b - kGreyColour.b) * (b - kGreyColour.b);
         for (int k = 0; k < kPaletteSize; ++k) {
-            const float d = (r - kPalette[k].r) * (r - kPalette[k].r) + (g - kPalette[k].g) * (g - kPalette[k].g) +
+            const float d = (r - kPalette[k].r) * (r - kPalette[k].r) +
+                            (g - kPalette[k].g) * (g - kPalette[k].g) +
                             (b - kPalette[k].b) * (b - kPalette[k].b);
             if (d < bestD) {
                 bestD = d;
@@ -120,10 +217,28 @@ std::optional<Picture> readPicture(const std::string& path, std::string& error) 
     }
     stbi_image_free(data);
     if (p.pieces() == 0) {
-        error = path + ": the picture has no piece (every pixel is transparent)";
+        error = name + ": the picture has no piece (every pixel is transparent)";
         return std::nullopt;
     }
     return p;
+}
+
+std::optional<Picture> readPicture(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the picture";
+        return std::nullopt;
+    }
+    if (!endsWith(path, ".png")) return parseTextPicture(in, path, error);
+    // Read no more than the limit allows, plus one byte to tell that the file is longer.
+    std::string bytes(kMaxPictureFileBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        error = path + ": cannot read the picture";
+        return std::nullopt;
+    }
+    return parsePngPicture(bytes, path, error);
 }
 
 } // namespace sf

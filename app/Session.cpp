@@ -80,7 +80,10 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
     return session;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    // The world's teardown still emits trace events that the autoplayer observes.
+    world_.reset();
+}
 
 bool Session::autoplayDone() const {
     return autoplayer_ && (autoplayer_->finished() || autoplayer_->gaveUp());
@@ -88,12 +91,12 @@ bool Session::autoplayDone() const {
 
 void Session::start() {
     World& world = *world_;
+    // The autoplayer sees the first load too: a run started at a level scene plays it.
+    if (autoplayer_)
+        world.trace().addSink([&world, p = autoplayer_.get()](const TraceEvent& e) { p->observe(world, e); });
     world.setBuild(build_);
     world.loadScene(settings_.scene.value_or(0));
     world.loadPending();
-    // The autoplayer follows the run from the first frame on; the first load is its start.
-    if (autoplayer_)
-        world.trace().addSink([&world, p = autoplayer_.get()](const TraceEvent& e) { p->observe(world, e); });
 }
 
 void Session::tick(double seconds, const std::optional<PointerSample>& device) {

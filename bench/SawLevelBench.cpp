@@ -42,11 +42,12 @@ std::unique_ptr<World> startLevel() {
 // Keeps a saw in the field: throws whenever one waits.
 void keepCutting(World& world) {
     static Ref<GManager> cached;
-    if (!cached) cached = world.findComponent<GManager>(); // the benchmark's own lookups stay out of the figures
+    if (!cached)
+        cached = world.findComponent<GManager>(); // the benchmark's own lookups stay out of the figures
     GManager* gm = cached.get();
     if (!gm) return;
     gm->setGameRunning(true);
-    if (!gm->isFlying && gm->currentSaw()) gm->ThrowTestere({0.4f, 0.0f, 0.0f});
+    if (!gm->sawFlying() && gm->currentSaw()) gm->ThrowTestere({0.4f, 0.0f, 0.0f});
 }
 
 // Runs the level until cut pieces are falling, the state both frame benchmarks measure.

@@ -4,9 +4,10 @@
 #include "economy/MoneyManager.h"
 #include "frame/Key.h"
 #include "platform/scene/Fields.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <cassert>
 
@@ -92,6 +93,10 @@ UpgradeSystemBaseManager::UpgradeButton UpgradeSystemBaseManager::upgradeButton(
                 upgrade4Image,
                 upgrade4MoneyImage};
     }
+}
+
+SceneObject* UpgradeSystemBaseManager::buttonObject(int number) {
+    return upgradeButton(number).object.get();
 }
 
 void UpgradeSystemBaseManager::onSceneStart() {
@@ -219,6 +224,21 @@ std::string UpgradeSystemBaseManager::moneyFormat() const {
 
 void UpgradeSystemBaseManager::Warn(const std::string& what) const {
     world().log().warning(object().path() + ": the upgrade panel: " + what);
+}
+
+void UpgradeSystemBaseManager::requirements(Requirements& r) const {
+    r.inScene<MoneyManager>();
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "Upgrade" + std::to_string(n);
+        // Buttons the panel does not show may be left out, as FindParts allows.
+        if (n > upgradeButtonCount && !transform().find(name)) continue;
+        r.component<Button>(name);
+        r.component<Image>(name);
+        r.component<Image>(name + "/Image");
+        r.component<Text>(name + "/Level");
+        r.component<Image>(name + "/Money");
+        r.component<Text>(name + "/MoneyAmount");
+    }
 }
 
 } // namespace sf

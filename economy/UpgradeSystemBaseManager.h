@@ -11,8 +11,8 @@
 // (Image). Buttons beyond upgradeButtonCount may be missing.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 
@@ -24,8 +24,9 @@ class SceneObject;
 class Text;
 
 class UpgradeSystemBaseManager : public Component {
-  public:
-    void describe(Fields& f) override; // upgradeButtonCount, the prices; SetUpgradeSystem
+public:
+    void describe(Fields& f) override;                 // upgradeButtonCount, the prices; SetUpgradeSystem
+    void requirements(Requirements& r) const override; // the buttons it shows and their parts
 
     // Virtual slots, in this order.
     // Scene start: InitObjects, SetUpgradeSystem, SetActiveUpgradeButtons.
@@ -49,33 +50,10 @@ class UpgradeSystemBaseManager : public Component {
     int upgrade4BeginMoney = 0;
     int upgrade4IncreasingMoneyAmountPerLevel = 0;
 
-    // Found at scene start under "Upgrade1" to "Upgrade4".
-    Ref<SceneObject> upgrade1Object;
-    Ref<Text> upgarede1LevelText;
-    Ref<Text> upgrade1MoneyText;
-    Ref<Button> upgrade1Button;
-    Ref<Image> upgrade1Image;
-    Ref<Image> upgrade1MoneyImage;
-    Ref<SceneObject> upgrade2Object;
-    Ref<Text> upgarede2LevelText;
-    Ref<Text> upgrade2MoneyText;
-    Ref<Button> upgrade2Button;
-    Ref<Image> upgrade2Image;
-    Ref<Image> upgrade2MoneyImage;
-    Ref<SceneObject> upgrade3Object;
-    Ref<Text> upgarede3LevelText;
-    Ref<Text> upgrade3MoneyText;
-    Ref<Button> upgrade3Button;
-    Ref<Image> upgrade3Image;
-    Ref<Image> upgrade3MoneyImage;
-    Ref<SceneObject> upgrade4Object;
-    Ref<Text> upgarede4LevelText;
-    Ref<Text> upgrade4MoneyText;
-    Ref<Button> upgrade4Button;
-    Ref<Image> upgrade4Image;
-    Ref<Image> upgrade4MoneyImage;
+    // The object of button `number` (1 to 4) as found at scene start; null when the scene has none.
+    SceneObject* buttonObject(int number);
 
-  protected:
+protected:
     // One button's parts, keys and prices, so that the four share one piece of code.
     struct UpgradeButton {
         int number; // 1 to 4
@@ -103,7 +81,33 @@ class UpgradeSystemBaseManager : public Component {
     std::string moneyFormat() const;
     void Warn(const std::string& what) const;
 
-  private:
+private:
+    // Found at scene start under "Upgrade1" to "Upgrade4".
+    Ref<SceneObject> upgrade1Object;
+    Ref<Text> upgarede1LevelText;
+    Ref<Text> upgrade1MoneyText;
+    Ref<Button> upgrade1Button;
+    Ref<Image> upgrade1Image;
+    Ref<Image> upgrade1MoneyImage;
+    Ref<SceneObject> upgrade2Object;
+    Ref<Text> upgarede2LevelText;
+    Ref<Text> upgrade2MoneyText;
+    Ref<Button> upgrade2Button;
+    Ref<Image> upgrade2Image;
+    Ref<Image> upgrade2MoneyImage;
+    Ref<SceneObject> upgrade3Object;
+    Ref<Text> upgarede3LevelText;
+    Ref<Text> upgrade3MoneyText;
+    Ref<Button> upgrade3Button;
+    Ref<Image> upgrade3Image;
+    Ref<Image> upgrade3MoneyImage;
+    Ref<SceneObject> upgrade4Object;
+    Ref<Text> upgarede4LevelText;
+    Ref<Text> upgrade4MoneyText;
+    Ref<Button> upgrade4Button;
+    Ref<Image> upgrade4Image;
+    Ref<Image> upgrade4MoneyImage;
+
     void FindParts(int number);
     void Recolour(int number);
 };

@@ -8,8 +8,8 @@
 #include "frame/UIManager.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <charconv>
 #include <optional>
@@ -109,11 +109,8 @@ void UpgradeSystemManager::Purchase(int number) {
     if (Text* levelLabel = b.levelText.get()) levelLabel->text = "LVL " + std::to_string(level);
     world().trace().emit("upgrade", {{"button", number}, {"level", level}, {"price", price}});
 
-    if (number <= 3) { // button 4 has no effect in play yet
-        if (auto* controller = world().findComponent<LevelController>())
-            controller->SetUpgrade(number - 1, true);
-        HapticManager::Haptic(HapticType::Selection);
-    }
+    if (auto* controller = world().findComponent<LevelController>()) controller->upgradeBought(number);
+    if (number <= 3) HapticManager::Haptic(HapticType::Selection); // button 4 is felt by nobody
     SetUpgradeSystem();
 }
 

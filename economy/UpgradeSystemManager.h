@@ -1,8 +1,8 @@
 // What the saw level's upgrade panel buttons do. A purchase on button n pays the price
 // through the wallet, raises the button's level and price, and tells the level controller
-// (buttons 1 to 3: capacity, size and income, as SetUpgrade(n - 1, true)); button 4 only
-// counts. Buttons 1 and 2 buy upgrades that last one level, so the panel resets them at
-// every scene start; buttons 3 and 4 keep their level and price.
+// (LevelController::upgradeBought), which gives the button its effect in play; buttons 1 to
+// 3 also give a selection haptic. Buttons 1 and 2 buy upgrades that last one level, so the
+// panel resets them at every scene start; buttons 3 and 4 keep their level and price.
 //
 // Each purchase is traced as "upgrade" with "button", the new "level" and the "price" paid.
 #pragma once
@@ -12,7 +12,7 @@
 namespace sf {
 
 class UpgradeSystemManager : public UpgradeSystemBaseManager {
-  public:
+public:
     void describe(Fields& f) override; // the base's, OnClickUpgrade1..4, CloseButtons
 
     // Scene start: resets buttons 1 and 2, runs the base's, subscribes CloseButtons to OnStart.
@@ -29,7 +29,7 @@ class UpgradeSystemManager : public UpgradeSystemBaseManager {
     // Subscribed to OnStart; the panel has nothing to do when the level starts.
     void CloseButtons();
 
-  private:
+private:
     void Purchase(int number);
 };
 

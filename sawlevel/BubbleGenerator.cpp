@@ -1,6 +1,7 @@
 #include "sawlevel/BubbleGenerator.h"
 
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
 
 namespace sf {
@@ -16,6 +17,10 @@ void BubbleGenerator::onSceneStart() {
         return;
     }
     body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * 2000.0f, ForceMode::Force);
+}
+
+void BubbleGenerator::requirements(Requirements& r) const {
+    r.component<RigidBody>("");
 }
 
 } // namespace sf

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "frame/LevelController.h"
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 #include <set>
 #include <string>
@@ -37,8 +37,12 @@ public:
     void setGameRunning(bool running) override { IsGameRunning = running; }
     int firstMoney() const override { return FirstMoney; }
 
-    // Upgrade `ind` ("upg" + ind); with IsUpg one more level is bought, otherwise only applied.
-    void SetUpgrade(int ind, bool IsUpg) override;
+    // The upgrade panel's buttons 1 to 3 buy the saw upgrades 0 to 2 (SawUpgrade); button 4
+    // has no effect in play.
+    void upgradeBought(int button) override;
+    // Upgrade `ind` ("upg" + ind, SawUpgrade); with IsUpg one more level is bought, otherwise
+    // only applied.
+    void SetUpgrade(int ind, bool IsUpg);
     // Throws the waiting saw towards `pos`; ignored unless a saw waits and the level runs.
     void ThrowTestere(const Vec3& pos);
     // The current saw has left the play area.
@@ -60,27 +64,40 @@ public:
     void Successs();
 
     PlayerTrigger* currentSaw() const;
+    // The current saw's object, waiting or flying; empty between saws.
+    Ref<SceneObject> currentSawObject() const { return CurrentTestere; }
+    bool gameRunning() const { return IsGameRunning; }
+    // The current saw has been thrown and has not yet left.
+    bool sawFlying() const { return isFlying; }
+    // The colour index the next saw gets.
+    const std::string& nextIndex() const { return index; }
+    // A saw's local scale is SawRules::scalePerSizeIndex x this.
+    float scaleIndex() const { return ScaleIndex; }
+    // Coins tossed by CoinAdded.
+    int coinsTossed() const { return coinCount; }
     // Reports a fault of the scene content once per level.
     void warnOnce(const std::string& key, const std::string& message);
 
+    // Set by the scene (describe); the upgrades raise the two capacities during a level.
     int MaxCorrectPieceCut = 0;   // capacity of each new saw
     int MaxInCorrectPieceCut = 0; // wrong-colour tolerance of each new saw
     int FirstMoney = 0;           // starting money, read by the wallet on first run
-    Ref<SceneObject> NextLevelButton;
     const Template* TestereTemplate = nullptr;
-    std::string index = "0"; // colour index of the next saw
-    float Speed = 200;       // throw speed given to each saw
-    float ScaleIndex = 1;    // a saw's local scale is 0.5 x ScaleIndex
-    bool IsGameRunning = false;
+    float Speed = 200; // throw speed given to each saw
     const Template* InCorrectVfx = nullptr;
     const PhysicMaterial* pieceMat = nullptr;
-    Ref<SceneObject> CurrentTestere;
-    bool isFlying = false;
     const Template* TrailRend = nullptr;
-    int coinCount = 0;
     int SuperIndex = -1; // -1: none; else the colour index of every later saw
 
 private:
+    Ref<SceneObject> NextLevelButton;
+    std::string index = "0"; // colour index of the next saw
+    float ScaleIndex = 1;
+    bool IsGameRunning = false;
+    Ref<SceneObject> CurrentTestere;
+    bool isFlying = false;
+    int coinCount = 0;
+
     CuttedPieceManager* field();
     void applyCapacities(PlayerTrigger& saw) const;
 

@@ -3,8 +3,9 @@
 #include "frame/HapticManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
-#include "platform/visual/Renderers.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
+#include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
 namespace sf {
@@ -60,6 +61,10 @@ void Grinder::onTriggerEnter(Collider& other) {
             coin.transform().setEulerAngles({-35, 90, 90});
         }
     }
+}
+
+void Grinder::requirements(Requirements& r) const {
+    r.inScene<GManager>();
 }
 
 } // namespace sf

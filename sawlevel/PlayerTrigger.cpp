@@ -1,18 +1,19 @@
 #include "sawlevel/PlayerTrigger.h"
 
 #include "frame/HapticManager.h"
-#include "platform/scene/Build.h"
-#include "platform/physics/Collider.h"
-#include "platform/scene/Fields.h"
-#include "platform/physics/Physics.h"
-#include "platform/visual/Renderers.h"
 #include "platform/motion/Spin.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/schedule/Scheduler.h"
+#include "platform/scene/Build.h"
+#include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/schedule/Scheduler.h"
+#include "platform/visual/Renderers.h"
 #include "sawlevel/CuttedPieceManager.h"
 #include "sawlevel/GManager.h"
+#include "sawlevel/SawRules.h"
 #include "sawlevel/TransformDoorDiamonds.h"
 
 #include <algorithm>
@@ -23,16 +24,14 @@ namespace sf {
 
 namespace {
 
-const Vec3 kPlayAreaCentre(0, 10, 0);
-constexpr float kPlayAreaRadius = 15;
 // DestroyBug's own wait after a first cut, used for a saw that never cuts at all.
 constexpr double kStuckSeconds = 8;
-constexpr float kReachPerScale = 1.3f; // reach radius per unit of the saw's local X scale
-constexpr float kSpeedUpLimit = 7;     // the speed-up rule stops at this speed on X or Y
-constexpr int kFewPieces = 6;          // fewer pieces left than this win the level
+constexpr int kFewPieces = 6; // fewer pieces left than this win the level
 constexpr const char* kColourParts[] = {"renk", "renk2"};
 
-MeshRenderer* rendererOf(Transform* t) { return t ? t->object().getComponent<MeshRenderer>() : nullptr; }
+MeshRenderer* rendererOf(Transform* t) {
+    return t ? t->object().getComponent<MeshRenderer>() : nullptr;
+}
 
 } // namespace
 
@@ -47,8 +46,10 @@ void PlayerTrigger::describe(Fields& f) {
 
 void PlayerTrigger::warnOnce(const std::string& key, const std::string& message) {
     // Per level through the controller, so that every new saw does not repeat it.
-    if (GManager* gm = _GManager.get()) gm->warnOnce(key, message);
-    else world().log().warning(message);
+    if (GManager* gm = _GManager.get())
+        gm->warnOnce(key, message);
+    else
+        world().log().warning(message);
 }
 
 void PlayerTrigger::onCreate() {
@@ -68,8 +69,22 @@ void PlayerTrigger::onSceneStart() {
     if (CuttedPieceManager* field = cpm.get()) objectHasRigid = field->HasRigid;
 }
 
+RigidBody* PlayerTrigger::body() const {
+    return rg.get();
+}
+
+void PlayerTrigger::setColour(const std::string& colourIndex) {
+    index = colourIndex;
+    TestereChange();
+}
+
+void PlayerTrigger::setCapacities(int capacity, int tolerance) {
+    MaxPieceToCutCapacity = capacity;
+    MaxIncorrectPieceToCut = tolerance;
+}
+
 int PlayerTrigger::GetSawChild() const {
-    const int level = world().store().getInt("upg0", 0);
+    const int level = world().store().getInt(upgradeKey(SawUpgrade::Capacity), 0);
     if (level < 2) return 0;
     if (level < 4) return 1;
     if (level < 6) return 2;
@@ -88,8 +103,8 @@ void PlayerTrigger::TestereChange() {
     const int tier = GetSawChild();
     Transform* model = transform().child(tier);
     if (!model) {
-        warnOnce("tier" + std::to_string(tier), object().path() + ": the saw has no tier model at child " +
-                                                    std::to_string(tier));
+        warnOnce("tier" + std::to_string(tier),
+                 object().path() + ": the saw has no tier model at child " + std::to_string(tier));
         return;
     }
     model->object().setActive(true);
@@ -99,15 +114,16 @@ void PlayerTrigger::TestereChange() {
     int colour = -1;
     if (!field || !CuttedPieceManager::parseIndex(index, colour) || colour < 0 ||
         static_cast<std::size_t>(colour) >= field->SawMaterialsIndexes.size()) {
-        warnOnce("palette:" + index, object().path() + ": SawMaterialsIndexes has no entry for colour index \"" + index +
+        warnOnce("palette:" + index, object().path() +
+                                         ": SawMaterialsIndexes has no entry for colour index \"" + index +
                                          "\"; the saw keeps its materials");
         return;
     }
     const std::string& entry = field->SawMaterialsIndexes[static_cast<std::size_t>(colour)];
     int palette = -1;
     if (!CuttedPieceManager::parseIndex(entry, palette) || palette < 0) {
-        warnOnce("palette:" + index, field->object().path() + ": SawMaterialsIndexes[" + index + "] \"" + entry +
-                                         "\" is not a palette number; the saw keeps its materials");
+        warnOnce("palette:" + index, field->object().path() + ": SawMaterialsIndexes[" + index + "] \"" +
+                                         entry + "\" is not a palette number; the saw keeps its materials");
         return;
     }
     SceneObject* library = SawMatManager.get();
@@ -115,8 +131,8 @@ void PlayerTrigger::TestereChange() {
     Transform* variant = libraryTier ? libraryTier->child(palette) : nullptr;
     if (!variant) {
         warnOnce("variant:" + std::to_string(tier) + ":" + entry,
-                 "the saw-material library (tag \"SawsMaterialsManager\") has no variant " + entry + " for tier " +
-                     std::to_string(tier) + "; the saw keeps its materials");
+                 "the saw-material library (tag \"SawsMaterialsManager\") has no variant " + entry +
+                     " for tier " + std::to_string(tier) + "; the saw keeps its materials");
         return;
     }
     for (const char* part : kColourParts) {
@@ -138,13 +154,14 @@ void PlayerTrigger::AddUpForce(const Vec3& dir) {
     if (!body) return;
     body->setConstraints(body->constraints() & ~unsigned(FreezePositionX));
     body->setConstraints(body->constraints() & ~unsigned(FreezePositionY));
-    body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * Speed * 200.0f, ForceMode::Force);
+    body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * Speed * SawRules::throwFactor,
+                   ForceMode::Force);
     thrownAt = world().time();
 }
 
 void PlayerTrigger::onPhysicsStep() {
     if (!_lock) FindVisibleTargets();
-    if (glm::distance(transform().position(), kPlayAreaCentre) >= kPlayAreaRadius) {
+    if (SawRules::outsidePlayArea(transform().position())) {
         world().trace().emit("saw_gone", {{"cut", PieceCount}, {"wrong", wrongPieceSon}});
         if (GManager* gm = _GManager.get()) gm->OldTestereGone();
         world().destroy(object());
@@ -163,7 +180,7 @@ void PlayerTrigger::onPhysicsStep() {
 
 void PlayerTrigger::FindVisibleTargets() {
     static const unsigned defaultLayer = Layers::mask({"Default"});
-    const float radius = kReachPerScale * transform().localScale().x;
+    const float radius = SawRules::reach(transform().localScale().x);
     world().physics().overlapSphere(transform().position(), radius, found_, defaultLayer);
     for (Collider* c : found_) {
         if (c->isDestroyed()) continue;
@@ -182,7 +199,7 @@ void PlayerTrigger::VeloHizlandir() {
     RigidBody* body = rg.get();
     if (!body) return;
     const Vec3 v = body->velocity();
-    if (std::abs(v.x) <= kSpeedUpLimit && std::abs(v.y) <= kSpeedUpLimit) body->setVelocity(v * 1.05f);
+    if (SawRules::speedsUp(v)) body->setVelocity(v * SawRules::speedUpFactor);
 }
 
 void PlayerTrigger::halt() {
@@ -197,7 +214,8 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     if (isWrongPiece) {
         ++wrongPieceSon;
         if (gm && gm->InCorrectVfx) {
-            SceneObject& vfx = world().instantiate(*gm->InCorrectVfx, piece.transform().position(), identityQuat());
+            SceneObject& vfx =
+                world().instantiate(*gm->InCorrectVfx, piece.transform().position(), identityQuat());
             world().destroy(vfx, 1);
         }
         if (wrongPieceSon > MaxIncorrectPieceToCut) return;
@@ -214,7 +232,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         }
     }
     if (!isWrongPiece)
-        if (RigidBody* body = rg.get()) body->setVelocity(body->velocity() * 0.5f);
+        if (RigidBody* body = rg.get()) body->setVelocity(body->velocity() * SawRules::cutSlowdown);
     if (PieceCount++ == 0) invoke("DestroyBug", 8);
 
     const int tier = GetSawChild();
@@ -226,7 +244,8 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         capacity = 1;
     }
     const float s = (-50.0f / static_cast<float>(capacity)) * static_cast<float>(PieceCount) + 151.0f;
-    if (SceneObject* blade = tierPart(tier, "testere")) world().scheduler().tweenScale(blade->transform(), Vec3(s), 0.05f);
+    if (SceneObject* blade = tierPart(tier, "testere"))
+        world().scheduler().tweenScale(blade->transform(), Vec3(s), 0.05f);
 
     if (PieceCount >= MaxPieceToCutCapacity && !_lock) {
         _lock = true; // full: this last piece stays
@@ -305,7 +324,8 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
         CuttedPieceManager* field = cpm.get();
         GManager* gm = _GManager.get();
         if (!colourDoor) {
-            warnOnce("door", o.path() + ": a \"RenkBubble\" needs a TransformDoorDiamonds on its grandparent");
+            warnOnce("door",
+                     o.path() + ": a \"RenkBubble\" needs a TransformDoorDiamonds on its grandparent");
             return;
         }
         if (!field || !gm) return;

@@ -15,9 +15,9 @@
 // per palette number carrying "renk", "renk2" and "testere" with the materials to copy.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +51,16 @@ public:
     void PieceTriggered(SceneObject& piece, bool isWrongPiece);
     // Tier 0 to 3 from "upg0".
     int GetSawChild() const;
+    // Takes colour index `colourIndex` and shows its colours.
+    void setColour(const std::string& colourIndex);
+    // The capacity it stops at and the wrong pieces it cuts before it stops cutting them.
+    void setCapacities(int capacity, int tolerance);
+    int capacity() const { return MaxPieceToCutCapacity; }
+    int tolerance() const { return MaxIncorrectPieceToCut; }
+    // Pieces cut so far, tolerated wrong ones included.
+    int piecesCut() const { return PieceCount; }
+    // Its rigid body, or null.
+    RigidBody* body() const;
     // Fewer than 6 active objects tagged "piece".
     bool CheckPiecesOver() const;
     // The sweep at the end of a level: even list positions cut, odd ones hidden and paid.
@@ -58,8 +68,19 @@ public:
     void KillTestere();
     void DestroyBug();
 
+    // Set by the scene, and by the level controller for each saw it makes.
     std::string index = "0"; // colour index; a piece matches when its parent bears this name
     float Speed = 10;
+
+private:
+    void FindVisibleTargets();
+    void VeloHizlandir();
+    // Stops the saw where it is and shows its "vfx".
+    void halt();
+    // Tier model `tier`'s child `name`, or null.
+    SceneObject* tierPart(int tier, const char* name) const;
+    void warnOnce(const std::string& key, const std::string& message);
+
     int PieceCount = 0; // pieces cut, tolerated wrong ones included
     int MaxPieceToCutCapacity = 0;
     int MaxIncorrectPieceToCut = 0;
@@ -73,16 +94,6 @@ public:
     int wrongPieceSon = 0;
     // Game time of the throw; -1 before it and once the stuck-saw guard has fired.
     double thrownAt = -1;
-
-private:
-    void FindVisibleTargets();
-    void VeloHizlandir();
-    // Stops the saw where it is and shows its "vfx".
-    void halt();
-    // Tier model `tier`'s child `name`, or null.
-    SceneObject* tierPart(int tier, const char* name) const;
-    void warnOnce(const std::string& key, const std::string& message);
-
     std::vector<Collider*> found_; // the reach test's buffer, kept so that a step allocates nothing
 };
 

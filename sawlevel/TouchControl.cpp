@@ -1,6 +1,7 @@
 #include "sawlevel/TouchControl.h"
 
 #include "platform/scene/Camera.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
@@ -17,8 +18,7 @@ void TouchControl::onFrame() {
     if (input.pointerDown() && !input.pointerOverUi()) CheckTouch(input.pointerPosition());
 }
 
-void TouchControl::CheckTouch(Vec2) {
-    const Vec2 p = world().input().pointerPosition();
+void TouchControl::CheckTouch(Vec2 pos) {
     Camera* cam = world().mainCamera();
     if (!cam) {
         if (!warnedNoCamera_)
@@ -32,7 +32,11 @@ void TouchControl::CheckTouch(Vec2) {
     if (!controller) return; // reported at scene start
     // The depth of the camera's own Z puts the point on the plane Z = 0 for a camera looking along +Z.
     const float z = cam->transform().position().z;
-    controller->ThrowTestere(cam->screenToWorldPoint({p.x, p.y, -z}));
+    controller->ThrowTestere(cam->screenToWorldPoint({pos.x, pos.y, -z}));
+}
+
+void TouchControl::requirements(Requirements& r) const {
+    r.inScene<GManager>();
 }
 
 } // namespace sf

@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "platform/scene/World.h"
-#include "platform/services/Services.h"
+#include "platform/services/Haptics.h"
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
 

@@ -3,6 +3,7 @@
 // has been destroyed (destruction requested), so no reference ever dangles.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -40,22 +41,25 @@ private:
 };
 
 // Weak reference to a SceneObject or a Component (of type T or derived).
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : id_(target ? static_cast<Base<T>*>(target)->handleId() : HandleId{}) {}
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const {
         void* p = Handles::resolve(id_);
         return p ? static_cast<T*>(static_cast<Base<T>*>(p)) : nullptr;
     }
     T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Only on a live handle: test it (or use get()) where the target may have gone.
+    T& operator*() const {
+        T* p = get();
+        assert(p && "dereferencing a Ref whose target is absent or destroyed");
+        return *p;
+    }
     explicit operator bool() const { return get() != nullptr; }
     // True when the handle was set and its target has gone since.
     bool expired() const { return id_ && !get(); }

@@ -1,78 +1,179 @@
 #include "platform/core/Json.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 namespace sf {
 
 namespace {
 
-// Follows the parser's events to name the place of a repeated key; nlohmann keeps the last
-// value of a repeated key without a word, which would hide a designer's slip.
-class RepeatedKeys {
+std::string shortened(const std::string& text, std::size_t most) {
+    return text.size() <= most ? text : text.substr(0, most - 3) + "...";
+}
+
+// Builds the document from the parser's events, refusing on the way what the plain parser
+// would take in silence or choke on: a repeated key (nlohmann keeps its last value without a
+// word, which would hide a designer's slip), nesting deeper than kMaxJsonDepth (every
+// recursive walk of the tree, copying and quoting included, would overflow the stack on a
+// deep enough file), and a number beyond double range (reported by the parser as an
+// exception without a place). Keys are checked against a hash set and appended without the
+// ordered map's linear search, so a huge object reads in linear time.
+class DocumentBuilder {
 public:
-    bool onEvent(Json::parse_event_t event, const Json& parsed) {
-        using E = Json::parse_event_t;
-        switch (event) {
-        case E::object_start: enterElement(); stack_.push_back({true, {}, {}, -1}); break;
-        case E::array_start: enterElement(); stack_.push_back({false, {}, {}, -1}); break;
-        case E::object_end:
-        case E::array_end:
-            if (!stack_.empty()) stack_.pop_back();
-            break;
-        case E::key: {
-            Frame& top = stack_.back();
-            top.key = parsed.get<std::string>();
-            for (const std::string& k : top.keys)
-                if (k == top.key) {
-                    const std::string where = placeOfTop();
-                    repeats.push_back((where.empty() ? "" : where + ": ") + "the key \"" + top.key +
-                                      "\" appears twice");
-                    return true;
-                }
-            top.keys.push_back(top.key);
-            break;
+    DocumentBuilder(Json& root, const std::string& text, const std::string& file,
+                    std::vector<std::string>& errors)
+        : root_(root), text_(text), file_(file), errors_(errors) {}
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool v) { return value(v); }
+    bool number_integer(Json::number_integer_t v) { return value(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return value(v); }
+    bool string(std::string& v) { return value(std::move(v)); }
+    bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::object(), true); }
+    bool start_array(std::size_t) { return open(Json::array(), false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& k) {
+        Frame& top = stack_.back();
+        if (!top.keys.insert(k).second) {
+            const std::string where = place(stack_.size() - 1);
+            repeats_.push_back(file_ + ": " + (where.empty() ? "" : where + ": ") + "the key \"" + k +
+                               "\" appears twice");
+            top.key = k;
+            top.slot = &discarded_.emplace_back(); // parsed, then dropped: only the first value counts
+            return true;
         }
-        case E::value: enterElement(); break;
-        }
+        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(
+            top.json->get_ref<Json::object_t&>());
+        entries.emplace_back(k, nullptr);
+        top.key = std::move(k);
+        top.slot = &entries.back().second;
         return true;
     }
-    std::vector<std::string> repeats;
+
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string& token, const Exception& e) {
+        if (e.id == 406) { // a number beyond double range
+            std::string where = place(stack_.size(), true);
+            errors_.push_back(file_ + ": " + lineAndColumn(byte - token.size()) + ": " +
+                              (where.empty() ? "" : where + ": ") + "the number " + shortened(token, 40) +
+                              " is out of range (expected a number within about 1.8e308)");
+            return false;
+        }
+        // The parser's message reads "[json.exception...] parse error at line L, column C: what";
+        // what it last read may be a whole long token, so the line keeps only its start.
+        // (Plain string search: a regular expression recursed once per character of it.)
+        const std::string message = e.what();
+        const std::size_t at = message.find(" at line ");
+        const std::size_t colon = at == std::string::npos ? at : message.find(": ", at);
+        if (colon != std::string::npos)
+            errors_.push_back(file_ + ": " + message.substr(at + 4, colon - at - 4) + ": " +
+                              shortened(message.substr(colon + 2), 160));
+        else
+            errors_.push_back(file_ + ": " + lineAndColumn(byte) + ": " + shortened(message, 160));
+        return false;
+    }
+
+    // The repeated keys, once the whole file has been read.
+    const std::vector<std::string>& repeats() const { return repeats_; }
 
 private:
     struct Frame {
+        Json* json;
         bool object;
-        std::vector<std::string> keys;
+        std::unordered_set<std::string> keys;
         std::string key;
-        long index;
+        Json* slot = nullptr; // where the next value of an object goes
+        long index = -1;
     };
-    void enterElement() {
-        if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
+
+    // Where the next value goes: the root, the end of a list, or the slot of the last key.
+    Json* target() {
+        if (stack_.empty()) return &root_;
+        Frame& top = stack_.back();
+        if (top.object) return top.slot;
+        ++top.index;
+        auto& items = top.json->get_ref<Json::array_t&>();
+        items.emplace_back();
+        return &items.back();
     }
-    // The place of the object that holds the key being read.
-    std::string placeOfTop() const {
-        std::string out;
-        for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
+    template <class V> bool value(V&& v) {
+        *target() = Json(std::forward<V>(v));
+        return true;
+    }
+    bool open(Json empty, bool object) {
+        if (stack_.size() >= kMaxJsonDepth) {
+            errors_.push_back(file_ + ": " + place(stack_.size(), true) +
+                              ": lists and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
+                              " levels (at most " + std::to_string(kMaxJsonDepth) + " are allowed)");
+            return false;
+        }
+        Json* at = target();
+        *at = std::move(empty);
+        stack_.push_back({at, object, {}, {}, nullptr, -1});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+    // The keys and list positions of the first `frames` containers; with `next`, the place
+    // of the value about to be read in the innermost one (its index not yet counted).
+    std::string place(std::size_t frames, bool next = false) const {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < frames && i < stack_.size(); ++i) {
             const Frame& f = stack_[i];
-            if (f.object) out += (out.empty() ? "" : ".") + f.key;
-            else out += "[" + std::to_string(f.index) + "]";
+            const bool last = i + 1 == stack_.size();
+            if (f.object)
+                parts.push_back(f.key);
+            else
+                parts.push_back("[" + std::to_string(f.index + (next && last ? 1 : 0)) + "]");
+        }
+        // A place as deep as the limit would fill a screen: its head and its tail tell enough.
+        if (parts.size() > 12)
+            parts.erase(parts.begin() + 6, parts.end() - 4), parts.insert(parts.begin() + 6, "...");
+        std::string out;
+        for (const std::string& p : parts) {
+            const bool joined = out.empty() || p.front() == '[' || p == "..." || out.back() == '.';
+            out += (joined ? "" : ".") + p;
         }
         return out;
     }
+    std::string lineAndColumn(std::size_t byte) const {
+        byte = std::min(byte, text_.size());
+        const std::size_t lines = static_cast<std::size_t>(
+            std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
+        const std::size_t lineStart = lines == 0 ? 0 : text_.rfind('\n', byte - 1) + 1;
+        return "line " + std::to_string(lines + 1) + ", column " + std::to_string(byte - lineStart + 1);
+    }
+
+    Json& root_;
+    const std::string& text_;
+    const std::string& file_;
+    std::vector<std::string>& errors_;
     std::vector<Frame> stack_;
+    std::deque<Json> discarded_;
+    std::vector<std::string> repeats_;
 };
 
 constexpr std::size_t kLineWidth = 100;
 
-std::string scalarText(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string scalarText(const Json& v) {
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // The value on one line, with a space after each comma and colon, as people write JSON.
 std::string oneLine(const Json& v) {
@@ -86,7 +187,8 @@ std::string oneLine(const Json& v) {
     if (v.is_array()) {
         if (v.empty()) return "[]";
         std::string out = "[";
-        for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + oneLine(v[i]);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? ", " : "") + oneLine(v[i]);
         return out + "]";
     }
     return scalarText(v);
@@ -125,24 +227,13 @@ void format(const Json& v, std::size_t indent, std::size_t used, bool top, std::
 
 } // namespace
 
-std::optional<Json> parseJson(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
-    RepeatedKeys repeated;
+std::optional<Json> parseJson(const std::string& text, const std::string& file,
+                              std::vector<std::string>& errors) {
     Json doc;
-    try {
-        doc = Json::parse(
-            text, [&](int, Json::parse_event_t event, Json& parsed) { return repeated.onEvent(event, parsed); });
-    } catch (const Json::parse_error& e) {
-        // The parser's message reads "[json.exception...] parse error at line L, column C: what".
-        static const std::regex shape(R"(line (\d+), column (\d+): (.*)$)");
-        std::cmatch m;
-        if (std::regex_search(e.what(), m, shape))
-            errors.push_back(file + ": line " + m[1].str() + ", column " + m[2].str() + ": " + m[3].str());
-        else
-            errors.push_back(file + ": byte " + std::to_string(e.byte) + ": " + e.what());
-        return std::nullopt;
-    }
-    if (!repeated.repeats.empty()) {
-        for (const std::string& r : repeated.repeats) errors.push_back(file + ": " + r);
+    DocumentBuilder builder(doc, text, file, errors);
+    if (!Json::sax_parse(text, &builder)) return std::nullopt;
+    if (!builder.repeats().empty()) {
+        errors.insert(errors.end(), builder.repeats().begin(), builder.repeats().end());
         return std::nullopt;
     }
     return doc;
@@ -195,7 +286,8 @@ bool writeJsonFile(const std::string& path, const Json& value, std::vector<std::
 }
 
 Json jsonNumber(float value) {
-    if (!std::isfinite(value)) return Json(static_cast<double>(value)); // written as null; never a designer's value
+    if (!std::isfinite(value))
+        return Json(static_cast<double>(value)); // written as null; never a designer's value
     if (value == std::trunc(value) && std::fabs(value) < 1e15f) return Json(static_cast<std::int64_t>(value));
     char buf[32];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);

@@ -15,7 +15,12 @@ namespace sf {
 
 using Json = nlohmann::ordered_json;
 
+// How deep lists and objects may nest in a file that is read; deeper input is refused while
+// it is parsed, before any tree is built.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
 // Parses `path`; on failure appends one line per problem to `errors` ("file: line L, column C: ...").
+// Repeated keys, nesting deeper than kMaxJsonDepth and numbers beyond double range are errors.
 std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors);
 std::optional<Json> parseJson(const std::string& text, const std::string& fileForErrors,
                               std::vector<std::string>& errors);

@@ -1,10 +1,16 @@
 #include "platform/files/SceneFile.h"
 
-#include "platform/scene/Registry.h"
 #include "platform/files/SceneFileBuilder.h"
+#include "platform/files/SceneFileFields.h"
 #include "platform/files/SceneFileParser.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/WorldBounds.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/Requirements.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <algorithm>
 #include <set>
 
 namespace sf {
@@ -31,6 +37,99 @@ void dropRepeats(std::vector<std::string>& errors, std::size_t from) {
     errors = std::move(kept);
 }
 
+std::string vecText(const Vec3& v) {
+    return quoteJson(Json::array({jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)}));
+}
+
+std::string bound(float b) {
+    return quoteJson(jsonNumber(b));
+}
+
+// What physics would be handed once the tree is placed: each collider's world position and its
+// extents after the lossy scale of everything above it, held to the world's bounds. The files'
+// own values were held to the bounds as they were read; this catches what nesting multiplies.
+void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<std::string>& errors) {
+    using namespace worldBounds;
+    World::visitTree(root, [&](SceneObject& o) {
+        const Collider* collider = nullptr;
+        for (auto& c : o.components())
+            if ((collider = dynamic_cast<const Collider*>(c.get()))) break;
+        if (!collider) return;
+        const Vec3 position = o.transform().position();
+        const Vec3 scale = glm::abs(o.transform().lossyScale());
+        const std::string at = file + ": " + o.path() + ": ";
+        if (!within(position, kMaxCoordinate)) {
+            errors.push_back(at + "its collider stands at " + vecText(position) +
+                             " in the world; expected each axis within ±" + bound(kMaxCoordinate) + " m");
+            return;
+        }
+        const ColliderShape shape = collider->shape();
+        const float widest = std::max({scale.x, scale.y, scale.z});
+        std::string what;
+        if (shape.kind == ColliderShape::Box) {
+            if (!within(shape.size * scale, kMaxExtent))
+                what = "a size of " + vecText(shape.size * scale) + " m";
+        } else if (!within(shape.radius * widest, kMaxExtent))
+            what = "a radius of " + bound(shape.radius * widest) + " m";
+        else if (shape.kind == ColliderShape::Capsule && !within(shape.height * widest, kMaxExtent))
+            what = "a height of " + bound(shape.height * widest) + " m";
+        if (what.empty() && !within(collider->center() * scale, kMaxCoordinate))
+            what = "a center offset of " + vecText(collider->center() * scale) + " m";
+        if (!what.empty())
+            errors.push_back(at + collider->typeName() + ": " + what +
+                             " after scaling; expected sizes, radii and heights within " + bound(kMaxExtent) +
+                             " m");
+    });
+}
+
+// What the components of a built scene declare they will look up at run time.
+void checkRequirements(const std::string& file, const std::vector<SceneObject*>& roots,
+                       const Registry& registry, std::vector<std::string>& errors) {
+    auto anywhere = [&](const std::function<bool(const SceneObject&)>& holds) {
+        bool found = false;
+        for (SceneObject* root : roots)
+            if (!found) World::visitTree(*root, [&](SceneObject& o) { found = found || holds(o); });
+        return found;
+    };
+    for (SceneObject* root : roots)
+        World::visitTree(*root, [&](SceneObject& o) {
+            for (auto& c : o.components()) {
+                Requirements r;
+                c->requirements(r);
+                const std::string who =
+                    c->typeName().empty() ? typeLabel(registry, typeid(*c)) : c->typeName();
+                for (const Requirements::Need& need : r.needs()) {
+                    std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
+                    if (!wanted.empty())
+                        wanted = (std::string("AEIOU").find(wanted[0]) != std::string::npos ? "an " : "a ") +
+                                 wanted;
+                    auto fail = [&](const std::string& what) {
+                        errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
+                    };
+                    if (need.where == Requirements::Where::InScene) {
+                        if (!anywhere(need.holds)) fail(wanted + " somewhere in the scene");
+                        continue;
+                    }
+                    const SceneObject* at = &o;
+                    for (std::size_t start = 0; at && start < need.path.size();) {
+                        const std::size_t slash = std::min(need.path.find('/', start), need.path.size());
+                        Transform* t =
+                            at->transform().find(std::string_view(need.path).substr(start, slash - start));
+                        at = t ? &t->object() : nullptr;
+                        start = slash + 1;
+                    }
+                    const std::string place =
+                        need.path.empty() ? "on its object" : "on its child \"" + need.path + "\"";
+                    if (!at)
+                        fail("a child \"" + need.path + "\"" + (need.type ? " with " + wanted : ""));
+                    else if (need.holds && !need.holds(*at))
+                        fail(wanted + " " + place +
+                             (need.where == Requirements::Where::OnOrBelow ? " or below it" : ""));
+                }
+            }
+        });
+}
+
 } // namespace
 
 std::string FileBuild::sceneName(int index) const {
@@ -43,7 +142,8 @@ void FileBuild::buildScene(int index, World& world) const {
     std::vector<std::string> errors;
     SceneBuilder(world, *content_, errors).buildScene(content_->scenes[static_cast<std::size_t>(index)]);
     // The dry run at load saw the same specs; a line here shows a fault of ours, not of the file.
-    for (const std::string& e : errors) world.log().warning(e);
+    for (const std::string& e : errors)
+        world.log().warning(e);
 }
 
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
@@ -61,26 +161,36 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {
-            if (std::optional<Json> doc = parser.readListed(e)) content->scenes.push_back(parser.readScene(e.file, *doc));
-            else content->scenes.push_back(SceneSpec{e.file, "", {}, true});
+            if (std::optional<Json> doc = parser.readListed(e))
+                content->scenes.push_back(parser.readScene(e.file, *doc));
+            else
+                content->scenes.push_back(SceneSpec{e.file, "", {}, true});
         }
     return content;
 }
 
-void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check) {
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check,
+            std::vector<std::string>* warnings) {
     {
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
-            if (!t->broken && !usesBroken(t->root)) SceneBuilder(scratch, content, errors).buildTemplate(*t);
+            if (!t->broken && !usesBroken(t->root)) {
+                checkWorldBounds(t->file, SceneBuilder(scratch, content, errors).buildTemplate(*t), errors);
+            }
     }
     for (const SceneSpec& scene : content.scenes) {
         if (scene.broken) continue;
         bool sound = true;
-        for (const ObjectSpec& o : scene.objects) sound = sound && !usesBroken(o);
+        for (const ObjectSpec& o : scene.objects)
+            sound = sound && !usesBroken(o);
         if (!sound) continue;
         World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
-        SceneBuilder(scratch, content, errors).buildScene(scene);
-        if (check) check(scene.file, scratch, errors);
+        const std::vector<SceneObject*> roots = SceneBuilder(scratch, content, errors).buildScene(scene);
+        for (SceneObject* root : roots)
+            checkWorldBounds(scene.file, *root, errors);
+        checkRequirements(scene.file, roots, content.registry, errors);
+        std::vector<std::string> ignored;
+        if (check) check(scene.file, scratch, errors, warnings ? *warnings : ignored);
     }
 }
 
@@ -99,7 +209,7 @@ CheckReport checkBuild(const std::string& buildFile, const Registry& registry, c
     CheckReport report;
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, report.errors);
     if (!content) return report;
-    dryRun(*content, report.errors, check);
+    dryRun(*content, report.errors, check, &report.warnings);
     dropRepeats(report.errors, 0);
     report.sceneCount = static_cast<int>(content->scenes.size());
     report.templateCount = static_cast<int>(content->templates.size());

@@ -6,8 +6,8 @@
 // World::loadPending calls buildScene, World::instantiate clones its templates.
 #pragma once
 
-#include "platform/scene/Build.h"
 #include "platform/files/SceneFileModel.h"
+#include "platform/scene/Build.h"
 
 #include <functional>
 #include <memory>
@@ -21,9 +21,12 @@ class Registry;
 class World;
 
 // A check of the game's own on a scene the dry run has just built (its objects exist, no
-// lifecycle has run): it appends one line per problem. The engine cannot know the game's
-// contracts, so the game hands them in here instead of building every scene a second time.
-using BuiltSceneCheck = std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors)>;
+// lifecycle has run): it appends one line per problem to `errors`, and one line per doubtful
+// but playable thing to `warnings`. The engine cannot know the game's contracts, so the game
+// hands them in here instead of building every scene a second time.
+using BuiltSceneCheck =
+    std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors,
+                       std::vector<std::string>& warnings)>;
 
 class FileBuild : public Build {
 public:
@@ -36,11 +39,15 @@ public:
     void buildScene(int index, World& world) const override;
 
     const std::string& buildFile() const { return content_->buildFile; }
-    const std::string& sceneFile(int index) const { return content_->scenes.at(static_cast<std::size_t>(index)).file; }
+    const std::string& sceneFile(int index) const {
+        return content_->scenes.at(static_cast<std::size_t>(index)).file;
+    }
     const Template* findTemplate(std::string_view name) const { return content_->findTemplate(name); }
     const Material* findMaterial(std::string_view name) const { return content_->findMaterial(name); }
     const Sprite* findSprite(std::string_view name) const { return content_->findSprite(name); }
-    const PhysicMaterial* findPhysicMaterial(std::string_view name) const { return content_->findPhysicMaterial(name); }
+    const PhysicMaterial* findPhysicMaterial(std::string_view name) const {
+        return content_->findPhysicMaterial(name);
+    }
     // Layer names: the engine's and those the build file names.
     const LayerNames& layers() const { return content_->layers; }
     const BuildContent& content() const { return *content_; }
@@ -52,13 +59,15 @@ private:
 // Loads and checks a build. Null when anything is wrong, with one line per error appended to
 // `errors` ("file: place: what was expected"); all the errors, not only the first. A build
 // that loads gives its layer names to Layers.
-[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
+[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile,
+                                                         const Registry& registry,
                                                          std::vector<std::string>& errors,
                                                          const BuiltSceneCheck& check = {});
 
 // `sawfield check`: the errors of loadBuild, and how much the build list names.
 struct CheckReport {
     std::vector<std::string> errors;
+    std::vector<std::string> warnings; // playable, but probably not what the designer meant
     int sceneCount = 0;
     int templateCount = 0;
     bool ok() const { return errors.empty(); }
@@ -71,7 +80,10 @@ struct CheckReport {
 // build file itself cannot be read.
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
                                                std::vector<std::string>& errors, bool withScenes = true);
-// Builds every sound template and scene in scratch worlds and appends what goes wrong.
-void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {});
+// Builds every sound template and scene in scratch worlds and appends what goes wrong: the
+// files' own errors, values beyond the world's bounds, what components declare they will look
+// up (Component::requirements) and the game's `check`; its warnings go to `warnings` when given.
+void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {},
+            std::vector<std::string>* warnings = nullptr);
 
 } // namespace sf

@@ -6,9 +6,9 @@
 // reverse for bake: every described field as the JSON that the reader accepts.
 #pragma once
 
-#include "platform/scene/Fields.h"
 #include "platform/core/Json.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Fields.h"
 
 #include <functional>
 #include <map>
@@ -57,7 +57,8 @@ class FieldReader : public Fields {
 public:
     // `place` is where the fields object sits ("objects[4].components[1].fields").
     FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
-                const BuildContent& content, std::vector<std::string>& errors, std::vector<PendingRef>& pending);
+                const BuildContent& content, std::vector<std::string>& errors,
+                std::vector<PendingRef>& pending);
     // Reports every key of the fields object that the component did not describe.
     void finish();
 
@@ -80,6 +81,7 @@ public:
     void field(std::string_view name, const PhysicMaterial*& value) override;
     void choice(std::string_view name, std::string& value, const std::vector<std::string>& names) override;
     void field(std::string_view name, std::vector<SceneCall>& value) override;
+    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;
@@ -134,6 +136,7 @@ public:
     void field(std::string_view name, const Sprite*& value) override;
     void field(std::string_view name, const PhysicMaterial*& value) override;
     void field(std::string_view name, std::vector<SceneCall>& value) override;
+    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;

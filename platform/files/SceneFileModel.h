@@ -5,11 +5,11 @@
 // scene objects; FileBuild (SceneFile.h) owns them for as long as the game runs.
 #pragma once
 
+#include "platform/core/Json.h"
+#include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/Component.h"
-#include "platform/core/Json.h"
-#include "platform/core/Math.h"
 #include "platform/scene/Registry.h"
 
 #include <map>
@@ -87,6 +87,7 @@ public:
     std::string file;
     ObjectSpec root;
     bool broken = false; // its file had errors, or it is part of a cycle
+    int depth = 1;       // levels of its tree with the instances in it expanded
 
 private:
     const BuildContent* content_;
@@ -106,6 +107,10 @@ public:
 private:
     std::map<int, std::string> defined_;
 };
+
+// How deep objects may nest in a scene or a template, template instances expanded; deeper
+// trees are refused when the files are read, before anything recursive walks them.
+inline constexpr int kMaxObjectDepth = 64;
 
 // Everything a build file brought in, owned by the build.
 struct BuildContent {

@@ -1,6 +1,7 @@
 #include "platform/files/SceneFileParser.h"
 
 #include "platform/files/SceneFileFields.h"
+#include "platform/physics/WorldBounds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,14 +12,22 @@ namespace sf {
 
 namespace {
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Euler angles beyond this lose every degree of precision in a float.
+constexpr float kMaxEulerDegrees = 1.0e6f;
 
-std::string got(const char* expected, const Json& v) { return std::string("expected ") + expected + ", got " + quoteJson(v); }
+std::string inQuotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+std::string got(const char* expected, const Json& v) {
+    return std::string("expected ") + expected + ", got " + quoteJson(v);
+}
 
 // Edit distance ignoring case, for "did you mean" on misspelt type names.
 std::size_t distance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -48,16 +57,34 @@ std::string suggestion(std::string_view wrong, const std::vector<std::string>& k
 template <class Fail>
 void onlyKeys(const Json& j, std::initializer_list<const char*> allowed, const char* what, Fail fail) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; })) continue;
+        if (std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; }))
+            continue;
         std::string list;
-        for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        for (const char* a : allowed)
+            list += (list.empty() ? "" : ", ") + std::string(a);
         fail(it.key(), std::string("unknown key (") + what + " has " + list + ")");
     }
 }
 
-std::string joined(const std::string& buildFile, const std::string& relative) {
-    const std::filesystem::path dir = std::filesystem::path(buildFile).parent_path();
-    return (dir / relative).lexically_normal().string();
+namespace fs = std::filesystem;
+
+// The folder that every file a build names must stay in: the nearest folder at or above the
+// build file's own that holds the marker file, else the build file's folder alone.
+fs::path contentTreeOf(const std::string& buildFile) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(fs::path(buildFile), ec).lexically_normal().parent_path();
+    const fs::path own = dir;
+    for (;;) {
+        if (fs::is_regular_file(dir / kContentRootMarker, ec)) return dir;
+        if (!dir.has_relative_path()) return own; // reached the filesystem's root
+        dir = dir.parent_path();
+    }
+}
+
+// Whether `path` (absolute, normalised) lies inside `tree`.
+bool inside(const fs::path& path, const fs::path& tree) {
+    const fs::path rel = path.lexically_relative(tree);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
 } // namespace
@@ -66,11 +93,42 @@ void SceneFileParser::fail(const std::string& file, const std::string& place, co
     errors_.push_back(errorLine(file, place, what));
 }
 
+std::optional<std::string> SceneFileParser::filePath(const std::string& file, const std::string& place,
+                                                     const Json& v) {
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        fail(file, place, got("a file path", v));
+        return std::nullopt;
+    }
+    const std::string text = v.get<std::string>();
+    if (text.find('\0') != std::string::npos) {
+        fail(file, place, "a file path may not hold a NUL byte, got " + quoteJson(v));
+        return std::nullopt;
+    }
+    const fs::path relative(text);
+    if (relative.has_root_path()) {
+        fail(file, place,
+             "expected a path relative to the file's folder, got the absolute path " + quoteJson(v));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path base = fs::path(file).parent_path();
+    const fs::path absolute =
+        ((base.empty() ? fs::current_path(ec) : fs::absolute(base, ec)) / relative).lexically_normal();
+    if (!inside(absolute, contentTree_)) {
+        fail(file, place,
+             "the path " + quoteJson(v) + " leaves the build's folder tree " +
+                 inQuotes(contentTree_.string()) + " (see \"Paths\" in docs/scene-format.md)");
+        return std::nullopt;
+    }
+    return (base / relative).lexically_normal().string();
+}
+
 // --- the build list -----------------------------------------------------------------------
 
 std::optional<BuildList> SceneFileParser::readBuildList(const std::string& buildFile) {
     std::optional<Json> doc = readJsonFile(buildFile, errors_);
     if (!doc) return std::nullopt;
+    contentTree_ = contentTreeOf(buildFile);
     if (!doc->is_object()) {
         fail(buildFile, "", got("an object {\"scenes\": [...], ...}", *doc));
         return std::nullopt;
@@ -87,27 +145,27 @@ std::optional<BuildList> SceneFileParser::readBuildList(const std::string& build
         if (!it->is_array()) return fail(buildFile, key, got("a list of file paths", *it));
         if (required && it->empty()) fail(buildFile, key, "the build needs at least one scene");
         for (std::size_t i = 0; i < it->size(); ++i) {
-            const Json& e = (*it)[i];
             const std::string place = placeOf(key, i);
-            if (!e.is_string() || e.get<std::string>().empty()) fail(buildFile, place, got("a file path", e));
-            else out.push_back({joined(buildFile, e.get<std::string>()), place});
+            if (std::optional<std::string> file = filePath(buildFile, place, (*it)[i]))
+                out.push_back({*file, place});
         }
     };
     files("scenes", list.scenes, true);
     files("templates", list.templates, false);
     files("assets", list.assets, false);
     if (auto it = doc->find("layers"); it != doc->end()) {
-        if (!it->is_object()) fail(buildFile, "layers", got("an object {\"8\": \"Name\", ...}", *it));
+        if (!it->is_object())
+            fail(buildFile, "layers", got("an object {\"8\": \"Name\", ...}", *it));
         else
             for (auto l = it->begin(); l != it->end(); ++l) {
                 const std::string place = placeOf("layers", l.key());
+                // The number as written plainly: " 8", "+8" and "08" are not layer 8.
+                const std::string& key = l.key();
                 int index = -1;
-                try {
-                    std::size_t used = 0;
-                    index = std::stoi(l.key(), &used);
-                    if (used != l.key().size()) index = -1;
-                } catch (...) {
-                }
+                const bool digits =
+                    !key.empty() && key.size() <= 2 && key[0] != '0' &&
+                    std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (digits) index = std::stoi(key);
                 if (index < 1 || index > 31) {
                     fail(buildFile, place, "expected a layer number from 1 to 31 (0 is \"Default\")");
                     continue;
@@ -118,7 +176,8 @@ std::optional<BuildList> SceneFileParser::readBuildList(const std::string& build
                 }
                 const std::string name = l->get<std::string>();
                 if (const int other = content_.layers.index(name); other >= 0 && other != index) {
-                    fail(buildFile, place, "the layer name " + inQuotes(name) + " is already layer " + std::to_string(other));
+                    fail(buildFile, place,
+                         "the layer name " + inQuotes(name) + " is already layer " + std::to_string(other));
                     continue;
                 }
                 content_.layers.define(index, name);
@@ -155,17 +214,19 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
                 fail(file, place, got("an object {\"name\": ...}", e));
                 continue;
             }
-            onlyKeys(e, keys, std::string("a ").append(kind).c_str(),
-                     [&](const std::string& k, const std::string& what) { fail(file, placeOf(place, k), what); });
+            onlyKeys(
+                e, keys, std::string("a ").append(kind).c_str(),
+                [&](const std::string& k, const std::string& what) { fail(file, placeOf(place, k), what); });
             auto name = e.find("name");
             if (name == e.end() || !name->is_string() || name->get<std::string>().empty()) {
-                fail(file, placeOf(place, "name"), name == e.end() ? std::string("a ") + kind + " needs a \"name\""
-                                                                   : got("a name", *name));
+                fail(file, placeOf(place, "name"),
+                     name == e.end() ? std::string("a ") + kind + " needs a \"name\"" : got("a name", *name));
                 continue;
             }
             std::string n = name->get<std::string>();
             if (byName.count(n)) {
-                fail(file, placeOf(place, "name"), std::string("a ") + kind + " " + inQuotes(n) + " is defined twice");
+                fail(file, placeOf(place, "name"),
+                     std::string("a ") + kind + " " + inQuotes(n) + " is defined twice");
                 continue;
             }
             read(e, place, n);
@@ -176,16 +237,15 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
          [&](const Json& e, const std::string& place, std::string& name) {
              Material m{name, Color{}};
              if (auto c = e.find("color"); c != e.end())
-                 if (std::string err = readColor(*c, m.color); !err.empty()) fail(file, placeOf(place, "color"), err);
+                 if (std::string err = readColor(*c, m.color); !err.empty())
+                     fail(file, placeOf(place, "color"), err);
              content_.materials.emplace(name, m);
          });
     each("sprites", "sprite", {"name", "image"}, content_.sprites,
          [&](const Json& e, const std::string& place, std::string& name) {
              Sprite s{name, ""};
-             if (auto i = e.find("image"); i != e.end()) {
-                 if (!i->is_string()) fail(file, placeOf(place, "image"), got("an image file name", *i));
-                 else s.image = i->get<std::string>();
-             }
+             if (auto i = e.find("image"); i != e.end())
+                 if (filePath(file, placeOf(place, "image"), *i)) s.image = i->get<std::string>();
              content_.sprites.emplace(name, s);
          });
     each("physicMaterials", "physic material", {"name", "friction", "bounciness"}, content_.physicMaterials,
@@ -193,8 +253,10 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
              PhysicMaterial p;
              p.name = name;
              if (auto f = e.find("friction"); f != e.end()) {
-                 if (std::string err = readFloat(*f, p.friction); !err.empty()) fail(file, placeOf(place, "friction"), err);
-                 else if (p.friction < 0) fail(file, placeOf(place, "friction"), "a friction is 0 or more");
+                 if (std::string err = readFloat(*f, p.friction); !err.empty())
+                     fail(file, placeOf(place, "friction"), err);
+                 else if (p.friction < 0)
+                     fail(file, placeOf(place, "friction"), "a friction is 0 or more");
              }
              if (auto b = e.find("bounciness"); b != e.end()) {
                  if (std::string err = readFloat(*b, p.bounciness); !err.empty())
@@ -215,41 +277,63 @@ bool SceneFileParser::readPlacement(const Json& j, const std::string& place, Pla
         ok = false;
     };
     if (auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) bad("name", got("a name", *it));
+        if (!it->is_string() || it->get<std::string>().empty())
+            bad("name", got("a name", *it));
         else if (it->get<std::string>().find('/') != std::string::npos)
             bad("name", "an object name may not hold \"/\" (paths join names with it)");
-        else out.name = it->get<std::string>();
+        else
+            out.name = it->get<std::string>();
     }
     if (auto it = j.find("tag"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) bad("tag", got("a tag", *it));
-        else out.tag = it->get<std::string>();
+        if (!it->is_string() || it->get<std::string>().empty())
+            bad("tag", got("a tag", *it));
+        else
+            out.tag = it->get<std::string>();
     }
     if (auto it = j.find("layer"); it != j.end()) {
         if (it->is_string()) {
             const int index = content_.layers.index(it->get<std::string>());
             if (index < 0) {
                 std::string list;
-                for (const std::string& n : content_.layers.names()) list += (list.empty() ? "" : ", ") + inQuotes(n);
+                for (const std::string& n : content_.layers.names())
+                    list += (list.empty() ? "" : ", ") + inQuotes(n);
                 bad("layer", "no layer " + quoteJson(*it) + " (layers: " + list + ")");
-            } else out.layer = index;
+            } else
+                out.layer = index;
         } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 31) {
             out.layer = it->get<int>();
-        } else bad("layer", got("a layer name or a number from 0 to 31", *it));
+        } else
+            bad("layer", got("a layer name or a number from 0 to 31", *it));
     }
     if (auto it = j.find("active"); it != j.end()) {
-        if (!it->is_boolean()) bad("active", got("true or false", *it));
-        else out.active = it->get<bool>();
+        if (!it->is_boolean())
+            bad("active", got("true or false", *it));
+        else
+            out.active = it->get<bool>();
     }
+    // Positions and scales physics could not hold are refused here, where the file says them.
     for (const char* key : {"position", "rotation", "scale"})
         if (auto it = j.find(key); it != j.end()) {
             Vec3 v;
-            if (std::string err = readVec3(*it, v); !err.empty()) bad(key, err);
-            else (key[0] == 'p' ? out.position : key[0] == 'r' ? out.rotation : out.scale) = v;
+            const float limit = key[0] == 'p'   ? worldBounds::kMaxCoordinate
+                                : key[0] == 'r' ? kMaxEulerDegrees
+                                                : worldBounds::kMaxScale;
+            if (std::string err = readVec3(*it, v); !err.empty())
+                bad(key, err);
+            else if (!worldBounds::within(v, limit))
+                bad(key, std::string("expected each axis within ±") + quoteJson(jsonNumber(limit)) +
+                             (key[0] == 'r'   ? " degrees"
+                              : key[0] == 'p' ? " m"
+                                              : "") +
+                             " (the world's bounds), got " + quoteJson(*it));
+            else
+                (key[0] == 'p' ? out.position : key[0] == 'r' ? out.rotation : out.scale) = v;
         }
     return ok;
 }
 
-void SceneFileParser::readComponents(const Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
+void SceneFileParser::readComponents(const Json& j, const std::string& place, ObjectSpec& out,
+                                     FileState& st) {
     if (!j.is_array()) return fail(st.file, place, got("a list of components", j));
     for (std::size_t i = 0; i < j.size(); ++i) {
         const Json& c = j[i];
@@ -258,8 +342,9 @@ void SceneFileParser::readComponents(const Json& j, const std::string& place, Ob
             fail(st.file, cplace, got("a component {\"type\": ...}", c));
             continue;
         }
-        onlyKeys(c, {"type", "enabled", "fields"}, "a component",
-                 [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(cplace, k), what); });
+        onlyKeys(
+            c, {"type", "enabled", "fields"}, "a component",
+            [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(cplace, k), what); });
         ComponentSpec spec;
         spec.place = cplace;
         auto type = c.find("type");
@@ -274,16 +359,23 @@ void SceneFileParser::readComponents(const Json& j, const std::string& place, Ob
                  "every object has its Transform; set it with \"position\", \"rotation\" and \"scale\"");
             continue;
         }
-        if (const ComponentFactory* f = content_.registry.find(spec.type)) spec.factory = *f;
-        else fail(st.file, placeOf(cplace, "type"),
-                  "unknown component type " + inQuotes(spec.type) + suggestion(spec.type, content_.registry.names()));
+        if (const ComponentFactory* f = content_.registry.find(spec.type))
+            spec.factory = *f;
+        else
+            fail(st.file, placeOf(cplace, "type"),
+                 "unknown component type " + inQuotes(spec.type) +
+                     suggestion(spec.type, content_.registry.names()));
         if (auto e = c.find("enabled"); e != c.end()) {
-            if (!e->is_boolean()) fail(st.file, placeOf(cplace, "enabled"), got("true or false", *e));
-            else spec.enabled = e->get<bool>();
+            if (!e->is_boolean())
+                fail(st.file, placeOf(cplace, "enabled"), got("true or false", *e));
+            else
+                spec.enabled = e->get<bool>();
         }
         if (auto f = c.find("fields"); f != c.end()) {
-            if (!f->is_object()) fail(st.file, placeOf(cplace, "fields"), got("an object {\"field\": value, ...}", *f));
-            else spec.fields = *f;
+            if (!f->is_object())
+                fail(st.file, placeOf(cplace, "fields"), got("an object {\"field\": value, ...}", *f));
+            else
+                spec.fields = *f;
         }
         out.components.push_back(std::move(spec));
     }
@@ -310,33 +402,44 @@ bool SceneFileParser::readObject(const Json& j, const std::string& place, Object
         return false;
     }
     const bool instance = j.contains("template");
-    auto unknown = [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(place, k), what); };
+    auto unknown = [&](const std::string& k, const std::string& what) {
+        fail(st.file, placeOf(place, k), what);
+    };
     if (instance)
         onlyKeys(j,
-                 {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale", "overrides",
-                  "children"},
+                 {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale",
+                  "overrides", "children"},
                  "a template instance", unknown);
     else
-        onlyKeys(j, {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+        onlyKeys(j,
+                 {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                  "children"},
                  "an object", unknown);
     readPlacement(j, place, out.placement, st);
     if ((!instance || nameRequired) && !j.contains("name"))
         fail(st.file, place, instance ? "a template needs a \"name\"" : "an object needs a \"name\"");
     if (instance) {
         const Json& t = j["template"];
-        if (!t.is_string() || t.get<std::string>().empty()) fail(st.file, placeOf(place, "template"), got("a template name", t));
-        else out.templateName = t.get<std::string>();
-        if (auto o = j.find("overrides"); o != j.end()) readOverrides(*o, placeOf(place, "overrides"), out, st);
+        if (!t.is_string() || t.get<std::string>().empty())
+            fail(st.file, placeOf(place, "template"), got("a template name", t));
+        else
+            out.templateName = t.get<std::string>();
+        if (auto o = j.find("overrides"); o != j.end())
+            readOverrides(*o, placeOf(place, "overrides"), out, st);
     }
     if (auto it = j.find("id"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) fail(st.file, placeOf(place, "id"), got("an id", *it));
+        if (!it->is_string() || it->get<std::string>().empty())
+            fail(st.file, placeOf(place, "id"), got("an id", *it));
         else if (!st.ids->insert(it->get<std::string>()).second)
             fail(st.file, placeOf(place, "id"), "the id " + quoteJson(*it) + " is given twice");
-        else out.id = it->get<std::string>();
+        else
+            out.id = it->get<std::string>();
     }
-    if (auto it = j.find("components"); it != j.end()) readComponents(*it, placeOf(place, "components"), out, st);
+    if (auto it = j.find("components"); it != j.end())
+        readComponents(*it, placeOf(place, "components"), out, st);
     if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) fail(st.file, placeOf(place, "children"), got("a list of objects", *it));
+        if (!it->is_array())
+            fail(st.file, placeOf(place, "children"), got("a list of objects", *it));
         else
             for (std::size_t i = 0; i < it->size(); ++i) {
                 out.children.emplace_back();
@@ -364,7 +467,8 @@ void SceneFileParser::readTemplates(const std::string& file, const Json& doc) {
         if (!root.placement.name) continue; // reported; nothing to call it by
         const std::string name = *root.placement.name;
         if (const FileTemplate* other = content_.findTemplate(name)) {
-            fail(file, placeOf(place, "name"), "a template " + inQuotes(name) + " is already defined in " + other->file);
+            fail(file, placeOf(place, "name"),
+                 "a template " + inQuotes(name) + " is already defined in " + other->file);
             continue;
         }
         auto tpl = std::make_unique<FileTemplate>(name, file, content_);
@@ -380,12 +484,14 @@ void SceneFileParser::link(ObjectSpec& spec, const std::string& file) {
         spec.instanceOf = content_.findTemplate(spec.templateName);
         if (!spec.instanceOf) {
             std::vector<std::string> names;
-            for (auto& [n, t] : content_.templateByName) names.push_back(n);
+            for (auto& [n, t] : content_.templateByName)
+                names.push_back(n);
             fail(file, placeOf(spec.place, "template"),
                  "no template " + inQuotes(spec.templateName) + suggestion(spec.templateName, names));
         }
     }
-    for (ObjectSpec& c : spec.children) link(c, file);
+    for (ObjectSpec& c : spec.children)
+        link(c, file);
 }
 
 void SceneFileParser::linkTemplates() {
@@ -394,33 +500,76 @@ void SceneFileParser::linkTemplates() {
         link(t->root, t->file);
         if (errors_.size() != before) t->broken = true;
     }
-    // Depth-first over "uses": a template met again while it is on the path closes a cycle.
+    // Depth-first over "uses" with a stack of our own, since a chain of templates may be as
+    // long as a file allows: a template met again while it is on the path closes a cycle.
+    // On the way back each template learns how deep its tree nests with its instances expanded.
     std::map<const FileTemplate*, int> state; // 0 new, 1 on the path, 2 done
-    std::vector<const FileTemplate*> path;
-    std::function<void(const FileTemplate&)> visit;
-    std::function<void(const ObjectSpec&)> uses = [&](const ObjectSpec& o) {
-        if (o.instanceOf) visit(*o.instanceOf);
-        for (const ObjectSpec& c : o.children) uses(c);
+    struct Step {
+        FileTemplate* t;
+        std::vector<const FileTemplate*> uses;
+        std::size_t next = 0;
     };
-    visit = [&](const FileTemplate& t) {
-        if (state[&t] == 2) return;
-        if (state[&t] == 1) {
-            const auto from = std::find(path.begin(), path.end(), &t);
-            std::string chain;
-            for (auto it = from; it != path.end(); ++it) {
-                chain += (*it)->name() + " -> ";
-                const_cast<FileTemplate*>(*it)->broken = true;
-            }
-            fail(t.file, t.root.place, "template cycle: " + chain + t.name());
-            return;
-        }
+    std::vector<Step> path;
+    auto enter = [&](FileTemplate& t) {
         state[&t] = 1;
-        path.push_back(&t);
-        uses(t.root);
-        path.pop_back();
-        state[&t] = 2;
+        Step step{&t, {}, 0};
+        std::function<void(const ObjectSpec&)> collect = [&](const ObjectSpec& o) {
+            if (o.instanceOf) step.uses.push_back(o.instanceOf);
+            for (const ObjectSpec& c : o.children)
+                collect(c);
+        };
+        collect(t.root);
+        path.push_back(std::move(step));
     };
-    for (auto& t : content_.templates) visit(*t);
+    for (auto& start : content_.templates) {
+        if (state[start.get()] != 0) continue;
+        enter(*start);
+        while (!path.empty()) {
+            Step& top = path.back();
+            if (top.next < top.uses.size()) {
+                const FileTemplate* u = top.uses[top.next++];
+                if (state[u] == 0)
+                    enter(*const_cast<FileTemplate*>(u));
+                else if (state[u] == 1) {
+                    const auto from =
+                        std::find_if(path.begin(), path.end(), [&](const Step& s) { return s.t == u; });
+                    std::string chain;
+                    for (auto it = from; it != path.end(); ++it) {
+                        chain += it->t->name() + " -> ";
+                        it->t->broken = true;
+                    }
+                    fail(u->file, u->root.place, "template cycle: " + chain + u->name());
+                }
+                continue;
+            }
+            FileTemplate& t = *top.t;
+            t.depth = expandedDepth(t.root, 1);
+            if (t.depth > kMaxObjectDepth) {
+                // Reported once, at the template that first goes too deep; those using it are broken by it.
+                const bool usesTooDeep =
+                    std::any_of(top.uses.begin(), top.uses.end(),
+                                [](const FileTemplate* u) { return u->depth > kMaxObjectDepth; });
+                if (!usesTooDeep && !t.broken) fail(t.file, t.root.place, tooDeep(t.depth));
+                t.broken = true;
+            }
+            state[&t] = 2;
+            path.pop_back();
+        }
+    }
+}
+
+int SceneFileParser::expandedDepth(const ObjectSpec& spec, int level) const {
+    // An instance stands for its template's whole tree; a template in a cycle counts as one level.
+    int deepest = level + (spec.instanceOf ? std::max(spec.instanceOf->depth, 1) - 1 : 0);
+    for (const ObjectSpec& c : spec.children)
+        deepest = std::max(deepest, expandedDepth(c, level + 1));
+    return deepest;
+}
+
+std::string SceneFileParser::tooDeep(int depth) const {
+    return "objects nest " + std::to_string(depth) +
+           " levels deep with the template instances expanded (at most " + std::to_string(kMaxObjectDepth) +
+           ")";
 }
 
 SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
@@ -434,18 +583,24 @@ SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
     }
     onlyKeys(doc, {"name", "objects"}, "a scene",
              [&](const std::string& key, const std::string& what) { fail(file, key, what); });
-    if (auto n = doc.find("name"); n == doc.end()) fail(file, "", "a scene needs a \"name\"");
-    else if (!n->is_string() || n->get<std::string>().empty()) fail(file, "name", got("a scene name", *n));
-    else scene.name = n->get<std::string>();
+    if (auto n = doc.find("name"); n == doc.end())
+        fail(file, "", "a scene needs a \"name\"");
+    else if (!n->is_string() || n->get<std::string>().empty())
+        fail(file, "name", got("a scene name", *n));
+    else
+        scene.name = n->get<std::string>();
     std::set<std::string> ids;
     FileState st{file, &ids};
     if (auto list = doc.find("objects"); list != doc.end()) {
-        if (!list->is_array()) fail(file, "objects", got("a list of objects", *list));
+        if (!list->is_array())
+            fail(file, "objects", got("a list of objects", *list));
         else
             for (std::size_t i = 0; i < list->size(); ++i) {
                 scene.objects.emplace_back();
                 readObject((*list)[i], placeOf("objects", i), scene.objects.back(), st, false);
                 link(scene.objects.back(), file);
+                if (const int depth = expandedDepth(scene.objects.back(), 1); depth > kMaxObjectDepth)
+                    fail(file, scene.objects.back().place, tooDeep(depth));
             }
     }
     scene.broken = errors_.size() != before;

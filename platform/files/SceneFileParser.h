@@ -8,12 +8,17 @@
 #include "platform/core/Json.h"
 #include "platform/files/SceneFileModel.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace sf {
+
+// The marker file of a content tree: a build may name files anywhere below the nearest
+// folder at or above its own that holds it (docs/scene-format.md, "Paths").
+inline constexpr const char* kContentRootMarker = ".sawfield-root";
 
 // A file named by the build list, and where the list names it.
 struct FileEntry {
@@ -27,7 +32,8 @@ struct BuildList {
 
 class SceneFileParser {
 public:
-    SceneFileParser(BuildContent& content, std::vector<std::string>& errors) : content_(content), errors_(errors) {}
+    SceneFileParser(BuildContent& content, std::vector<std::string>& errors)
+        : content_(content), errors_(errors) {}
 
     // The build file: its lists of files (what of them is sound), and its layer names into
     // content.layers; nullopt when the file is unreadable or not a build list at all.
@@ -48,14 +54,22 @@ private:
         std::set<std::string>* ids; // ids already given in the current scene or template
     };
     void fail(const std::string& file, const std::string& place, const std::string& what);
-    bool readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st, bool nameRequired);
+    // A path that `file` names at `place`, joined to the file's folder: relative, without a NUL
+    // byte, and inside the build's content tree once normalised; else reported, nullopt.
+    std::optional<std::string> filePath(const std::string& file, const std::string& place, const Json& v);
+    bool readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st,
+                    bool nameRequired);
     void readComponents(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
     void readOverrides(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
     bool readPlacement(const Json& j, const std::string& place, Placement& out, FileState& st);
     void link(ObjectSpec& spec, const std::string& file);
+    // How many levels an object's tree nests once its template instances are expanded.
+    int expandedDepth(const ObjectSpec& spec, int level) const;
+    std::string tooDeep(int depth) const;
 
     BuildContent& content_;
     std::vector<std::string>& errors_;
+    std::filesystem::path contentTree_; // absolute; set when the build list is read
 };
 
 } // namespace sf

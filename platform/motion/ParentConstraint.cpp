@@ -54,6 +54,19 @@ Quat ParentConstraint::maskRotation(const Quat& own, const Quat& constrained) co
 }
 
 void ParentConstraint::onLateFrame() {
+    solve();
+}
+
+void ParentConstraint::solve() {
+    const long frame = world().frameCount();
+    if (solvedFrame_ == frame || solving_) return;
+    solving_ = true;
+    for (const Source& s : sources)
+        if (const Transform* t = s.transform.get())
+            if (auto* upstream = t->object().getComponent<ParentConstraint>())
+                if (upstream->isActiveAndEnabled()) upstream->solve();
+    solving_ = false;
+    solvedFrame_ = frame;
     if (!constraintActive) return;
     Vec3 position(0);
     Quat rotation(0, 0, 0, 0);
@@ -81,7 +94,8 @@ void ParentConstraint::onLateFrame() {
     // Opposite turns of equal weight cancel out: keep the object's own rotation then.
     const Quat blended =
         maskRotation(ownRotation, glm::length(rotation) > 1e-6f ? glm::normalize(rotation) : ownRotation);
-    if (strength >= 1) t.setPositionAndRotation(position, blended);
+    if (strength >= 1)
+        t.setPositionAndRotation(position, blended);
     else
         t.setPositionAndRotation(glm::mix(ownPosition, position, strength),
                                  slerp(ownRotation, blended, strength));

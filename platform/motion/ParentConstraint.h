@@ -1,9 +1,9 @@
 // Late-frame work: runs after routines and tweens, so it acts on the pose they left behind.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
-#include "platform/core/Math.h"
 
 #include <vector>
 
@@ -17,7 +17,9 @@ namespace sf {
 // sources[i] (missing entries are zero). The scene chooses which world axes it drives (the
 // others keep the object's own values, so that other code may own them, such as a runner's
 // sideways follow of x), and `weight` (0..1) blends from the pose the object has when the
-// late work runs to the constrained one.
+// late work runs to the constrained one. A source that is itself constrained is solved first
+// in the same late pass, so a chain of constraints follows its head without a frame of lag
+// per link whatever order the constraints were made in.
 class ParentConstraint : public Component {
 public:
     struct Source {
@@ -37,6 +39,9 @@ public:
     bool rotateX = true, rotateY = true, rotateZ = true; // Euler axes
 
 private:
+    void solve();
+    long solvedFrame_ = -1;
+    bool solving_ = false; // on the stack: a cycle of constraints stops here
     // The source objects as a scene file names them. A loader resolves references once the
     // whole scene exists, after describe() has returned, so this must outlive the call.
     std::vector<Ref<SceneObject>> sceneSources_;

@@ -15,6 +15,7 @@ namespace sf {
 
 class Collider;
 class Fields;
+class Requirements;
 class Routine;
 class SceneObject;
 class Transform;
@@ -53,6 +54,9 @@ public:
 
     // Designer-set fields and methods a scene may bind or call by name.
     virtual void describe(Fields&) {}
+    // What it looks up by name at run time, for `sawfield check` (platform/scene/Requirements.h).
+    // Called on a built scene before any lifecycle call; the fields are set.
+    virtual void requirements(Requirements&) const {}
 
     // Created: when the object is first active in the hierarchy (for a loaded scene all
     // creations come before any scene start; for a clone, inside the cloning call).
@@ -77,8 +81,7 @@ public:
     virtual void onDestroy() {}
 
     // Shortcuts into the object and the world.
-    template <class T>
-    T* getComponent() const;
+    template <class T> T* getComponent() const;
     void startRoutine(Routine routine);
     // Calls the method described under `method` after `seconds`; dropped if the object goes first.
     void invoke(std::string_view method, double seconds);
@@ -98,8 +101,7 @@ private:
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
 };
 
-template <class T>
-constexpr unsigned hooksOf() {
+template <class T> constexpr unsigned hooksOf() {
     unsigned h = 0;
     if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) h |= HookStep;
@@ -120,8 +122,7 @@ struct ComponentFactory {
     std::unique_ptr<Component> (*make)() = nullptr;
 };
 
-template <class T>
-ComponentFactory factoryOf() {
+template <class T> ComponentFactory factoryOf() {
     return {hooksOf<T>(), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }};
 }
 

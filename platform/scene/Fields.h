@@ -4,9 +4,9 @@
 // calls by name: each of those is a Fields visitor.
 #pragma once
 
-#include "platform/scene/Assets.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Assets.h"
 
 #include <functional>
 #include <initializer_list>
@@ -22,6 +22,7 @@ namespace sf {
 class Component;
 class SceneObject;
 class Template;
+struct ContactCall;
 
 // A method bound in a scene (a button's listener): a component and a described method,
 // with an optional object argument.
@@ -64,6 +65,9 @@ public:
     virtual void field(std::string_view name, const Sprite*& value) = 0;
     virtual void field(std::string_view name, const PhysicMaterial*& value) = 0;
     virtual void field(std::string_view name, std::vector<SceneCall>& value) = 0;
+    // Calls bound to a contact (platform/physics/ContactEvent.h); visitors that have no use
+    // for them need not know them.
+    virtual void field(std::string_view name, std::vector<ContactCall>& value) {}
     // An enumeration, written in files by the names of its values.
     virtual void enumeration(std::string_view name, int& value,
                              const std::vector<std::pair<std::string, int>>& values) = 0;
@@ -78,14 +82,15 @@ public:
     virtual void method(std::string_view name, const std::function<void(SceneObject*)>& fn) {}
 
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void field(std::string_view name, Ref<T>& ref);
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void field(std::string_view name, E& value, std::initializer_list<std::pair<const char*, E>> values) {
         std::vector<std::pair<std::string, int>> named;
-        for (auto& [n, v] : values) named.emplace_back(n, static_cast<int>(v));
+        for (auto& [n, v] : values)
+            named.emplace_back(n, static_cast<int>(v));
         int raw = static_cast<int>(value);
         enumeration(name, raw, named);
         value = static_cast<E>(raw);
@@ -93,7 +98,7 @@ public:
 };
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 void Fields::field(std::string_view name, Ref<T>& ref) {
     ComponentSlot slot;
     slot.type = &typeid(T);

@@ -1,13 +1,15 @@
 #include "platform/scene/Registry.h"
 
-#include "platform/scene/Camera.h"
-#include "platform/physics/Collider.h"
-#include "platform/visual/Animator.h"
 #include "platform/motion/ParentConstraint.h"
-#include "platform/visual/Renderers.h"
+#include "platform/motion/PathMover.h"
 #include "platform/motion/Spin.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/TriggerBinding.h"
+#include "platform/scene/Camera.h"
 #include "platform/ui/Ui.h"
+#include "platform/visual/Animator.h"
+#include "platform/visual/Renderers.h"
 
 namespace sf {
 
@@ -24,6 +26,8 @@ void registerPlatform(Registry& r) {
     r.add<Spin>("Spin");
     r.add<Animator>("Animator");
     r.add<ParentConstraint>("ParentConstraint");
+    r.add<PathMover>("PathMover");
+    r.add<TriggerBinding>("TriggerBinding");
     r.add<RectTransform>("RectTransform");
     r.add<Canvas>("Canvas");
     r.add<Image>("Image");

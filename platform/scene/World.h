@@ -9,7 +9,9 @@
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/services/Services.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/services/Trace.h"
 

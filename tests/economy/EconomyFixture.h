@@ -25,16 +25,16 @@
 namespace sf::test {
 
 class StubController : public Component, public LevelController {
-  public:
+public:
     void setGameRunning(bool) override {}
     int firstMoney() const override { return FirstMoney; }
-    void SetUpgrade(int index, bool isUpgrade) override { upgrades.emplace_back(index, isUpgrade); }
+    void upgradeBought(int button) override { bought.push_back(button); }
     int FirstMoney = 0;
-    std::vector<std::pair<int, bool>> upgrades;
+    std::vector<int> bought; // buttons, in the order of their purchases
 };
 
 class CoinTemplate : public Template {
-  public:
+public:
     CoinTemplate() { name_ = "Coin"; }
     SceneObject& build(World& world) const override {
         SceneObject& coin = world.createBuildObject("Coin");
@@ -58,7 +58,7 @@ struct EconomyScene {
 };
 
 class EconomyFixture : public SceneFixture {
-  protected:
+protected:
     static constexpr Vec3 kMoneyIconPixels{100, 1800, 0};
     static constexpr Color kMoneyBgColor{0.2f, 0.4f, 0.6f, 1};
 
@@ -107,15 +107,15 @@ class EconomyFixture : public SceneFixture {
     UpgradeSystemManager* panel = nullptr;
     Camera* camera = nullptr;
 
-  private:
+private:
     class OneScene : public Build {
-      public:
+    public:
         explicit OneScene(std::function<void(World&)> fn) : fn_(std::move(fn)) {}
         int sceneCount() const override { return 1; }
         std::string sceneName(int) const override { return "economy"; }
         void buildScene(int, World& world) const override { fn_(world); }
 
-      private:
+    private:
         std::function<void(World&)> fn_;
     };
 

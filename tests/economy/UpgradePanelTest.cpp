@@ -17,7 +17,7 @@ const char* priceKey(int n) {
 }
 
 class UpgradePanelTest : public EconomyFixture {
-  protected:
+protected:
     static EconomyScene panelScene() { return {.panel = true}; }
     // As on a fresh install: the panel sets a button up again when its keys read 0.
     void forgetButtons() {
@@ -47,7 +47,7 @@ class UpgradePanelTest : public EconomyFixture {
         EXPECT_TRUE(upgrades().empty());
         EXPECT_TRUE(haptics().empty());
         if (controller) {
-            EXPECT_TRUE(controller->upgrades.empty());
+            EXPECT_TRUE(controller->bought.empty());
         }
     }
 };
@@ -105,12 +105,10 @@ TEST_F(UpgradePanelTest, TwoPurchasesRaiseLevelAndPriceAndApplyTheUpgradeOfTheir
         const Json first = {{"button", n}, {"level", 2}, {"price", 100}};
         const Json second = {{"button", n}, {"level", 3}, {"price", 150}};
         EXPECT_EQ(upgrades(), (std::vector<Json>{first, second}));
-        using Calls = std::vector<std::pair<int, bool>>;
+        EXPECT_EQ(controller->bought, (std::vector<int>{n, n}));
         if (n <= 3) {
-            EXPECT_EQ(controller->upgrades, (Calls{{n - 1, true}, {n - 1, true}}));
             EXPECT_EQ(haptics(), (std::vector<int>{0, 0}));
-        } else { // button 4 changes nothing in play
-            EXPECT_TRUE(controller->upgrades.empty());
+        } else {
             EXPECT_TRUE(haptics().empty());
         }
         for (int other = 1; other <= 4; ++other) {

@@ -35,9 +35,9 @@ Row play(std::optional<int> stored, bool next, int sceneCount) {
 
 TEST(LevelChoiceTest, SixScenesCycleThroughTheFiveLevelScenes) {
     const std::vector<Row> rows = {
-        {std::nullopt, true, 1, 1}, {1, true, 2, 2}, {4, true, 5, 5},        {5, true, 6, 1},
-        {9, true, 10, 5},           {10, true, 11, 1}, {7, false, 7, 2},     {std::nullopt, false, 1, 1},
-        {0, false, 1, 1},           {-3, false, 1, 1}, {-1, true, 1, 1},     {1, false, 1, 1},
+        {std::nullopt, true, 1, 1}, {1, true, 2, 2},   {4, true, 5, 5},  {5, true, 6, 1},
+        {9, true, 10, 5},           {10, true, 11, 1}, {7, false, 7, 2}, {std::nullopt, false, 1, 1},
+        {0, false, 1, 1},           {-3, false, 1, 1}, {-1, true, 1, 1}, {1, false, 1, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "stored " << (r.stored ? std::to_string(*r.stored) : "absent")
@@ -86,7 +86,8 @@ protected:
     UIManager* overlay() { return dynamic_cast<UIManager*>(UIBaseManager::Instance()); }
     std::vector<int> loaded() {
         std::vector<int> out;
-        for (auto& e : events("scene")) out.push_back(e.fields["index"]);
+        for (auto& e : events("scene"))
+            out.push_back(e.fields["index"]);
         return out;
     }
 };
@@ -163,8 +164,9 @@ TEST_F(ProgressionTest, ABuildWithoutALevelSceneIsReportedAndLoadsNothing) {
     EXPECT_EQ(loaded(), (std::vector<int>{0}));
     auto logs = events("log");
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].fields["message"],
-              "LevelManager: the build holds 1 scene(s); it needs the launch scene and at least one level scene");
+    EXPECT_EQ(
+        logs[0].fields["message"],
+        "LevelManager: the build holds 1 scene(s); it needs the launch scene and at least one level scene");
 }
 
 TEST(LaunchSceneTest, OpensTheStoredLevelsSceneWithoutWriting) {
@@ -177,15 +179,19 @@ TEST(LaunchSceneTest, OpensTheStoredLevelsSceneWithoutWriting) {
         World w;
         w.trace().record(true);
         if (c.stored) w.store().setInt(Key::Level, *c.stored);
-        std::vector<CodeBuild::Scene> scenes{[](World& x) { x.createBuildObject("Launch").addComponent<LaunchScene>(); }};
-        for (int i = 1; i < 6; ++i) scenes.push_back([](World&) {});
+        std::vector<CodeBuild::Scene> scenes{
+            [](World& x) { x.createBuildObject("Launch").addComponent<LaunchScene>(); }};
+        for (int i = 1; i < 6; ++i)
+            scenes.push_back([](World&) {});
         w.setBuild(std::make_shared<CodeBuild>(std::move(scenes)));
         w.loadScene(0);
         w.loadPending();
         w.frame(1.0 / 60);
         EXPECT_EQ(w.currentSceneIndex(), c.scene);
         EXPECT_EQ(w.store().hasKey(Key::Level), c.stored.has_value());
-        if (c.stored) EXPECT_EQ(w.store().getInt(Key::Level), *c.stored);
+        if (c.stored) {
+            EXPECT_EQ(w.store().getInt(Key::Level), *c.stored);
+        }
     }
 }
 

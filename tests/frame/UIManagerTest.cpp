@@ -37,7 +37,6 @@ class Controller : public Component, public LevelController {
 public:
     void setGameRunning(bool running) override { IsGameRunning = running; }
     int firstMoney() const override { return 0; }
-    void SetUpgrade(int, bool) override {}
     bool IsGameRunning = false;
 };
 
@@ -186,7 +185,8 @@ TEST_F(UIManagerTest, MissingOverlayChildIsReportedAndTheRestStillWorks) {
     step();
     auto logs = events("log");
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].fields["message"], "Canvas: the screen overlay needs a direct child \"FullscreenFail\"");
+    EXPECT_EQ(logs[0].fields["message"],
+              "Canvas: the screen overlay needs a direct child \"FullscreenFail\"");
     o.manager->FailGame(); // no panel to show, but the level still reports its end
     EXPECT_EQ(haptics(3), 1u);
     click(o.start);

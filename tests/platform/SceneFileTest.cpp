@@ -1,11 +1,13 @@
 // Scene files: a small build loads and builds with hierarchy, poses, every field kind and
 // references right; template clones resolve inside themselves; broken inputs give one clear
 // line each and a check collects them all; bake writes back only what the editor handlers changed.
-#include "platform/core/Json.h"
-#include "platform/physics/Physics.h"
 #include "platform/files/SceneFile.h"
+#include "platform/core/Json.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/files/SceneFileFields.h"
+#include "platform/files/SceneFileParser.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -111,6 +113,7 @@ Registry testRegistry() {
     r.add<Probe>("Probe");
     r.add<Receiver>("Receiver");
     r.add<Door>("Door");
+    r.add<BoxCollider>("BoxCollider");
     return r;
 }
 
@@ -221,8 +224,8 @@ protected:
 
 ::testing::AssertionResult near(const Vec3& a, const Vec3& b) {
     if (glm::length(a - b) < 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 // --- loading and building -------------------------------------------------------------------
@@ -287,8 +290,8 @@ TEST_F(SceneFileTest, SceneBuildsHierarchyPosesFieldsAndReferences) {
     EXPECT_EQ(p->targets[2].get(), &myPiece->transform().find("Blade")->object());
     EXPECT_EQ(p->spawn, build->findTemplate("Piece"));
     EXPECT_EQ(p->material, build->findMaterial("Blue"));
-    EXPECT_EQ(p->materials,
-              (std::vector<const Material*>{build->findMaterial("Red"), nullptr, build->findMaterial("Blue")}));
+    EXPECT_EQ(p->materials, (std::vector<const Material*>{build->findMaterial("Red"), nullptr,
+                                                          build->findMaterial("Blue")}));
     EXPECT_EQ(p->sprite, build->findSprite("Coin"));
     EXPECT_EQ(p->physic, build->findPhysicMaterial("Bouncy"));
     EXPECT_EQ(p->kind, Size::Large);
@@ -386,15 +389,20 @@ struct BrokenCase {
 
 const BrokenCase kBroken[] = {
     {"bad JSON", "scenes/level.json", "{\n  \"name\": \"L\"\n  \"objects\": []\n}",
-     "{dir}/scenes/level.json: line 3, column 11: syntax error while parsing object - unexpected string literal; "
+     "{dir}/scenes/level.json: line 3, column 11: syntax error while parsing object - unexpected string "
+     "literal; "
      "expected '}'"},
-    {"repeated key", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "tag": "x", "tag": "y"}]})",
+    {"repeated key", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "tag": "x", "tag": "y"}]})",
      "{dir}/scenes/level.json: objects[0]: the key \"tag\" appears twice"},
-    {"unknown component", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Prob"}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].type: unknown component type \"Prob\" (did you mean \"Probe\"?)"},
+    {"unknown component", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Prob"}]}]})",
+     "{dir}/scenes/level.json: objects[0].components[0].type: unknown component type \"Prob\" (did you mean "
+     "\"Probe\"?)"},
     {"unknown field", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Receiver", "fields": {"hit": 1}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].fields.hit: Receiver has no field \"hit\" (fields: hits)"},
+     "{dir}/scenes/level.json: objects[0].components[0].fields.hit: Receiver has no field \"hit\" (fields: "
+     "hits)"},
     {"wrong type", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})",
      "{dir}/scenes/level.json: objects[1].components[0].fields.speed: expected a number, got \"fast\""},
@@ -403,24 +411,29 @@ const BrokenCase kBroken[] = {
      "{dir}/scenes/level.json: objects[0].components[0].fields.count: expected an integer, got 1.5"},
     {"colour out of range", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"tint": [2, 0, 0]}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].fields.tint: colour components go from 0 to 1, got [2,0,0]"},
+     "{dir}/scenes/level.json: objects[0].components[0].fields.tint: colour components go from 0 to 1, got "
+     "[2,0,0]"},
     {"dangling reference", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "Canvas", "components": [{"type": "Probe", "fields": {"target": "Canvas/Nope"}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].fields.target: \"Canvas/Nope\": no such object (\"Canvas\" has "
+     "{dir}/scenes/level.json: objects[0].components[0].fields.target: \"Canvas/Nope\": no such object "
+     "(\"Canvas\" has "
      "no child \"Nope\")"},
     {"unknown id", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"targets": ["#ghost"]}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].fields.targets[0]: \"#ghost\": no object with that id"},
+     "{dir}/scenes/level.json: objects[0].components[0].fields.targets[0]: \"#ghost\": no object with that "
+     "id"},
     {"component missing on the target", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"receiver": "A"}}]}]})",
      "{dir}/scenes/level.json: objects[0].components[0].fields.receiver: \"A\": no Receiver on that object"},
     {"unknown method", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Receiver"}, {"type": "Probe", "fields": {"onHit": [{"target": "A", "method": "Miss"}]}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[1].fields.onHit[0].target: no component on \"A\" has a method "
+     "{dir}/scenes/level.json: objects[0].components[1].fields.onHit[0].target: no component on \"A\" has a "
+     "method "
      "\"Miss\""},
     {"bad enumeration", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"kind": "Huge"}}]}]})",
-     "{dir}/scenes/level.json: objects[0].components[0].fields.kind: expected one of \"Small\", \"Large\" (or its "
+     "{dir}/scenes/level.json: objects[0].components[0].fields.kind: expected one of \"Small\", \"Large\" "
+     "(or its "
      "number), got \"Huge\""},
     {"unknown asset", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"sprite": "Coins"}}]}]})",
@@ -433,8 +446,10 @@ const BrokenCase kBroken[] = {
     {"duplicate id", "scenes/level.json",
      R"({"name": "L", "objects": [{"name": "A", "id": "x"}, {"name": "B", "children": [{"name": "C", "id": "x"}]}]})",
      "{dir}/scenes/level.json: objects[1].children[0].id: the id \"x\" is given twice"},
-    {"misspelt key", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "postion": [0, 0, 0]}]})",
-     "{dir}/scenes/level.json: objects[0].postion: unknown key (an object has name, id, tag, layer, active, position, "
+    {"misspelt key", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "postion": [0, 0, 0]}]})",
+     "{dir}/scenes/level.json: objects[0].postion: unknown key (an object has name, id, tag, layer, active, "
+     "position, "
      "rotation, scale, components, children)"},
     {"unknown layer", "scenes/level.json", R"({"name": "L", "objects": [{"name": "A", "layer": "Lava"}]})",
      "{dir}/scenes/level.json: objects[0].layer: no layer \"Lava\" (layers: \"Default\", \"TransparentFX\", "
@@ -445,22 +460,71 @@ const BrokenCase kBroken[] = {
     {"template cycle", "templates/t.json",
      R"({"templates": [{"name": "Piece", "children": [{"template": "Spark"}]}, {"name": "Spark", "children": [{"template": "Piece"}]}]})",
      "{dir}/templates/t.json: templates[0]: template cycle: Piece -> Spark -> Piece"},
-    {"template of itself", "templates/t.json", R"({"templates": [{"name": "Piece"}, {"template": "Spark", "name": "Spark"}]})",
+    {"template of itself", "templates/t.json",
+     R"({"templates": [{"name": "Piece"}, {"template": "Spark", "name": "Spark"}]})",
      "{dir}/templates/t.json: templates[1]: template cycle: Spark -> Spark"},
     {"dangling reference in a template", "templates/t.json",
      R"({"templates": [{"name": "Piece", "components": [{"type": "Probe", "fields": {"target": "Piece/Gone"}}]}, {"name": "Spark"}]})",
-     "{dir}/templates/t.json: templates[0].components[0].fields.target: \"Piece/Gone\": no such object (\"Piece\" has "
+     "{dir}/templates/t.json: templates[0].components[0].fields.target: \"Piece/Gone\": no such object "
+     "(\"Piece\" has "
      "no child \"Gone\")"},
     {"duplicate asset", "assets/a.json",
      R"({"materials": [{"name": "Red"}, {"name": "Blue"}, {"name": "Red"}], "sprites": [{"name": "Coin"}], "physicMaterials": [{"name": "Bouncy"}]})",
      "{dir}/assets/a.json: materials[2].name: a material \"Red\" is defined twice"},
-    {"missing scene file", "build.json", R"({"scenes": ["scenes/launch.json", "scenes/missing.json"], "templates": ["templates/t.json"], "assets": ["assets/a.json"]})",
+    {"missing scene file", "build.json",
+     R"({"scenes": ["scenes/launch.json", "scenes/missing.json"], "templates": ["templates/t.json"], "assets": ["assets/a.json"]})",
      "{dir}/build.json: scenes[1]: no such file \"{dir}/scenes/missing.json\""},
-    {"scene without a name", "scenes/level.json", R"({"objects": []})", "{dir}/scenes/level.json: a scene needs a \"name\""},
+    {"scene without a name", "scenes/level.json", R"({"objects": []})",
+     "{dir}/scenes/level.json: a scene needs a \"name\""},
+    // What probing found: each of these crashed, read outside the build or passed unnoticed.
+    {"number beyond double range", "scenes/level.json",
+     "{\"name\": \"L\", \"objects\": [{\"name\": \"A\",\n  \"position\": [0, 1e400, 0]}]}",
+     "{dir}/scenes/level.json: line 2, column 19: objects[0].position[1]: the number 1e400 is out of range "
+     "(expected a "
+     "number within about 1.8e308)"},
+    {"position beyond the world", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "position": [0, 1e38, 0]}]})",
+     "{dir}/scenes/level.json: objects[0].position: expected each axis within ±100000 m (the world's "
+     "bounds), got "
+     "[0,1e+38,0]"},
+    {"scale beyond the world", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "scale": [1e20, 1, 1]}]})",
+     "{dir}/scenes/level.json: objects[0].scale: expected each axis within ±10000 (the world's bounds), got "
+     "[1e+20,1,1]"},
+    {"collider grown beyond the world by nesting", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "scale": [5000, 1, 1], "children": [{"name": "B", "scale": [5000, 1, 1],
+         "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]}]}]})",
+     "{dir}/scenes/level.json: A/B: BoxCollider: a size of [25000000,1,1] m after scaling; expected sizes, "
+     "radii and heights within 10000 m"},
+    {"collider placed beyond the world by nesting", "scenes/level.json",
+     R"({"name": "L", "objects": [{"name": "A", "position": [0, 90000, 0], "children": [{"name": "B", "position": [0, 90000, 0],
+         "components": [{"type": "BoxCollider"}]}]}]})",
+     "{dir}/scenes/level.json: A/B: its collider stands at [0,180000,0] in the world; expected each axis "
+     "within "
+     "±100000 m"},
+    {"layer number with a space", "build.json",
+     R"({"scenes": ["scenes/launch.json"], "layers": {" 8": "Saw"}})",
+     "{dir}/build.json: layers. 8: expected a layer number from 1 to 31 (0 is \"Default\")"},
+    {"build entry leaving the folder", "build.json", R"({"scenes": ["scenes/launch.json", "../x.json"]})",
+     "{dir}/build.json: scenes[1]: the path \"../x.json\" leaves the build's folder tree \"{dir}\" (see "
+     "\"Paths\" in "
+     "docs/scene-format.md)"},
+    {"absolute build entry", "build.json", R"({"scenes": ["/etc/passwd"]})",
+     "{dir}/build.json: scenes[0]: expected a path relative to the file's folder, got the absolute path "
+     "\"/etc/passwd\""},
+    {"build entry with a NUL byte", "build.json", R"({"scenes": ["scenes/launch.json\u0000junk"]})",
+     "{dir}/build.json: scenes[0]: a file path may not hold a NUL byte, got "
+     "\"scenes/launch.json\\u0000junk\""},
+    {"sprite image leaving the folder", "assets/a.json",
+     R"({"materials": [{"name": "Red"}, {"name": "Blue"}], "sprites": [{"name": "Coin", "image": "../../../x.png"}]})",
+     "{dir}/assets/a.json: sprites[0].image: the path \"../../../x.png\" leaves the build's folder tree "
+     "\"{dir}\" (see "
+     "\"Paths\" in docs/scene-format.md)"},
 };
 
 std::string withDir(std::string text, const std::string& dir) {
-    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
+        text.replace(at, 5, dir);
     return text;
 }
 
@@ -481,10 +545,79 @@ TEST_F(SceneFileTest, EachBrokenInputGivesOneClearLine) {
     }
 }
 
+TEST_F(SceneFileTest, ABuildMayReachUpOnlyInsideAMarkedContentTree) {
+    write("levels/build.json", R"({"scenes": ["../scenes/launch.json"], "assets": ["../assets/a.json"]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(loadBuild(path("levels/build.json"), registry, errors));
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("leaves the build's folder tree \"" + path("levels") + "\""), std::string::npos)
+        << errors[0];
+
+    write(kContentRootMarker, "");
+    errors.clear();
+    EXPECT_TRUE(loadBuild(path("levels/build.json"), registry, errors)) << ::testing::PrintToString(errors);
+    // Still nothing above the marked folder.
+    write("levels/build.json", R"({"scenes": ["../scenes/../../x.json"]})");
+    errors.clear();
+    EXPECT_FALSE(loadBuild(path("levels/build.json"), registry, errors));
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("leaves the build's folder tree \"" + dir.string() + "\""), std::string::npos)
+        << errors[0];
+}
+
+TEST_F(SceneFileTest, ObjectsNestingTooDeepThroughTemplatesAreRefused) {
+    // Each template holds an instance of the next: no file is deep, the expanded tree is.
+    std::string templates = R"({"templates": [)";
+    const int chain = kMaxObjectDepth + 6;
+    for (int i = 0; i < chain; ++i) {
+        templates += (i ? ", " : "") + std::string(R"({"name": "T)") + std::to_string(i) + "\"";
+        if (i + 1 < chain) templates += R"(, "children": [{"template": "T)" + std::to_string(i + 1) + "\"}]";
+        templates += "}";
+    }
+    write("templates/t.json", templates + "]}");
+    write("scenes/level.json", R"({"name": "L", "objects": [{"template": "T0"}]})");
+    write("build.json", R"({"scenes": ["scenes/level.json"], "templates": ["templates/t.json"]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(errors));
+    const std::string tooDeep =
+        " levels deep with the template instances expanded (at most " + std::to_string(kMaxObjectDepth) + ")";
+    // Once where the chain first goes too deep, once where the scene uses it.
+    EXPECT_EQ(errors, (std::vector<std::string>{path("templates/t.json") + ": templates[5]: objects nest " +
+                                                    std::to_string(kMaxObjectDepth + 1) + tooDeep,
+                                                path("scenes/level.json") + ": objects[0]: objects nest " +
+                                                    std::to_string(chain) + tooDeep}));
+}
+
+TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
+    std::vector<std::string> errors;
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth), "ok.json", errors)) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1), "deep.json", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "deep.json: [0][0][0][0][0][0]...[0][0][0][0]: lists and objects nest deeper than 128 levels "
+              "(at most 128 are allowed)");
+    // 200,000 keys with one repeated: once a quadratic search of minutes, now one pass.
+    std::string text = "{";
+    for (int i = 0; i < 200000; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += "\"k123\": 0}";
+    errors.clear();
+    EXPECT_FALSE(parseJson(text, "keys.json", errors));
+    EXPECT_EQ(errors, (std::vector<std::string>{"keys.json: the key \"k123\" appears twice"}));
+    errors.clear();
+    const auto many = parseJson(text.substr(0, text.rfind(", ")) + "}", "keys.json", errors);
+    ASSERT_TRUE(many) << ::testing::PrintToString(errors);
+    EXPECT_EQ(many->size(), 200000u);
+    EXPECT_EQ(many->begin().key(), "k0"); // the file's order kept
+    EXPECT_EQ((*many)["k199999"], 199999);
+}
+
 TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
     write("assets/a.json", R"({"materials": [{"name": "Red", "color": "red"}, {"name": "Blue"}],
                               "sprites": [{"name": "Coin"}], "physicMaterials": [{"name": "Bouncy", "bounciness": 2}]})");
-    write("scenes/launch.json", R"({"name": "Launch", "objects": [{"name": "Boot", "components": [{"type": "Nope"}]}]})");
+    write("scenes/launch.json",
+          R"({"name": "Launch", "objects": [{"name": "Boot", "components": [{"type": "Nope"}]}]})");
     write("scenes/level.json", R"({"name": "L", "objects": [
         {"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast", "target": "A/Missing", "count": 2}}]},
         {"template": "Piece", "overrides": {"Probe": {"label": 5}}}
@@ -495,12 +628,14 @@ TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
     EXPECT_EQ(report.templateCount, 2);
     const std::string d = dir.string();
     const std::vector<std::string> expected = {
-        d + "/assets/a.json: materials[0].color: expected [r, g, b], [r, g, b, a] or \"#rrggbb\", got \"red\"",
+        d + "/assets/a.json: materials[0].color: expected [r, g, b], [r, g, b, a] or \"#rrggbb\", got "
+            "\"red\"",
         d + "/assets/a.json: physicMaterials[0].bounciness: a bounciness goes from 0 to 1",
         d + "/scenes/launch.json: objects[0].components[0].type: unknown component type \"Nope\"",
         d + "/scenes/level.json: objects[0].components[0].fields.speed: expected a number, got \"fast\"",
         d + "/scenes/level.json: objects[1].overrides.Probe.label: expected a string, got 5",
-        d + "/scenes/level.json: objects[0].components[0].fields.target: \"A/Missing\": no such object (\"A\" has no "
+        d + "/scenes/level.json: objects[0].components[0].fields.target: \"A/Missing\": no such object "
+            "(\"A\" has no "
             "child \"Missing\")",
     };
     EXPECT_EQ(report.errors, expected);
@@ -516,7 +651,8 @@ TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
     errors.clear();
     EXPECT_FALSE(load(errors));
     EXPECT_EQ(errors, (std::vector<std::string>{
-                          path("build.json") + ": extra: unknown key (a build list has scenes, templates, assets, layers)",
+                          path("build.json") +
+                              ": extra: unknown key (a build list has scenes, templates, assets, layers)",
                           path("build.json") + ": scenes: the build needs at least one scene"}));
 }
 
@@ -553,7 +689,8 @@ TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
     FieldReader r(*text, "fields", "mem", "Probe", build->content(), errors, pending);
     q.describe(r);
     r.finish();
-    for (auto& ref : pending) EXPECT_EQ(ref.resolve(scope), "");
+    for (auto& ref : pending)
+        EXPECT_EQ(ref.resolve(scope), "");
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
     EXPECT_EQ(q.count, p.count);
     EXPECT_EQ(std::memcmp(&q.speed, &p.speed, sizeof(float)), 0);
@@ -595,7 +732,8 @@ TEST_F(SceneFileTest, BakeWritesBackWhatTheEditorHandlersChangedAndNothingElse) 
     EXPECT_EQ(json("scenes/doors.json"), expected);
     EXPECT_EQ(r.changes.size(), 4u) << ::testing::PrintToString(r.changes);
     EXPECT_EQ(read("scenes/doors.json").find("\t"), std::string::npos);
-    EXPECT_NE(read("scenes/doors.json").find("\n  \"objects\": [\n    {\n      \"name\": \"Door\""), std::string::npos)
+    EXPECT_NE(read("scenes/doors.json").find("\n  \"objects\": [\n    {\n      \"name\": \"Door\""),
+              std::string::npos)
         << read("scenes/doors.json");
 
     // A second bake finds nothing to do and leaves the file untouched.
@@ -612,7 +750,8 @@ TEST_F(SceneFileTest, BakeWritesATemplateInstanceRootsChangeAsAnOverride) {
         {"name": "Spark", "components": [{"type": "Door", "fields": {"pick": 1, "models": ["Spark/M"]}}],
          "children": [{"name": "M"}]}
     ]})");
-    write("scenes/doors.json", R"({"name": "Doors", "objects": [{"template": "Piece"}, {"template": "Spark", "name": "S"}]})");
+    write("scenes/doors.json",
+          R"({"name": "Doors", "objects": [{"template": "Piece"}, {"template": "Spark", "name": "S"}]})");
     BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
     ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
     const Json expected = Json::parse(R"({"name": "Doors", "objects": [
@@ -621,17 +760,20 @@ TEST_F(SceneFileTest, BakeWritesATemplateInstanceRootsChangeAsAnOverride) {
     EXPECT_EQ(json("scenes/doors.json"), expected);
     // Spark's model went inactive inside the instance: a scene file cannot say so.
     ASSERT_EQ(r.notes.size(), 1u) << ::testing::PrintToString(r.notes);
-    EXPECT_NE(r.notes[0].find("\"S/M\": changed by an editor handler inside a template instance"), std::string::npos);
+    EXPECT_NE(r.notes[0].find("\"S/M\": changed by an editor handler inside a template instance"),
+              std::string::npos);
 }
 
 TEST_F(SceneFileTest, BakeOfABrokenSceneWritesNothing) {
-    const std::string text = R"({"name": "Doors", "objects": [{"name": "D", "components": [{"type": "Door", "fields": {"pick": "one"}}]}]})";
+    const std::string text =
+        R"({"name": "Doors", "objects": [{"name": "D", "components": [{"type": "Door", "fields": {"pick": "one"}}]}]})";
     write("scenes/doors.json", text);
     BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.errors, (std::vector<std::string>{path("scenes/doors.json") +
-                                                  ": objects[0].components[0].fields.pick: expected an integer, got "
-                                                  "\"one\""}));
+    EXPECT_EQ(r.errors,
+              (std::vector<std::string>{path("scenes/doors.json") +
+                                        ": objects[0].components[0].fields.pick: expected an integer, got "
+                                        "\"one\""}));
     EXPECT_FALSE(r.written);
     EXPECT_EQ(read("scenes/doors.json"), text);
 }
@@ -663,7 +805,10 @@ public:
             {"LaunchScene", {}},
             {"Camera", {{{"fieldOfView", 'f'}}, {}}},
             {"GManager",
-             {{{"MaxCorrectPieceCut", 'i'}, {"FirstMoney", 'i'}, {"TestereTemplate", 't'}, {"Speed", 'f'},
+             {{{"MaxCorrectPieceCut", 'i'},
+               {"FirstMoney", 'i'},
+               {"TestereTemplate", 't'},
+               {"Speed", 'f'},
                {"pieceMat", 'P'}},
               {}}},
         };
@@ -671,21 +816,47 @@ public:
     }
     void describe(Fields& f) override {
         const Schema& schema = schemas().at(typeName());
-        for (auto& [name, kind] : schema.fields) switch (kind) {
-            case 'i': f.field(name, ints[name]); break;
-            case 'f': f.field(name, floats[name]); break;
-            case 'b': f.field(name, bools[name]); break;
-            case 's': f.field(name, strings[name]); break;
-            case '2': f.field(name, vec2s[name]); break;
-            case 'v': f.field(name, vec3s[name]); break;
-            case 'c': f.field(name, colors[name]); break;
-            case 't': f.field(name, templates[name]); break;
-            case 'm': f.field(name, materialLists[name]); break;
-            case 'S': f.field(name, sprites[name]); break;
-            case 'P': f.field(name, physics[name]); break;
-            case 'e': f.field(name, calls[name]); break;
+        for (auto& [name, kind] : schema.fields)
+            switch (kind) {
+            case 'i':
+                f.field(name, ints[name]);
+                break;
+            case 'f':
+                f.field(name, floats[name]);
+                break;
+            case 'b':
+                f.field(name, bools[name]);
+                break;
+            case 's':
+                f.field(name, strings[name]);
+                break;
+            case '2':
+                f.field(name, vec2s[name]);
+                break;
+            case 'v':
+                f.field(name, vec3s[name]);
+                break;
+            case 'c':
+                f.field(name, colors[name]);
+                break;
+            case 't':
+                f.field(name, templates[name]);
+                break;
+            case 'm':
+                f.field(name, materialLists[name]);
+                break;
+            case 'S':
+                f.field(name, sprites[name]);
+                break;
+            case 'P':
+                f.field(name, physics[name]);
+                break;
+            case 'e':
+                f.field(name, calls[name]);
+                break;
             }
-        for (const std::string& m : schema.methods) f.method(m, [] {});
+        for (const std::string& m : schema.methods)
+            f.method(m, [] {});
     }
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
@@ -709,19 +880,23 @@ TEST_F(SceneFileTest, TheDocumentedExampleLoadsAndPlays) {
     bool inBlock = false;
     int files = 0;
     while (std::getline(doc, line)) {
-        if (!inBlock && line.rfind("#### `", 0) == 0) file = line.substr(6, line.rfind('`') - 6);
-        else if (!inBlock && line == "```json" && !file.empty()) inBlock = true;
+        if (!inBlock && line.rfind("#### `", 0) == 0)
+            file = line.substr(6, line.rfind('`') - 6);
+        else if (!inBlock && line == "```json" && !file.empty())
+            inBlock = true;
         else if (inBlock && line == "```") {
             write(file, text);
             ++files;
             inBlock = false;
             file.clear();
             text.clear();
-        } else if (inBlock) text += line + "\n";
+        } else if (inBlock)
+            text += line + "\n";
     }
     ASSERT_EQ(files, 5);
     Registry stubs;
-    for (auto& [name, schema] : Stub::schemas()) stubs.add<Stub>(name);
+    for (auto& [name, schema] : Stub::schemas())
+        stubs.add<Stub>(name);
     std::vector<std::string> errors;
     auto build = loadBuild(path("build.json"), stubs, errors);
     ASSERT_TRUE(build) << ::testing::PrintToString(errors);

@@ -2,6 +2,7 @@
 // the saw's coming and going, success, the bubble counter, payments and the coin toss.
 #include "sawlevel/SawLevelFixture.h"
 
+#include "frame/Key.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Fields.h"
 
@@ -26,6 +27,12 @@ protected:
         FAIL() << "no seed draws " << r << " in [0, " << total << ")";
     }
     int throws() const { return static_cast<int>(events("throw").size()); }
+    // Makes `colour` the next saw's colour as a colour door does, then lifts the door's override.
+    void presetNextColour(int colour) {
+        gm->SuperIndex = colour;
+        gm->TestereAdded();
+        gm->SuperIndex = -1;
+    }
     void tapToStart() { click(overlay.start); }
 };
 
@@ -39,7 +46,7 @@ TEST_F(LevelControllerTest, DrawsTheNextColourFromTheRunningTotals) {
     // Ties go to the lower position, so a colour with no piece left can still be drawn.
     const DrawCase cases[] = {
         {3, 1, 0, "0"}, {3, 1, 1, "0"}, {3, 1, 2, "0"}, {3, 1, 3, "0"}, // r never reaches 4
-        {0, 2, 0, "0"}, {0, 2, 1, "1"},                                  //
+        {0, 2, 0, "0"}, {0, 2, 1, "1"},                                 //
         {2, 2, 0, "0"}, {2, 2, 1, "0"}, {2, 2, 2, "0"}, {2, 2, 3, "1"}, //
         {0, 0, 0, "0"},
     };
@@ -47,10 +54,10 @@ TEST_F(LevelControllerTest, DrawsTheNextColourFromTheRunningTotals) {
         SCOPED_TRACE(::testing::Message() << c.first << "," << c.second << " r=" << c.r);
         reset();
         level({.groups = {{"0", c.first}, {"1", c.second}}});
-        gm->index = "unchanged";
+        presetNextColour(9);
         nextDrawIs(c.first + c.second, c.r);
         gm->TestereAdded();
-        EXPECT_EQ(gm->index, c.expected);
+        EXPECT_EQ(gm->nextIndex(), c.expected);
     }
 }
 
@@ -60,24 +67,24 @@ TEST_F(LevelControllerTest, SuperIndexOverridesEveryDraw) {
     for (int r = 0; r < 6; ++r) {
         nextDrawIs(6, r);
         gm->TestereAdded();
-        EXPECT_EQ(gm->index, "3");
+        EXPECT_EQ(gm->nextIndex(), "3");
     }
 }
 
 TEST_F(LevelControllerTest, ADrawWithNoColourToGoToKeepsTheColour) {
     // No colour group at all, and a position beyond Indexxes.
     level({.groups = {{"-1", 7}}});
-    gm->index = "4";
+    presetNextColour(4);
     gm->TestereAdded();
-    EXPECT_EQ(gm->index, "4");
+    EXPECT_EQ(gm->nextIndex(), "4");
     EXPECT_EQ(warningsContaining("the piece field has no colour group"), 1);
 
     reset();
     level({.groups = {{"0", 0}, {"1", 5}}, .indexxes = {"0"}});
-    gm->index = "4";
+    presetNextColour(4);
     nextDrawIs(5, 2);
     gm->TestereAdded();
-    EXPECT_EQ(gm->index, "4");
+    EXPECT_EQ(gm->nextIndex(), "4");
     EXPECT_EQ(warningsContaining("Indexxes has no entry for colour position 1"), 1);
 }
 
@@ -89,14 +96,14 @@ TEST_F(LevelControllerTest, SceneStartResetsTheLevelUpgradesAndMakesTheFirstSaw)
     EXPECT_EQ(world.store().getInt("upg0"), 0);
     EXPECT_EQ(world.store().getInt("upg1"), 0);
     EXPECT_EQ(world.store().getInt("upg2"), 4); // income is kept across levels
-    EXPECT_FLOAT_EQ(gm->ScaleIndex, 1);
-    EXPECT_FALSE(gm->IsGameRunning);
+    EXPECT_FLOAT_EQ(gm->scaleIndex(), 1);
+    EXPECT_FALSE(gm->gameRunning());
 
     ASSERT_NE(saw(), nullptr);
     EXPECT_EQ(saw()->object().name(), "Saw(Clone)");
     expectNear(saw()->transform().position(), Vec3(0, 7, 0));
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 10);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 2);
+    EXPECT_EQ(saw()->capacity(), 10);
+    EXPECT_EQ(saw()->tolerance(), 2);
     EXPECT_EQ(saw()->index, "0");
     EXPECT_FLOAT_EQ(saw()->Speed, 200);
     run(0.3);
@@ -110,24 +117,25 @@ TEST_F(LevelControllerTest, SizeUpgradesStopGrowingTheSawAtTwoAndAHalf) {
     run(0.3); // the saw has grown in
     for (int k = 1; k <= 16; ++k) {
         gm->SetUpgrade(1, true);
-        EXPECT_NEAR(gm->ScaleIndex, static_cast<float>(std::min(k, 15)) * 0.1f + 1, 1e-5f) << k;
+        EXPECT_NEAR(gm->scaleIndex(), static_cast<float>(std::min(k, 15)) * 0.1f + 1, 1e-5f) << k;
     }
     EXPECT_EQ(world.store().getInt("upg1"), 16);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 10 + 2 * 16);
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 2 + 16);
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 42);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 18);
+    EXPECT_EQ(saw()->capacity(), 42);
+    EXPECT_EQ(saw()->tolerance(), 18);
     run(0.3);
     expectNear(saw()->transform().localScale(), Vec3(1.25f));
 }
 
 TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
     level({.capacity = 10, .tolerance = 2});
-    for (int k = 0; k < 3; ++k) gm->SetUpgrade(0, true);
+    for (int k = 0; k < 3; ++k)
+        gm->SetUpgrade(0, true);
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 5);
-    EXPECT_EQ(saw()->MaxPieceToCutCapacity, 19);
-    EXPECT_EQ(saw()->MaxIncorrectPieceToCut, 5);
+    EXPECT_EQ(saw()->capacity(), 19);
+    EXPECT_EQ(saw()->tolerance(), 5);
     // "upg0" is 3 now: the saw shows tier 1.
     EXPECT_FALSE(tierModel(0)->activeSelf());
     EXPECT_TRUE(tierModel(1)->activeSelf());
@@ -140,19 +148,35 @@ TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
 }
 
+TEST_F(LevelControllerTest, ThePanelsButtonsOneToThreeBuyTheSawUpgradesAndFourNone) {
+    const std::pair<int, const char*> cases[] = {{1, "upg0"}, {2, "upg1"}, {3, "upg2"}, {4, nullptr}};
+    for (auto [button, key] : cases) {
+        SCOPED_TRACE(button);
+        reset();
+        world.store().setInt("upg2", 0); // the income level outlasts a level
+        level({.capacity = 10, .tolerance = 2});
+        LevelController& controller = *gm;
+        controller.upgradeBought(button);
+        for (const char* k : {"upg0", "upg1", "upg2", "upg3"})
+            EXPECT_EQ(world.store().getInt(k), key && std::string(k) == key ? 1 : 0) << k;
+        // Capacity and size both raise the capacity; income and button 4 leave it.
+        EXPECT_EQ(gm->MaxCorrectPieceCut, button == 1 ? 13 : button == 2 ? 12 : 10);
+    }
+}
+
 TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
     level();
     PlayerTrigger* first = saw();
-    const Ref<SceneObject> firstObject = gm->CurrentTestere;
+    const Ref<SceneObject> firstObject = gm->currentSawObject();
     gm->ThrowTestere(Vec3(3, 0, 0)); // before the tap to start
     EXPECT_EQ(throws(), 0);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_FALSE(gm->sawFlying());
 
     tapToStart();
-    EXPECT_TRUE(gm->IsGameRunning);
+    EXPECT_TRUE(gm->gameRunning());
     gm->ThrowTestere(Vec3(3, 0, 0));
-    EXPECT_TRUE(gm->isFlying);
-    EXPECT_EQ(first->rg->constraints() & (FreezePositionX | FreezePositionY), 0u);
+    EXPECT_TRUE(gm->sawFlying());
+    EXPECT_EQ(first->body()->constraints() & (FreezePositionX | FreezePositionY), 0u);
     gm->ThrowTestere(Vec3(-3, 0, 0)); // still flying
     ASSERT_EQ(throws(), 1);
     const TraceEvent thrown = events("throw")[0];
@@ -165,8 +189,8 @@ TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
     step(2);
     EXPECT_FALSE(firstObject);
     ASSERT_NE(saw(), nullptr);
-    EXPECT_NE(gm->CurrentTestere, firstObject);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_NE(gm->currentSawObject(), firstObject);
+    EXPECT_FALSE(gm->sawFlying());
     EXPECT_EQ(events("next_saw").size(), 2u);
     gm->ThrowTestere(Vec3(-3, 0, 0));
     EXPECT_EQ(throws(), 2);
@@ -175,9 +199,9 @@ TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
 TEST_F(LevelControllerTest, SuccessEndsTheLevelAndNoFurtherSawIsMade) {
     level();
     tapToStart();
-    SceneObject* current = gm->CurrentTestere.get();
+    SceneObject* current = gm->currentSawObject().get();
     gm->FinishedPiece();
-    EXPECT_FALSE(gm->IsGameRunning);
+    EXPECT_FALSE(gm->gameRunning());
     EXPECT_TRUE(current->isDestroyed());
     EXPECT_TRUE(overlay.success->activeSelf());
     EXPECT_EQ(statusRaised("OnSuccess"), 1);
@@ -230,7 +254,7 @@ TEST_F(LevelControllerTest, PaysOneWalletPaymentPerUnit) {
         const float before = wallet->money;
         gm->MoneyEarn(c.count);
         EXPECT_FLOAT_EQ(wallet->money - before, c.gain);
-        EXPECT_FLOAT_EQ(world.store().getFloat("Money"), wallet->money);
+        EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), wallet->money);
     }
 }
 
@@ -240,17 +264,18 @@ TEST_F(LevelControllerTest, TheWalletStartsWithTheControllersFirstMoney) {
     begin();
     EXPECT_EQ(gm->firstMoney(), 100);
     EXPECT_FLOAT_EQ(wallet->money, 100);
-    EXPECT_FLOAT_EQ(world.store().getFloat("Money"), 100);
+    EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), 100);
 }
 
 TEST_F(LevelControllerTest, ACoinTossedByASceneBindingJumpsAndThenFalls) {
     level();
     SceneObject& coinObject = object("Coin");
     ASSERT_TRUE(callMethod(*gm, "CoinAdded", &coinObject));
-    EXPECT_EQ(gm->coinCount, 1);
+    EXPECT_EQ(gm->coinsTossed(), 1);
     run(0.5);
     EXPECT_EQ(coinObject.getComponent<RigidBody>(), nullptr);
-    while (!coinObject.getComponent<RigidBody>() && world.time() < 3) step(1);
+    while (!coinObject.getComponent<RigidBody>() && world.time() < 3)
+        step(1);
     ASSERT_NE(coinObject.getComponent<RigidBody>(), nullptr);
     const Vec3 landed = coinObject.transform().position();
     EXPECT_LE(std::abs(landed.x), 3.0f);

@@ -11,15 +11,15 @@
 
 #include "economy/MoneyManager.h"
 #include "frame/OverlayFixture.h"
-#include "platform/scene/Assets.h"
-#include "platform/scene/Build.h"
+#include "platform/motion/Spin.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/visual/Renderers.h"
-#include "platform/motion/Spin.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Build.h"
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
+#include "platform/visual/Renderers.h"
 #include "sawlevel/CuttedPieceManager.h"
 #include "sawlevel/GManager.h"
 #include "sawlevel/PlayerTrigger.h"
@@ -133,9 +133,11 @@ protected:
             const Group& spec = setup.groups[g];
             SceneObject& group = make(spec.name, fieldObject);
             for (int j = 0; j < spec.pieces; ++j) {
-                const Vec3 at = setup.place ? setup.place(static_cast<int>(g), j)
-                                            : Vec3(-5.0f + 1.1f * static_cast<float>(j % 10),
-                                                   -2.0f - 1.1f * static_cast<float>(g) - 8.0f * static_cast<float>(j / 10), 0);
+                const Vec3 at =
+                    setup.place
+                        ? setup.place(static_cast<int>(g), j)
+                        : Vec3(-5.0f + 1.1f * static_cast<float>(j % 10),
+                               -2.0f - 1.1f * static_cast<float>(g) - 8.0f * static_cast<float>(j / 10), 0);
                 makePiece(group, at, static_cast<int>(g), setup.pieceInside);
             }
             int k = 0;
@@ -174,12 +176,14 @@ protected:
     // (scene start of the overlay, the field and the controller, which makes the first saw).
     void begin() {
         std::vector<SceneObject*> roots(world.roots().begin(), world.roots().end());
-        for (SceneObject* r : roots) world.awaken(*r);
+        for (SceneObject* r : roots)
+            world.awaken(*r);
         step(1);
     }
     // Ends the level built so far and forgets its trace, for a table that builds one level per row.
     void reset() {
-        for (SceneObject* r : std::vector<SceneObject*>(world.roots().begin(), world.roots().end())) world.destroy(*r);
+        for (SceneObject* r : std::vector<SceneObject*>(world.roots().begin(), world.roots().end()))
+            world.destroy(*r);
         bubbles.clear();
         step(1);
         world.trace().clearRecorded();
@@ -199,7 +203,8 @@ protected:
     static std::vector<SceneObject*> childrenOf(const SceneObject* holder) {
         std::vector<SceneObject*> out;
         if (holder)
-            for (Transform* c : holder->transform().children()) out.push_back(&c->object());
+            for (Transform* c : holder->transform().children())
+                out.push_back(&c->object());
         return out;
     }
     static bool isCut(const SceneObject& piece) {
@@ -219,7 +224,8 @@ protected:
     int warningsContaining(const std::string& text) const {
         int n = 0;
         for (const TraceEvent& e : events("log"))
-            if (e.fields.value("level", "") == "warning" && e.fields.value("message", "").find(text) != std::string::npos)
+            if (e.fields.value("level", "") == "warning" &&
+                e.fields.value("message", "").find(text) != std::string::npos)
                 ++n;
         return n;
     }
@@ -237,7 +243,7 @@ protected:
     }
     // Lets the saw fly: the throw clears these two freezes.
     void unfreeze(PlayerTrigger& s) {
-        RigidBody* body = s.rg.get();
+        RigidBody* body = s.body();
         body->setConstraints(body->constraints() & ~unsigned(FreezePositionX | FreezePositionY));
     }
 
@@ -256,35 +262,37 @@ protected:
     // Root: PlayerTrigger, RigidBody (X, Y frozen until the throw; Z and rotation always),
     // SphereCollider. Children Tier0..Tier3 with Spin and renk, renk2, testere, vfx; the
     // blade of tier 1 carries its renderer on a child, as some models do.
-    CodeTemplate sawTemplate{"Saw", [this](World& w) -> SceneObject& {
-                                 SceneObject& root = w.createBuildObject("Saw");
-                                 root.setLayer(kSawLayer);
-                                 root.addComponent<PlayerTrigger>();
-                                 auto* body = root.addComponent<RigidBody>();
-                                 body->setUseGravity(sawGravity);
-                                 body->setConstraints(FreezePositionX | FreezePositionY | FreezePositionZ | FreezeRotation);
-                                 root.addComponent<SphereCollider>()->setRadius(0.5f);
-                                 for (int t = 0; t < kTiers; ++t) {
-                                     SceneObject& model = w.createBuildObject("Tier" + std::to_string(t), &root.transform());
-                                     model.setActive(t == 0);
-                                     model.addComponent<Spin>();
-                                     for (const char* part : {"renk", "renk2"})
-                                         w.createBuildObject(part, &model.transform()).addComponent<MeshRenderer>()->materials = {
-                                             material(std::string("Saw.") + part)};
-                                     SceneObject& blade = w.createBuildObject("testere", &model.transform());
-                                     blade.transform().setLocalScale(Vec3(151));
-                                     SceneObject& bladeMesh = t == 1 ? w.createBuildObject("mesh", &blade.transform()) : blade;
-                                     bladeMesh.addComponent<MeshRenderer>()->materials = {material("Saw.testere")};
-                                     w.createBuildObject("vfx", &model.transform()).setActive(false);
-                                 }
-                                 return root;
-                             }};
+    CodeTemplate sawTemplate{
+        "Saw", [this](World& w) -> SceneObject& {
+            SceneObject& root = w.createBuildObject("Saw");
+            root.setLayer(kSawLayer);
+            root.addComponent<PlayerTrigger>();
+            auto* body = root.addComponent<RigidBody>();
+            body->setUseGravity(sawGravity);
+            body->setConstraints(FreezePositionX | FreezePositionY | FreezePositionZ | FreezeRotation);
+            root.addComponent<SphereCollider>()->setRadius(0.5f);
+            for (int t = 0; t < kTiers; ++t) {
+                SceneObject& model = w.createBuildObject("Tier" + std::to_string(t), &root.transform());
+                model.setActive(t == 0);
+                model.addComponent<Spin>();
+                for (const char* part : {"renk", "renk2"})
+                    w.createBuildObject(part, &model.transform()).addComponent<MeshRenderer>()->materials = {
+                        material(std::string("Saw.") + part)};
+                SceneObject& blade = w.createBuildObject("testere", &model.transform());
+                blade.transform().setLocalScale(Vec3(151));
+                SceneObject& bladeMesh = t == 1 ? w.createBuildObject("mesh", &blade.transform()) : blade;
+                bladeMesh.addComponent<MeshRenderer>()->materials = {material("Saw.testere")};
+                w.createBuildObject("vfx", &model.transform()).setActive(false);
+            }
+            return root;
+        }};
     CodeTemplate trail{"Trail", [](World& w) -> SceneObject& {
                            SceneObject& o = w.createBuildObject("Trail");
                            o.addComponent<TrailRenderer>();
                            return o;
                        }};
-    CodeTemplate wrongVfx{"WrongVfx", [](World& w) -> SceneObject& { return w.createBuildObject("WrongVfx"); }};
+    CodeTemplate wrongVfx{"WrongVfx",
+                          [](World& w) -> SceneObject& { return w.createBuildObject("WrongVfx"); }};
     CodeTemplate coin{"Coin", [](World& w) -> SceneObject& {
                           SceneObject& o = w.createBuildObject("Coin");
                           o.addComponent<Image>();

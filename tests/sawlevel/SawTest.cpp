@@ -41,7 +41,8 @@ TEST_F(SawTest, TierFollowsTheCapacityUpgradeLevel) {
         world.store().setInt("upg0", upg0);
         EXPECT_EQ(saw()->GetSawChild(), tier);
         saw()->TestereChange();
-        for (int t = 0; t < 3; ++t) EXPECT_EQ(tierModel(t)->activeSelf(), t == tier) << t;
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(tierModel(t)->activeSelf(), t == tier) << t;
     }
     // Tier 3 is never hidden by a change, so it stays on beside a lower tier.
     world.store().setInt("upg0", 0);
@@ -97,30 +98,34 @@ TEST_F(SawTest, TheBladeShrinksWithEveryCutAndTheSawStopsAtItsCapacity) {
     unfreeze(s);
     std::vector<SceneObject*> pieces = childrenOf(group("0"));
 
-    s.rg->setVelocity(Vec3(8, 0, 0));
+    s.body()->setVelocity(Vec3(8, 0, 0));
     s.PieceTriggered(*pieces[0], false);
     EXPECT_TRUE(isCut(*pieces[0]));
-    expectNear(s.rg->velocity(), Vec3(4, 0, 0)); // a correct cut halves the velocity
+    expectNear(s.body()->velocity(), Vec3(4, 0, 0)); // a correct cut halves the velocity
     run(0.1);
     EXPECT_NEAR(bladeScale(0), 146, 1e-3);
 
-    for (int i = 1; i < 9; ++i) s.PieceTriggered(*pieces[static_cast<std::size_t>(i)], false);
+    for (int i = 1; i < 9; ++i)
+        s.PieceTriggered(*pieces[static_cast<std::size_t>(i)], false);
     run(0.1);
     EXPECT_NEAR(bladeScale(0), 106, 1e-3);
-    EXPECT_FALSE(s._lock);
+    EXPECT_TRUE(s.getComponent<Collider>()->enabled()); // not full yet
 
-    s.rg->setVelocity(Vec3(1, 1, 0));
+    s.body()->setVelocity(Vec3(1, 1, 0));
     s.PieceTriggered(*pieces[9], false);
-    EXPECT_EQ(s.PieceCount, 10);
-    EXPECT_TRUE(s._lock);
+    EXPECT_EQ(s.piecesCut(), 10);
     EXPECT_FALSE(isCut(*pieces[9])); // the piece that fills the saw stays
     EXPECT_EQ(pieces[9]->tag(), "piece");
     EXPECT_FALSE(s.getComponent<Collider>()->enabled());
-    expectNear(s.rg->velocity(), Vec3(0));
+    expectNear(s.body()->velocity(), Vec3(0));
     EXPECT_TRUE(tierModel(0)->transform().find("vfx")->object().activeSelf());
 
+    // Full: a piece of its colour right on it is no longer cut.
+    pieces[10]->transform().setPosition(s.transform().position());
     const Vec3 axisBefore = tierModel(0)->getComponent<Spin>()->axis;
     run(0.1); // KillTestere, 0.01 s later
+    EXPECT_FALSE(isCut(*pieces[10]));
+    EXPECT_EQ(s.piecesCut(), 10);
     EXPECT_NEAR(bladeScale(0), 101, 1e-3);
     EXPECT_EQ(haptics(static_cast<int>(HapticType::MediumImpact)), 1);
     EXPECT_NE(tierModel(0)->getComponent<Spin>()->axis, axisBefore);
@@ -132,29 +137,34 @@ TEST_F(SawTest, ToleratedWrongPiecesAreCutWithoutSlowingTheSaw) {
     PlayerTrigger& s = *saw();
     unfreeze(s);
     std::vector<SceneObject*> wrong = childrenOf(group("1"));
-    s.rg->setVelocity(Vec3(6, 0, 0));
+    s.body()->setVelocity(Vec3(6, 0, 0));
     for (int i = 0; i < 2; ++i) {
         s.PieceTriggered(*wrong[static_cast<std::size_t>(i)], true);
         EXPECT_TRUE(isCut(*wrong[static_cast<std::size_t>(i)])) << i;
     }
-    expectNear(s.rg->velocity(), Vec3(6, 0, 0));
-    EXPECT_EQ(s.PieceCount, 2);
+    expectNear(s.body()->velocity(), Vec3(6, 0, 0));
+    EXPECT_EQ(s.piecesCut(), 2);
 
     s.PieceTriggered(*wrong[2], true); // beyond the tolerance: only the effect
     s.PieceTriggered(*wrong[2], true);
     EXPECT_FALSE(isCut(*wrong[2]));
     EXPECT_EQ(wrong[2]->transform().parent(), &group("1")->transform());
-    EXPECT_EQ(s.PieceCount, 2);
-    EXPECT_EQ(s.wrongPieceSon, 4);
+    EXPECT_EQ(s.piecesCut(), 2);
     EXPECT_EQ(objectsNamed("WrongVfx(Clone)"), 4);
     run(1.1);
     EXPECT_EQ(objectsNamed("WrongVfx(Clone)"), 0);
+    // Leaving, it reports every wrong contact, the tolerated ones among them.
+    s.transform().setPosition(Vec3(0, -6, 0));
+    world.frame(0.02);
+    ASSERT_EQ(events("saw_gone").size(), 1u);
+    EXPECT_EQ(events("saw_gone")[0].fields["cut"], 2);
+    EXPECT_EQ(events("saw_gone")[0].fields["wrong"], 4);
 }
 
 TEST_F(SawTest, ACapacityBelowOneStopsAtTheFirstPieceAndSaysSo) {
     level({.groups = {{"0", 8}}, .capacity = 0});
     saw()->PieceTriggered(*childrenOf(group("0"))[0], false);
-    EXPECT_TRUE(saw()->_lock);
+    EXPECT_FALSE(saw()->getComponent<Collider>()->enabled()); // full at once
     run(0.1);
     EXPECT_NEAR(bladeScale(0), 101, 1e-3); // as for a capacity of 1
     EXPECT_EQ(warningsContaining("a saw capacity of 0 is taken as 1"), 1);
@@ -184,9 +194,9 @@ TEST_F(SawTest, EveryColliderInReachThatIsNoPieceSpeedsTheSawUpOnce) {
         begin();
         PlayerTrigger& s = *saw();
         unfreeze(s);
-        s.rg->setVelocity(c.before);
+        s.body()->setVelocity(c.before);
         world.frame(0.02); // the saw's scene start, then exactly one physics step
-        expectNear(s.rg->velocity(), c.after, 0.005f);
+        expectNear(s.body()->velocity(), c.after, 0.005f);
     }
 }
 
@@ -220,10 +230,10 @@ TEST_F(SawTest, TheSweepCutsEvenPositionsAndPaysForTheOddOnes) {
 TEST_F(SawTest, ASawMadeWithFewerThanSixPiecesLeftWinsAtOnce) {
     level({.groups = {{"0", 3}, {"1", 2}}});
     click(overlay.start);
-    const Ref<SceneObject> sawObject = gm->CurrentTestere;
+    const Ref<SceneObject> sawObject = gm->currentSawObject();
     step(1); // the saw's scene start
     EXPECT_EQ(activePieces(), 0);
-    EXPECT_FALSE(gm->IsGameRunning);
+    EXPECT_FALSE(gm->gameRunning());
     EXPECT_FALSE(sawObject);
     EXPECT_TRUE(overlay.success->activeSelf());
     EXPECT_EQ(statusRaised("OnSuccess"), 1);
@@ -233,9 +243,10 @@ TEST_F(SawTest, ASawMadeWithFewerThanSixPiecesLeftWinsAtOnce) {
 TEST_F(SawTest, ASawFullWithSixPiecesLeftLeavesAndTheNextSawComes) {
     level({.groups = {{"0", 9}}, .capacity = 4});
     click(overlay.start);
-    const Ref<SceneObject> first = gm->CurrentTestere;
+    const Ref<SceneObject> first = gm->currentSawObject();
     std::vector<SceneObject*> pieces = childrenOf(group("0"));
-    for (int i = 0; i < 4; ++i) saw()->PieceTriggered(*pieces[static_cast<std::size_t>(i)], false);
+    for (int i = 0; i < 4; ++i)
+        saw()->PieceTriggered(*pieces[static_cast<std::size_t>(i)], false);
     EXPECT_EQ(activePieces(), 6);
     run(6.0); // KillTestere, then the jump out of the play area
     EXPECT_FALSE(first);
@@ -243,7 +254,7 @@ TEST_F(SawTest, ASawFullWithSixPiecesLeftLeavesAndTheNextSawComes) {
     EXPECT_EQ(events("saw_gone")[0].fields["cut"], 4);
     ASSERT_NE(saw(), nullptr);
     EXPECT_EQ(events("next_saw").size(), 2u);
-    EXPECT_TRUE(gm->IsGameRunning);
+    EXPECT_TRUE(gm->gameRunning());
     EXPECT_EQ(statusRaised("OnSuccess"), 0);
     EXPECT_EQ(activePieces(), 6);
 }
@@ -254,27 +265,32 @@ TEST_F(SawTest, LeavesAtFifteenUnitsFromThePlayAreaCentre) {
         SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
         reset();
         level();
-        const Ref<SceneObject> sawObject = gm->CurrentTestere;
+        const Ref<SceneObject> sawObject = gm->currentSawObject();
         sawObject->transform().setPosition(at);
         world.frame(0.02);
         EXPECT_EQ(!sawObject, gone);
         EXPECT_EQ(events("saw_gone").size(), gone ? 1u : 0u);
-        EXPECT_EQ(gm->CurrentTestere.get() == nullptr, gone); // not running yet: no next saw
+        EXPECT_EQ(gm->currentSawObject().get() == nullptr, gone); // not running yet: no next saw
     }
 }
 
 TEST_F(SawTest, EightSecondsAfterItsFirstCutTheSawLeavesWithoutTheLock) {
     level({.groups = {{"0", 20}}, .capacity = 10});
     PlayerTrigger& s = *saw();
-    s.PieceTriggered(*childrenOf(group("0"))[0], false);
+    const std::vector<SceneObject*> pieces = childrenOf(group("0"));
+    s.PieceTriggered(*pieces[0], false);
     run(7.9);
     EXPECT_TRUE(s.getComponent<Collider>()->enabled());
     run(0.2);
-    EXPECT_FALSE(s._lock);
     EXPECT_FALSE(s.getComponent<Collider>()->enabled());
     EXPECT_TRUE(tierModel(0)->transform().find("vfx")->object().activeSelf());
     EXPECT_EQ(haptics(static_cast<int>(HapticType::MediumImpact)), 1);
     EXPECT_GT(world.scheduler().tweenCount(s.transform()), 0u);
+    // Not locked: on its way out it still cuts a piece of its colour in reach.
+    pieces[1]->transform().setPosition(s.transform().position());
+    world.frame(0.02);
+    EXPECT_TRUE(isCut(*pieces[1]));
+    EXPECT_EQ(s.piecesCut(), 2);
 }
 
 TEST_F(SawTest, AThrownSawThatCutsNothingForEightSecondsLeaves) {
@@ -284,8 +300,8 @@ TEST_F(SawTest, AThrownSawThatCutsNothingForEightSecondsLeaves) {
     PlayerTrigger& s = *saw();
     s.index = "0";
     gm->ThrowTestere({0, 10, 0}); // straight up, away from every piece
-    s.rg->setVelocity(Vec3(0));
-    s.rg->setUseGravity(false);
+    s.body()->setVelocity(Vec3(0));
+    s.body()->setUseGravity(false);
     run(7.9);
     EXPECT_TRUE(s.getComponent<Collider>()->enabled());
     EXPECT_TRUE(events("saw_stuck").empty());
@@ -320,7 +336,8 @@ TEST_F(SawTest, ADiamondBubbleLetsItsDiamondsOut) {
     volume->setTrigger(true);
 
     saw()->onTriggerEnter(*volume);
-    for (SceneObject* d : inside) EXPECT_TRUE(d->activeSelf());
+    for (SceneObject* d : inside)
+        EXPECT_TRUE(d->activeSelf());
     EXPECT_TRUE(bubble.isDestroyed());
 }
 
@@ -339,9 +356,10 @@ TEST_F(SawTest, AColourDoorSwitchesEverySawToItsColour) {
     EXPECT_EQ(shownPart(0, "renk"), "L0.6.renk");
     EXPECT_TRUE(door.isDestroyed());
     run(1.0);
-    for (SceneObject* g : childrenOf(fieldObject)) EXPECT_EQ(g->name(), "2");
+    for (SceneObject* g : childrenOf(fieldObject))
+        EXPECT_EQ(g->name(), "2");
     gm->TestereAdded();
-    EXPECT_EQ(gm->index, "2");
+    EXPECT_EQ(gm->nextIndex(), "2");
 }
 
 TEST_F(SawTest, TouchingTheFinishSweepsTheFieldAndWinsTheLevel) {
@@ -353,7 +371,7 @@ TEST_F(SawTest, TouchingTheFinishSweepsTheFieldAndWinsTheLevel) {
     auto* solid = finish.addComponent<BoxCollider>();
     begin();
     click(overlay.start);
-    const Ref<SceneObject> sawObject = gm->CurrentTestere;
+    const Ref<SceneObject> sawObject = gm->currentSawObject();
 
     saw()->onCollisionStart(*solid);
     EXPECT_TRUE(prize.activeSelf());
@@ -371,13 +389,15 @@ TEST_F(SawTest, AThrowIntoASmallFieldCutsOnlyTheSawsColour) {
         const Vec3 others[] = {{0, -0.3f, 0}, {-2.5f, 3, 0}, {2.5f, 3, 0}, {2.5f, 1, 0}};
         return others[j];
     };
-    level({.groups = {{"0", 4}, {"1", 4}}, .capacity = 20, .tolerance = 0, .sawGravity = true, .place = place});
+    level(
+        {.groups = {{"0", 4}, {"1", 4}}, .capacity = 20, .tolerance = 0, .sawGravity = true, .place = place});
     run(0.3); // the saw has grown in
     click(overlay.start);
     gm->ThrowTestere(Vec3(0, 0, 0));
     run(3.0);
 
-    for (const Ref<SceneObject>& p : field->parcalar[0]) EXPECT_TRUE(isCut(*p)) << p->transform().position().y;
+    for (const Ref<SceneObject>& p : field->parcalar[0])
+        EXPECT_TRUE(isCut(*p)) << p->transform().position().y;
     for (const Ref<SceneObject>& p : field->parcalar[1]) {
         EXPECT_EQ(p->tag(), "piece");
         EXPECT_EQ(p->transform().parent(), &group("1")->transform());

@@ -17,7 +17,7 @@ const Vec2 kUpgradeButtonAt(900, 200); // a button that stays on screen while th
 const Vec2 kOpenField(540, 1500);      // over no user interface, above the saw
 
 class ThrowInputTest : public SawLevelFixture {
-  protected:
+protected:
     // A level with a main camera, a throw input, and an overlay whose start button covers
     // the screen and which keeps an upgrade button in the lower right while the level runs.
     void throwLevel(bool withCamera = true) {
@@ -54,7 +54,7 @@ class ThrowInputTest : public SawLevelFixture {
     // Tap to start as a player does it: on the full-screen start button.
     void tapToStart() {
         tap(kOpenField);
-        ASSERT_TRUE(gm->IsGameRunning);
+        ASSERT_TRUE(gm->gameRunning());
     }
     int throws() const { return static_cast<int>(events("throw").size()); }
     // Where the ray through the pixel meets the plane Z = 0.
@@ -72,22 +72,22 @@ TEST_F(ThrowInputTest, TheTapToStartAndPressesOnButtonsNeverThrow) {
     // The press that starts the level lands on the start button.
     tapToStart();
     EXPECT_EQ(throws(), 0);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_FALSE(gm->sawFlying());
 
     tap(kUpgradeButtonAt);
     EXPECT_EQ(throws(), 0);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_FALSE(gm->sawFlying());
 
     // The same point throws once nothing of the interface is there.
     upgradeButton->setActive(false);
     tap(kUpgradeButtonAt);
     EXPECT_EQ(throws(), 1);
-    EXPECT_TRUE(gm->isFlying);
+    EXPECT_TRUE(gm->sawFlying());
 }
 
 TEST_F(ThrowInputTest, PressesTheControllerMustIgnoreChangeNothing) {
     throwLevel();
-    const Ref<SceneObject> waiting = gm->CurrentTestere;
+    const Ref<SceneObject> waiting = gm->currentSawObject();
 
     // Before the tap to start: the start button covers the screen, so reach the open field
     // as a pointer would if the scene had none.
@@ -95,7 +95,7 @@ TEST_F(ThrowInputTest, PressesTheControllerMustIgnoreChangeNothing) {
     tap(kOpenField);
     step(10);
     EXPECT_EQ(throws(), 0);
-    EXPECT_FALSE(gm->isFlying);
+    EXPECT_FALSE(gm->sawFlying());
     expectNear(waiting->transform().position(), Vec3(0, 7, 0));
 
     click(overlay.start);
@@ -104,7 +104,7 @@ TEST_F(ThrowInputTest, PressesTheControllerMustIgnoreChangeNothing) {
     tap({100, 1700}); // while the saw flies
     tap({980, 1700});
     EXPECT_EQ(throws(), 1);
-    EXPECT_EQ(gm->CurrentTestere, waiting);
+    EXPECT_EQ(gm->currentSawObject(), waiting);
 }
 
 TEST_F(ThrowInputTest, HoldingThePointerDownThrowsAtMostOnce) {
@@ -114,10 +114,10 @@ TEST_F(ThrowInputTest, HoldingThePointerDownThrowsAtMostOnce) {
     ASSERT_EQ(throws(), 1);
 
     // The thrown saw leaves and the next one waits while the pointer is still held.
-    gm->CurrentTestere->transform().setPosition(Vec3(0, -6, 0));
+    gm->currentSawObject()->transform().setPosition(Vec3(0, -6, 0));
     for (int i = 0; i < 30; ++i)
         pointer(true, kOpenField + Vec2(i, 0));
-    ASSERT_FALSE(gm->isFlying);
+    ASSERT_FALSE(gm->sawFlying());
     EXPECT_EQ(throws(), 1);
 
     pointer(false, kOpenField);
@@ -156,7 +156,7 @@ TEST_F(ThrowInputTest, WithoutAMainCameraPressesThrowNothingAndTheSceneIsReporte
 // --- the probe ------------------------------------------------------------------------------
 
 class ProbeTest : public SceneFixture {
-  protected:
+protected:
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const TraceEvent& e : events("log")) {

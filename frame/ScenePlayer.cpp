@@ -1,0 +1,57 @@
+#include "frame/ScenePlayer.h"
+
+#include "platform/scene/World.h"
+#include "platform/ui/FloatingJoystick.h"
+
+namespace sf {
+
+void AutoplayPointer::tap(Vec2 pixels) {
+    down(pixels);
+    releaseDue_ = true;
+}
+
+void AutoplayPointer::down(Vec2 pixels) {
+    at_ = pixels;
+    held_ = true;
+    world_.input().feed(true, pixels);
+}
+
+void AutoplayPointer::move(Vec2 pixels) {
+    at_ = pixels;
+    world_.input().feed(held_, pixels);
+}
+
+void AutoplayPointer::up(Vec2 pixels) {
+    at_ = pixels;
+    held_ = false;
+    world_.input().feed(false, pixels);
+}
+
+void AutoplayPointer::joystick(Vec2 value) {
+    if (auto* stick = world_.findComponent<FloatingJoystick>())
+        stick->setValue(value);
+    else
+        world_.log().warning("autoplay: the scene has no joystick to set");
+}
+
+bool AutoplayPointer::beforeFrame() {
+    if (releaseDue_) {
+        up(at_);
+        releaseDue_ = false;
+        idleFrames_ = 2;
+        return true;
+    }
+    if (idleFrames_ > 0) {
+        --idleFrames_;
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<ScenePlayer> ScenePlayers::playerFor(World& world) const {
+    for (const ScenePlayerFactory& make : factories_)
+        if (auto player = make(world)) return player;
+    return nullptr;
+}
+
+} // namespace sf

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and
+# runs each for the given seconds (default 60): the scene-file reader, the input script reader
+# and the picture reader. Each starts from a seed corpus taken from content/ plus the inputs
+# of faults found before (fuzz/regressions/), and keeps what it learns in build-fuzz/corpus/.
+# Exits non-zero only when a target crashes (a sanitizer report, a trap, a deadly signal);
+# the crashing input is left in build-fuzz/crashes/. Slow or memory-hungry inputs are
+# reported but do not fail the run.
+#   bash scripts/fuzz.sh [seconds-per-target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+jobs="${FUZZ_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
+out=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAWFIELD_FUZZ=ON \
+  -DSAWFIELD_BENCH=OFF >/dev/null
+cmake --build "$out" -j"$jobs" --target fuzz_SceneFile fuzz_InputScript fuzz_Picture
+
+seed() { # target, then the files to seed it with
+  local dir="$out/corpus/$1"
+  shift
+  mkdir -p "$dir"
+  for f in "$@"; do
+    [ -f "$f" ] && cp "$f" "$dir/seed-$(echo "$f" | tr '/' '_')"
+  done
+  return 0
+}
+seed SceneFile content/scenes/*.json content/frame-demo/scenes/*.json content/levels/base.json
+seed InputScript content/frame-demo/input.json
+seed Picture content/levels/pictures/* fuzz/seeds/picture/*
+
+failed=0
+for target in SceneFile InputScript Picture; do
+  mkdir -p "$out/crashes/$target" "fuzz/regressions/$target"
+  log="$out/fuzz-$target.log"
+  set +e
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+    "$out/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$out/crashes/$target/" \
+    "$out/corpus/$target" "fuzz/regressions/$target" >"$log" 2>&1
+  code=$?
+  set -e
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  echo "fuzz $target: ${runs:-?} inputs in ${seconds} s (exit $code)"
+  if [ "$code" -ne 0 ]; then
+    if grep -qE 'ERROR: AddressSanitizer|runtime error:|ERROR: libFuzzer: deadly signal|SUMMARY: UndefinedBehaviorSanitizer|ERROR: LeakSanitizer' "$log"; then
+      echo "fuzz $target: a crash; the input is in $out/crashes/$target/" >&2
+      grep -E 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$log" | head -30 >&2
+      failed=1
+    else
+      # A slow or memory-hungry input: worth a look, not a broken build.
+      echo "fuzz $target: stopped without a crash (slow or large input); see $log" >&2
+      grep -E 'ERROR: libFuzzer' "$log" | head -3 >&2 || true
+    fi
+  fi
+done
+exit "$failed"

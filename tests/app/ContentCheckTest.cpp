@@ -1,0 +1,125 @@
+// What `sawfield check` finds of the game's own contracts in the shipped content: the named
+// children that components look up at run time, and scene bindings that repeat what the
+// overlay already does. Each case edits a copy of the shipped build.
+#include "app/Commands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+using OJson = nlohmann::ordered_json;
+
+// A copy of the shipped build whose overlay template `edit` has changed.
+fs::path shippedWithOverlay(const std::string& name, const std::function<void(OJson& canvas)>& edit) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string source = SAWFIELD_SOURCE_DIR "/content";
+    for (const char* sub : {"scenes", "templates", "assets"})
+        fs::copy(source + "/" + sub, dir / sub, fs::copy_options::recursive);
+    fs::copy_file(source + "/build.json", dir / "build.json");
+    std::ifstream in(dir / "templates/level-ui.json");
+    OJson templates = OJson::parse(in);
+    in.close();
+    for (OJson& t : templates["templates"])
+        if (t["name"] == "Canvas") edit(t);
+    std::ofstream(dir / "templates/level-ui.json") << templates.dump(2);
+    return dir / "build.json";
+}
+
+OJson& child(OJson& object, const std::string& name) {
+    for (OJson& c : object["children"])
+        if (c.value("name", "") == name) return c;
+    ADD_FAILURE() << "no child " << name;
+    return object;
+}
+
+struct Checked {
+    int code;
+    std::string out, err;
+};
+
+Checked check(const fs::path& build) {
+    std::ostringstream out, err;
+    const int code = runCheck(build.string(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(ContentCheckTest, WhatComponentsLookUpAtRunTimeIsCheckedFirst) {
+    struct Case {
+        const char* what;
+        std::function<void(OJson&)> edit;
+        const char* line; // a part of the error, after the scene file
+    };
+    const Case cases[] = {
+        {"an upgrade button's image renamed",
+         [](OJson& canvas) {
+             child(child(child(canvas, "UpgradePanel"), "Upgrade1"), "Image")["name"] = "Picture";
+         },
+         "level-01.json: Canvas/UpgradePanel: UpgradeSystemManager needs a child \"Upgrade1/Image\" with an "
+         "Image"},
+        {"an upgrade button without its Button",
+         [](OJson& canvas) {
+             OJson& button = child(child(canvas, "UpgradePanel"), "Upgrade2");
+             button["components"].erase(2);
+         },
+         "level-01.json: Canvas/UpgradePanel: UpgradeSystemManager needs a Button on its child \"Upgrade2\""},
+        {"the overlay's start button renamed",
+         [](OJson& canvas) { child(canvas, "FullscreenButton")["name"] = "StartButton"; },
+         "level-01.json: Canvas: UIManager needs a child \"FullscreenButton\" with a Button"},
+        {"the tutorial hint gone",
+         [](OJson& canvas) { child(canvas, "TutorialUI")["children"] = OJson::array(); },
+         "level-01.json: Canvas: UIManager needs a child \"TutorialUI/TapTap\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked r = check(shippedWithOverlay("needs", c.edit));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err.substr(0, 1500);
+    }
+    const Checked shipped = check(SAWFIELD_SOURCE_DIR "/content/build.json");
+    EXPECT_EQ(shipped.code, 0) << shipped.err;
+    EXPECT_EQ(shipped.err, "") << "the shipped content binds nothing twice";
+}
+
+TEST(ContentCheckTest, BindingAHandlerTheOverlayCallsItselfIsAWarning) {
+    const fs::path build = shippedWithOverlay("double", [](OJson& canvas) {
+        OJson& start = child(canvas, "FullscreenButton");
+        for (OJson& c : start["components"])
+            if (c["type"] == "Button")
+                c["fields"]["onClick"] = OJson::parse(R"([{"target": "Canvas", "method": "TapToStart"}])");
+        OJson& next = child(child(canvas, "FullscreenSuccess"), "ContinueButton");
+        for (OJson& c : next["components"])
+            if (c["type"] == "Button")
+                c["fields"]["onClick"] = OJson::parse(
+                    R"([{"target": "Canvas", "component": "UIManager", "method": "TapToContinue"}])");
+    });
+    const Checked r = check(build);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(
+        r.err.find(
+            "level-01.json: Canvas/FullscreenButton: warning: the scene binds UIManager.TapToStart on this "
+            "button, and the overlay already calls it"),
+        std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("level-01.json: Canvas/FullscreenSuccess/ContinueButton: warning: the scene binds "
+                         "UIManager.TapToContinue"),
+              std::string::npos)
+        << r.err;
+    // Warnings leave the build passing, and the summary counts them.
+    EXPECT_NE(r.out.find(" warnings"), std::string::npos) << r.out;
+}
+
+} // namespace
+} // namespace sf
