@@ -59,14 +59,22 @@ void BM_DrawFrame10000(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame10000)->Unit(benchmark::kMillisecond);
 
-// Scene 0 is the launch scene, the others the shipped levels.
-void BM_DrawShippedScene(benchmark::State& state) {
-    auto world =
-        worldAt(std::string(SAWFIELD_SOURCE_DIR) + "/content/build.json", static_cast<int>(state.range(0)));
-    if (!world) return state.SkipWithError("cannot load the bundled build");
-    drawFrames(state, *world);
+// Every scene of the bundled build, named after it (the launch scene hands over at once).
+void registerShippedScenes() {
+    std::vector<std::string> errors;
+    const std::string file = std::string(SAWFIELD_SOURCE_DIR) + "/content/build.json";
+    auto build = loadGameBuild(file, errors);
+    if (!build) return;
+    for (int i = 0; i < build->sceneCount(); ++i)
+        benchmark::RegisterBenchmark(("BM_DrawShippedScene/" + build->sceneName(i)).c_str(),
+                                     [file, i](benchmark::State& state) {
+                                         auto world = worldAt(file, i);
+                                         if (!world)
+                                             return state.SkipWithError("cannot load the bundled build");
+                                         drawFrames(state, *world);
+                                     })
+            ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_DrawShippedScene)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace sf
@@ -85,6 +93,7 @@ int main(int argc, char** argv) {
     std::cerr << "drawing on " << window->rendererName() << '\n';
     sf::FrameRenderer renderer;
     sf::gRenderer = &renderer;
+    sf::registerShippedScenes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -323,6 +323,35 @@ TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
     EXPECT_LE(stats.drawCalls, 12);
 }
 
+// Every scene kind draws what it holds: on a runner track (the build's first scene holding a
+// "Runner"), the runner's body in its colour where the camera sees it, and the track under it.
+TEST_F(ScreenshotTest, ARunnerFrameShowsTheRunnerOnItsTrack) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    int scene = -1;
+    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+        if (build->sceneName(i).rfind("Runner", 0) == 0) scene = i;
+    if (scene < 0) GTEST_SKIP() << "the bundled build has no runner track";
+    auto s = open(settings(scene));
+    ASSERT_TRUE(s);
+    runUntil(*s, 1.0);
+    World& w = s->world();
+    SceneObject* body = w.find("Runner/Player/Body");
+    ASSERT_TRUE(body);
+    const Material* m = body->getComponent<MeshRenderer>()->material();
+    ASSERT_TRUE(m);
+    const Picture picture = draw(w);
+    const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
+    const Rgb seen = picture.at({at.x, at.y});
+    const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
+    EXPECT_LT(seen.distance(lit), 0.35f) << "the runner looks " << seen << ", its material " << lit;
+    // Below the runner, the track: neither the runner's colour nor the empty background.
+    const Rgb below = picture.at({at.x, at.y - 300});
+    EXPECT_GT(below.distance(kBackground), 0.1f) << below;
+    EXPECT_GT(below.distance(lit), 0.3f) << below;
+}
+
 // A world-space canvas (a price tag over a zone) is drawn where its world rectangle projects,
 // under the screen overlay; a turned screen image turns about its centre.
 TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
