@@ -1,6 +1,9 @@
-// sawfield: plays, checks and bakes the game's builds headless.
+// sawfield: plays the game's builds headless or in a window, checks and bakes them.
 #include "app/Commands.h"
 #include "app/Runner.h"
+#ifdef SAWFIELD_HAS_PLAY
+#include "app/play/Play.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -8,7 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace sf;
-    CLI::App app{"sawfield: the game's headless runner and level tools"};
+    CLI::App app{"sawfield: the game's runner (headless or in a window) and level tools"};
     app.require_subcommand(1);
 
     SimOptions sim;
@@ -42,6 +45,12 @@ int main(int argc, char** argv) {
     auto* makeCmd = app.add_subcommand("make-level", "Turn a picture into a saw-cutting level scene");
     addMakeLevelOptions(*makeCmd, make);
 
+#ifdef SAWFIELD_HAS_PLAY
+    PlayOptions play;
+    auto* playCmd = app.add_subcommand("play", "Play a build in a window with the mouse or touch");
+    addPlayOptions(*playCmd, play);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -53,6 +62,9 @@ int main(int argc, char** argv) {
         if (seconds >= 0) sim.seconds = seconds;
         return runSim(sim, std::cout, std::cerr);
     }
+#ifdef SAWFIELD_HAS_PLAY
+    if (*playCmd) return runPlay(play, std::cout, std::cerr);
+#endif
     if (*checkCmd) return runCheck(checkBuild, std::cout, std::cerr);
     if (*bakeCmd) return runBake(bakeFile, bakeBuild, std::cout, std::cerr);
     if (*makeCmd) return runMakeLevel(make, std::cout, std::cerr);

@@ -5,6 +5,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -277,6 +278,18 @@ void FieldReader::field(std::string_view name, std::string& value) {
         value = v->get<std::string>();
     else
         expected(placeOf(name), "a string", *v);
+}
+
+void FieldReader::choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
+    const Json* v = take(name);
+    if (!v) return;
+    if (v->is_string() && std::find(names.begin(), names.end(), v->get<std::string>()) != names.end()) {
+        value = v->get<std::string>();
+        return;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + inQuotes(names[i]);
+    fail(placeOf(name), "expected one of " + list + ", got " + quoteJson(*v));
 }
 
 void FieldReader::field(std::string_view name, Vec2& value) {

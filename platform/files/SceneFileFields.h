@@ -79,6 +79,7 @@ public:
     void field(std::string_view name, std::vector<const Material*>& value) override;
     void field(std::string_view name, const Sprite*& value) override;
     void field(std::string_view name, const PhysicMaterial*& value) override;
+    void choice(std::string_view name, std::string& value, const std::vector<std::string>& names) override;
     void field(std::string_view name, std::vector<SceneCall>& value) override;
     void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,

@@ -584,8 +584,13 @@ void PhysicsWorld::Impl::readBack() {
         }
         o.pose = t;
         Transform& tr = *b->owner->transform;
+        RigidBody::StepPose& before = b->component->poseBeforeStep_;
+        before.position = tr.position();
+        before.rotation = tr.rotation();
         tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
         b->owner->syncedVersion = tr.version();
+        before.step = steps;
+        before.version = tr.version();
         for (ColliderRec* r : b->followers) {
             r->object->setWorldTransform(aloneTransform(*r, t));
             dynamics.updateSingleAabb(r->object.get());
@@ -668,6 +673,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::step(double seconds) {
     Impl& m = *impl_;
+    ++m.steps;
     m.pushChanged();
     const float dt = static_cast<float>(seconds);
     for (BodyRec* b : m.dynamicBodies) {
@@ -705,6 +711,8 @@ void PhysicsWorld::step(double seconds) {
     m.readBack();
     m.collectContacts();
 }
+
+long PhysicsWorld::stepCount() const { return impl_->steps; }
 
 void PhysicsWorld::deliverContacts() {
     Impl& m = *impl_;

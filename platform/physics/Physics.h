@@ -97,6 +97,8 @@ public:
 
     // Wall-clock seconds spent inside Bullet's own step so far, for measuring our overhead.
     double simulationSeconds() const { return simulationSeconds_; }
+    // Steps run so far (RigidBody::poseBeforeStep() says which step it belongs to).
+    long stepCount() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -169,6 +169,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics::BodyRec*> dynamicBodies; // awake or not, kinematic ones excluded
     unsigned nextSerial = 1;
     bool stepping = false; // inside Bullet's step: changes wait in `deferred`
+    long steps = 0;        // steps run so far (drawing checks a body's pose against it)
     struct Deferred {
         enum Op { AddCollider, RemoveCollider, ColliderChanged, AddBody, RemoveBody, BodyChanged } op;
         Component* component;

@@ -63,6 +63,17 @@ public:
     unsigned constraints() const { return constraints_; }
     void setConstraints(unsigned c);
 
+    // Where the last physics step found the body, for drawing between steps: valid while
+    // `step` is the physics world's latest step and the transform is still at `version`
+    // (nothing moved it since the step wrote it back). Read-only outside the physics world.
+    struct StepPose {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        long step = -1;
+        unsigned version = 0;
+    };
+    const StepPose& poseBeforeStep() const { return poseBeforeStep_; }
+
     // Internal: the physics world's record of this body.
     void* physicsHandle = nullptr;
     unsigned boundsWarnings = 0; // the kinds of value physics refused or clamped, said once each
@@ -83,6 +94,7 @@ private:
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};
     Vec3 pendingForce_{0};
+    StepPose poseBeforeStep_;
 };
 
 // A velocity with the components that `constraints` freezes set to zero.

@@ -72,6 +72,11 @@ public:
     virtual void enumeration(std::string_view name, int& value,
                              const std::vector<std::pair<std::string, int>>& values) = 0;
     virtual void component(std::string_view name, const ComponentSlot& slot) = 0;
+    // A string that must be one of `names` (a mesh by name); a plain string to every visitor
+    // that does not check values.
+    virtual void choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
+        field(name, value);
+    }
 
     virtual void method(std::string_view name, const std::function<void()>& fn) {}
     virtual void method(std::string_view name, const std::function<void(SceneObject*)>& fn) {}

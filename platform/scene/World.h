@@ -124,6 +124,9 @@ public:
     // In a physics step this is the physics step, as a game expects.
     double deltaTime() const { return inPhysicsStep_ ? settings_.fixedStepSeconds : deltaTime_; }
     double fixedDeltaTime() const { return settings_.fixedStepSeconds; }
+    // How far the game time is past the last physics step, in steps (0 to 1): drawing
+    // places moving bodies that far from their pose before the step towards the one after.
+    double stepRemainder() const { return accumulator_ / settings_.fixedStepSeconds; }
     long frameCount() const { return frameCount_; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
     int screenWidth() const { return settings_.screenWidth; }
@@ -132,11 +135,13 @@ public:
 
     // --- services ------------------------------------------------------------------------
     Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
     Random& random() { return random_; }
     SettingsStore& store() { return *store_; }
     PhysicsWorld& physics() { return *physics_; }
+    const PhysicsWorld& physics() const { return *physics_; }
     Scheduler& scheduler() { return *scheduler_; }
     UiSystem& ui() { return *ui_; }
     Camera* mainCamera() const;

@@ -1,10 +1,11 @@
 #include "platform/visual/Renderers.h"
 
+#include "platform/visual/MeshNames.h"
 
 namespace sf {
 
 void MeshRenderer::describe(Fields& f) {
-    f.field("mesh", mesh);
+    f.choice("mesh", mesh, meshNames());
     f.field("materials", materials);
 }
 

@@ -1,0 +1,266 @@
+#include "app/play/Play.h"
+
+#include "app/Session.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+#include "render/FrameRenderer.h"
+#include "render/GameWindow.h"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+
+namespace sf {
+
+namespace {
+
+// Haptics as `sim` records them, felt through a rumbling controller where one is plugged
+// in, else seen as a short flash at the screen's edge.
+class WindowHaptics : public HapticOutput {
+public:
+    WindowHaptics(World& world, OverlayRenderer& overlay)
+        : world_(world), trace_(world.trace()), overlay_(overlay) {
+        for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+            if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+    }
+    ~WindowHaptics() override {
+        if (pad_) SDL_GameControllerClose(pad_);
+    }
+    void prepare() override { trace_.prepare(); }
+    void release() override { trace_.release(); }
+    void play(int kind, bool fallbackToVibration, bool controllerRumble) override {
+        trace_.play(kind, fallbackToVibration, controllerRumble);
+        // Stronger kinds (larger numbers are the heavier impacts) rumble harder and longer.
+        const auto strength = static_cast<Uint16>(std::clamp(0x3000 + kind * 0x1800, 0x2000, 0xFFFF));
+        if (!pad_ ||
+            SDL_GameControllerRumble(pad_, strength, strength, 40 + 15 * std::clamp(kind, 0, 6)) != 0)
+            overlay_.flash(world_.time());
+    }
+
+private:
+    World& world_;
+    TraceHaptics trace_;
+    OverlayRenderer& overlay_;
+    SDL_GameController* pad_ = nullptr;
+};
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        w = std::stoi(s.substr(0, x), &used);
+        if (used != x) return false;
+        h = std::stoi(s.substr(x + 1), &used);
+        if (used != s.size() - x - 1) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+struct Shot {
+    double at;
+    std::string file;
+    bool taken = false;
+};
+
+// The primary pointer from the mouse or the first finger down, in the world's screen pixels.
+class Pointer {
+public:
+    // `window` and `drawable` sizes: points (mouse) and pixels (drawing) of the same window.
+    void take(const SDL_Event& e, Vec2 window, Vec2 drawable, const Viewport& v, int screenW, int screenH) {
+        auto toScreen = [&](Vec2 drawablePixels) {
+            return v.toScreen(drawablePixels, int(drawable.y), screenW, screenH);
+        };
+        auto fromWindow = [&](int x, int y) { return toScreen(Vec2(x, y) * drawable / window); };
+        auto fromTouch = [&](float x, float y) { return toScreen(Vec2(x, y) * drawable); };
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            state_ = {e.type == SDL_MOUSEBUTTONDOWN, fromWindow(e.button.x, e.button.y)};
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            state_.pixels = fromWindow(e.motion.x, e.motion.y);
+            break;
+        case SDL_FINGERDOWN:
+            if (touching_) break;
+            touching_ = true;
+            finger_ = e.tfinger.fingerId;
+            state_ = {true, fromTouch(e.tfinger.x, e.tfinger.y)};
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (!touching_ || finger_ != e.tfinger.fingerId) break;
+            state_ = {e.type == SDL_FINGERMOTION, fromTouch(e.tfinger.x, e.tfinger.y)};
+            if (e.type == SDL_FINGERUP) touching_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+    PointerSample state() const { return state_; }
+
+private:
+    PointerSample state_;
+    bool touching_ = false;
+    SDL_FingerID finger_ = 0;
+};
+
+} // namespace
+
+void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
+    cmd.add_option("--build", o.buildFile, "Build list file (default: the bundled build)");
+    auto* store =
+        cmd.add_option("--store", o.storeFile, "Settings database (default: the user's data directory)");
+    cmd.add_flag("--fresh", o.fresh, "Use a new in-memory settings store")->excludes(store);
+    cmd.add_option("--size", o.size, "Window size in points, WxH")->default_val("540x960");
+    cmd.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+    cmd.add_option("--seed", o.seed, "Seed of the random generator")->default_val(1);
+    cmd.add_option("--scene", o.scene, "Start at this build index instead of the launch scene");
+    cmd.add_option("--input", o.inputFile,
+                   "Input script (JSON): test mode, fixed 1/60 s frames, devices ignored");
+    cmd.add_option("--screenshot", o.screenshots,
+                   "T FILE: write a PNG of the first frame at game time T (repeatable)")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
+    cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
+}
+
+int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+    int windowW = 0, windowH = 0;
+    if (!parseSize(o.size, windowW, windowH)) {
+        err << "--size " << o.size << ": expected WxH, 64 to 16384 points each (540x960)\n";
+        return 1;
+    }
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i + 1 < o.screenshots.size(); i += 2) {
+        char* end = nullptr;
+        const double at = std::strtod(o.screenshots[i].c_str(), &end);
+        if (end == o.screenshots[i].c_str() || *end || !std::isfinite(at) || at < 0) {
+            err << "--screenshot " << o.screenshots[i]
+                << ": expected game seconds (0 or more) before the file\n";
+            return 1;
+        }
+        shots.push_back({at, o.screenshots[i + 1]});
+    }
+    const bool scripted = !o.inputFile.empty();
+
+    std::string error;
+    std::unique_ptr<GameWindow> window =
+        GameWindow::open({.width = windowW, .height = windowH, .fullscreen = o.fullscreen}, error);
+    if (!window) {
+        err << "play: " << error << '\n';
+        return 1;
+    }
+    int drawW = 0, drawH = 0;
+    window->drawableSize(drawW, drawH);
+    // The screen is the one the overlay is laid out for (a script's own, else the world's
+    // 1080 x 1920), drawn to fit the window: the overlay places its elements in absolute
+    // pixels of that screen, so a screen of the window's own size would lose some of them.
+    SessionSettings settings{.buildFile = o.buildFile,
+                             .scene = std::nullopt,
+                             .inputFile = o.inputFile,
+                             .storeFile = o.storeFile,
+                             .fresh = o.fresh,
+                             .seed = o.seed};
+    if (o.scene >= 0) settings.scene = o.scene;
+    std::unique_ptr<Session> session = Session::open(settings, err);
+    if (!session) return 1;
+    World& world = session->world();
+
+    std::ofstream traceFile;
+    if (!o.traceFile.empty()) {
+        traceFile.open(o.traceFile);
+        if (!traceFile) {
+            err << o.traceFile << ": cannot write the trace\n";
+            return 1;
+        }
+        world.trace().writeTo(&traceFile);
+    }
+    std::unique_ptr<FrameRenderer> renderer;
+    try {
+        renderer = std::make_unique<FrameRenderer>();
+    } catch (const std::exception& e) {
+        err << "play: " << e.what() << '\n';
+        return 1;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->overlay()));
+    out << "play: a window of " << drawW << "x" << drawH << " pixels on " << window->rendererName()
+        << (scripted ? ", test mode (" + o.inputFile + ")" : "") << '\n';
+    session->start();
+
+    using Clock = std::chrono::steady_clock;
+    Pointer pointer;
+    auto last = Clock::now();
+    double drawSeconds = 0, frameSeconds = 0;
+    long frames = 0;
+    bool quit = false;
+    int code = 0;
+    try {
+        while (!quit) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+                    quit = true;
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    window->drawableSize(drawW, drawH);
+                if (!scripted) {
+                    int ww = 1, wh = 1;
+                    window->windowSize(ww, wh);
+                    const int sw = world.screenWidth(), sh = world.screenHeight();
+                    pointer.take(e, Vec2(std::max(ww, 1), std::max(wh, 1)), Vec2(drawW, drawH),
+                                 Viewport::fit(sw, sh, drawW, drawH), sw, sh);
+                }
+            }
+            const auto now = Clock::now();
+            const double wall = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (frames > 0) frameSeconds += wall;
+            // A script plays at sim's frame time; a person plays at the display's, and a long
+            // stall (a dragged window) counts as one slow frame, not a leap.
+            const double dt = scripted ? 1.0 / 60 : std::clamp(wall, 1e-4, 0.1);
+            session->tick(dt, scripted ? std::nullopt : std::optional<PointerSample>(pointer.state()));
+            const auto drawBegan = Clock::now();
+            renderer->draw(world, drawW, drawH);
+            for (Shot& s : shots)
+                if (!s.taken && world.time() + 1e-9 >= s.at) {
+                    s.taken = true;
+                    if (!writeScreenshot(s.file, drawW, drawH, error)) {
+                        err << error << '\n';
+                        code = 1;
+                    }
+                }
+            window->swap();
+            // The first picture compiles the shaders (seconds on a software renderer): not a frame time.
+            if (frames > 0) drawSeconds += std::chrono::duration<double>(Clock::now() - drawBegan).count();
+            ++frames;
+            if (o.quitAfter >= 0 && world.time() + 1e-9 >= o.quitAfter) quit = true;
+        }
+        world.store().commit();
+    } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
+        err << e.what() << '\n';
+        return 1;
+    }
+    for (const Shot& s : shots)
+        if (!s.taken) {
+            err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";
+            code = 1;
+        }
+    if (frames > 0)
+        out << "play: " << frames << " frames, " << world.time() << " s of game time; drawing "
+            << (frames > 1 ? 1000 * drawSeconds / (frames - 1) : 0) << " ms a frame, "
+            << (frames > 1 ? 1000 * frameSeconds / (frames - 1) : 0) << " ms between frames\n";
+    return code;
+}
+
+} // namespace sf

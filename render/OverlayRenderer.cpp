@@ -1,0 +1,289 @@
+#include "render/OverlayRenderer.h"
+
+#include "platform/scene/Assets.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
+#include "render/GlShader.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
+
+namespace sf {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 local;
+layout(location = 2) in vec4 color;
+layout(location = 3) in vec4 shape;
+uniform vec2 screen;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec4 vShape;
+void main() {
+    vLocal = local;
+    vColor = color;
+    vShape = shape;
+    gl_Position = vec4(position / screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are signed distances, so edges stay smooth at any size without textures.
+const char* kFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vShape;
+uniform sampler2D glyphs;
+out vec4 fragment;
+void main() {
+    float coverage;
+    int kind = int(vShape.w + 0.5);
+    if (kind == 0) {
+        coverage = texture(glyphs, vLocal).r;
+    } else {
+        vec2 halfSize = vShape.xy;
+        float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : kind == 4 ? 0.0 : min(halfSize.x, halfSize.y);
+        vec2 q = abs(vLocal) - halfSize + vec2(r);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        if (kind >= 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
+        coverage = clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragment = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+// The sprites' pictures are not shipped; each known sprite is drawn as a shape in a colour
+// of its own, which the image's colour tints as it would tint the picture.
+struct SpriteLook {
+    const char* name;
+    Color color;
+    bool round;
+    bool ring = false; // a hint: an outline that shows what is under it
+};
+constexpr SpriteLook kLooks[] = {
+    {"Panel", {0.07f, 0.08f, 0.12f, 0.78f}, false},
+    {"ButtonGreen", {0.28f, 0.78f, 0.36f, 1}, false},
+    {"ButtonRed", {0.9f, 0.3f, 0.26f, 1}, false},
+    {"Hand", {1, 0.86f, 0.72f, 0.9f}, true, true},
+    {"Coin", {1, 0.8f, 0.18f, 1}, true},
+    {"UpgradeButton", {0.22f, 0.45f, 0.9f, 1}, false},
+    {"Upgrade1", {0.95f, 0.55f, 0.2f, 1}, true},
+    {"Upgrade2", {0.35f, 0.85f, 0.9f, 1}, true},
+    {"Upgrade3", {0.85f, 0.4f, 0.85f, 1}, true},
+    {"Upgrade4", {0.95f, 0.9f, 0.35f, 1}, true},
+    {"PriceTag", {0.1f, 0.12f, 0.2f, 0.85f}, false},
+};
+
+const SpriteLook* lookOf(const Sprite* sprite) {
+    if (!sprite) return nullptr;
+    for (const SpriteLook& l : kLooks)
+        if (sprite->name == l.name) return &l;
+    return nullptr;
+}
+
+glm::vec4 rgba(const Color& c, float alpha = 1) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
+
+glm::vec4 times(const glm::vec4& a, const Color& b, float multiplier) {
+    return {std::min(1.0f, a.r * b.r * multiplier), std::min(1.0f, a.g * b.g * multiplier),
+            std::min(1.0f, a.b * b.b * multiplier), a.a * b.a};
+}
+
+} // namespace
+
+OverlayRenderer::OverlayRenderer() : font_(std::make_unique<Font>(Font::defaultFile())) {
+    program_ = buildProgram(kVertex, kFragment, "overlay");
+    screen_ = glGetUniformLocation(program_, "screen");
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, local)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, shape)));
+    glBindVertexArray(0);
+}
+
+OverlayRenderer::~OverlayRenderer() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+void OverlayRenderer::quad(Vec2 min, Vec2 max, Vec2 lmin, Vec2 lmax, const glm::vec4& color,
+                           const glm::vec4& shape) {
+    const Vertex a{min, lmin, color, shape}, b{{max.x, min.y}, {lmax.x, lmin.y}, color, shape};
+    const Vertex c{max, lmax, color, shape}, d{{min.x, max.y}, {lmin.x, lmax.y}, color, shape};
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void OverlayRenderer::shape(const Rect& r, const glm::vec4& color, Shape kind, float radius,
+                            float turnRadians) {
+    if (r.empty() || color.a <= 0) return;
+    const Vec2 half = (r.max - r.min) * 0.5f;
+    const std::size_t first = vertices_.size();
+    quad(r.min, r.max, -half, half, color, {half, radius, float(kind)});
+    if (std::abs(turnRadians) < 1e-4f) return;
+    // Turned in the screen plane about the rectangle's centre (an arrow pointing somewhere).
+    const Vec2 c = r.center();
+    const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
+    for (std::size_t i = first; i < vertices_.size(); ++i) {
+        const Vec2 d = vertices_[i].position - c;
+        vertices_[i].position = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    }
+}
+
+Rect OverlayRenderer::placeOf(const SceneObject& o) const {
+    const Rect r = rectOf(o);
+    if (!projectFrom_) return r;
+    // A world-space canvas is laid out in world units about each object's position, in the
+    // object's own plane: the bounding box of its corners as the camera sees them.
+    const Transform& t = o.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    Rect out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
+        const Vec3 s = projectFrom_->worldToScreenPoint(p + q * Vec3(corner - Vec2(p.x, p.y), 0));
+        if (s.z <= projectFrom_->nearClip) return {};
+        out.min = glm::min(out.min, Vec2(s));
+        out.max = glm::max(out.max, Vec2(s));
+    }
+    return out;
+}
+
+void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4& color) {
+    if (s.empty() || color.a <= 0) return;
+    std::vector<std::string> lines;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const bool sized = !r.empty();
+    const Vec2 size = sized ? r.max - r.min : Vec2(0);
+    // As large as fits: a line takes 1.25 of the glyph height; a little margin at the sides.
+    float pixels = sized ? size.y / (1.25f * static_cast<float>(lines.size())) : 40;
+    for (const std::string& line : lines) {
+        const float w = font_->width(line, 1);
+        if (sized && w > 0) pixels = std::min(pixels, size.x * 0.94f / w);
+    }
+    const Vec2 center = r.center();
+    const float lineHeight = pixels * 1.25f;
+    float baseline = center.y + lineHeight * (static_cast<float>(lines.size()) - 1) * 0.5f -
+                     font_->ascent() * pixels * 0.5f;
+    for (const std::string& line : lines) {
+        const Vec2 origin(center.x - font_->width(line, pixels) * 0.5f, baseline);
+        for (const GlyphQuad& g : font_->layout(line, origin, pixels))
+            quad(g.min, g.max, g.uvMin, g.uvMax, color, {0, 0, 0, Glyph});
+        baseline -= lineHeight;
+    }
+}
+
+void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha) {
+    if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    if (const auto* group = o.getComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
+    if (alpha <= 0.001f) return;
+    const Rect r = placeOf(o);
+    for (const auto& c : o.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+            const SpriteLook* look = lookOf(image->sprite);
+            glm::vec4 color = rgba(image->color, alpha);
+            if (look) color = times(color, look->color, 1);
+            if (const auto* button = o.getComponent<Button>(); button && button->enabled()) {
+                const ColorBlock& b = button->colors();
+                const Input& input = world.input();
+                const bool pressed = input.pointerHeld() && r.contains(input.pointerPosition());
+                const Color& state = !button->isInteractable() ? b.disabled : pressed ? b.pressed : b.normal;
+                color = times(color, state, b.colorMultiplier);
+            }
+            Rect filled = r;
+            filled.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(image->fillAmount, 0.0f, 1.0f);
+            // A sprite is a rounded panel unless it is a round thing; a bare image a plain box.
+            const float corner = image->sprite ? std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.22f : 0;
+            if (look && look->ring)
+                shape(filled, color, Ring, std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.08f);
+            else
+                shape(filled, color, look && look->round ? Round : Box, corner,
+                      projectFrom_ ? 0 : glm::radians(o.transform().eulerAngles().z));
+        } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
+            text(r, label->text, rgba(label->color, alpha));
+        }
+    }
+    for (const Transform* child : o.transform().children())
+        walk(world, child->object(), alpha);
+}
+
+void OverlayRenderer::draw(const World& world) {
+    vertices_.clear();
+    const Vec2 screen(world.screenWidth(), world.screenHeight());
+    // Canvases in hierarchy order; the world-space ones (labels over things in the scene)
+    // first, under every screen-space one.
+    std::vector<const SceneObject*> canvases;
+    std::vector<const SceneObject*> stack(world.roots().rbegin(), world.roots().rend());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        if (const auto* canvas = o->getComponent<Canvas>()) {
+            if (canvas->enabled()) canvases.push_back(o);
+            continue;
+        }
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->object());
+    }
+    for (bool inWorld : {true, false})
+        for (const SceneObject* o : canvases) {
+            if (o->getComponent<Canvas>()->worldSpace != inWorld) continue;
+            projectFrom_ = inWorld ? world.mainCamera() : nullptr;
+            if (!inWorld || projectFrom_) walk(world, *o, 1);
+        }
+    projectFrom_ = nullptr;
+    const Input& input = world.input();
+    if (input.pointerDown()) joystickOrigin_ = input.pointerPosition();
+    for (const FloatingJoystick* stick : world.findComponents<FloatingJoystick>()) {
+        if (!stick->enabled() || !input.pointerHeld() || input.pointerOverUi()) continue;
+        const float range = std::max(stick->handleRange, 8.0f);
+        const Vec2 c = joystickOrigin_, knob = c + stick->direction() * range;
+        shape({c - range, c + range}, {1, 1, 1, 0.55f}, Ring, std::max(3.0f, range * 0.06f));
+        shape({knob - range * 0.4f, knob + range * 0.4f}, {1, 1, 1, 0.8f}, Round, 0);
+    }
+    const double sinceFlash = world.time() - flashAt_;
+    if (flashAt_ >= 0 && sinceFlash >= 0 && sinceFlash < 0.15) {
+        const float t = std::min(screen.x, screen.y) * 0.02f;
+        shape({{0, 0}, screen}, {1, 1, 1, 0.7f * float(1 - sinceFlash / 0.15)}, Frame, t);
+    }
+    if (vertices_.empty()) return;
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(screen_, screen.x, screen.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font_->texture());
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+}
+
+} // namespace sf

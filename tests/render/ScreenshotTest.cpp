@@ -1,0 +1,483 @@
+// What a person sees: the game drawn by the render library into a hidden 540 x 960 window on
+// Mesa's software renderer, checked by pixel probes at the points where the world's own
+// camera projects its pieces, and at the overlay's rectangles. Run through with-display.sh
+// (Xvfb or SDL's offscreen driver); exits 77, skipped, when no GL context can be had.
+#include "app/Autoplay.h"
+#include "app/Content.h"
+#include "app/Runner.h"
+#include "app/Session.h"
+#include "app/play/Play.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
+#include "platform/visual/Renderers.h"
+#include "render/FrameRenderer.h"
+#include "render/GameWindow.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kSource = SAWFIELD_SOURCE_DIR;
+const std::string kGoldenInput = kSource + "/tests/app/golden/level01-input.json";
+constexpr int kWidth = 540, kHeight = 960;
+
+GameWindow* gWindow = nullptr;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float distance(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// One drawn frame, read back; probes in the world's screen pixels (origin bottom left).
+class Picture {
+public:
+    Picture(const World& world) : screenW_(world.screenWidth()), screenH_(world.screenHeight()) {
+        pixels_.resize(std::size_t(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    Rgb at(Vec2 screen) const {
+        const int x = std::clamp(int(screen.x * kWidth / screenW_), 0, kWidth - 1);
+        const int y = std::clamp(int(screen.y * kHeight / screenH_), 0, kHeight - 1);
+        const unsigned char* p = &pixels_[(std::size_t(y) * kWidth + x) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+    }
+    float scale() const { return float(kWidth) / screenW_; }
+
+private:
+    int screenW_, screenH_;
+    std::vector<unsigned char> pixels_;
+};
+
+const Rgb kBackground{0.13f, 0.15f, 0.21f};
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { renderer_ = new FrameRenderer(); }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        renderer_ = nullptr;
+    }
+
+    std::unique_ptr<Session> open(SessionSettings s) {
+        s.fresh = true;
+        std::ostringstream err;
+        auto session = Session::open(s, err);
+        EXPECT_TRUE(session) << err.str();
+        if (session) session->start();
+        return session;
+    }
+    static void runUntil(Session& s, double seconds) {
+        while (s.world().time() + 1e-9 < seconds)
+            s.tick(1.0 / 60);
+    }
+    static Picture draw(World& world) {
+        renderer_->draw(world, kWidth, kHeight);
+        glFinish();
+        return Picture(world);
+    }
+    // The palette colour nearest to `seen`, of the piece materials, as the front face lights it.
+    static std::string nearestPiece(const World& world, const Rgb& seen) {
+        std::string best;
+        float bestDistance = 1e9f;
+        for (const MeshRenderer* r : world.findComponents<MeshRenderer>()) {
+            const Material* m = r->material();
+            if (!m || m->name.rfind("Piece", 0) != 0) continue;
+            for (float light : {0.7f, 0.8f, 0.9f}) {
+                const float d = seen.distance({m->color.r * light, m->color.g * light, m->color.b * light});
+                if (d < bestDistance) bestDistance = d, best = m->name;
+            }
+        }
+        return best;
+    }
+    static FrameRenderer* renderer_;
+};
+FrameRenderer* ScreenshotTest::renderer_ = nullptr;
+
+SessionSettings settings(int scene, std::string input = "", bool autoplay = false, std::string build = "") {
+    SessionSettings s;
+    if (scene >= 0) s.scene = scene;
+    s.inputFile = std::move(input);
+    s.autoplay = autoplay;
+    s.buildFile = std::move(build);
+    return s;
+}
+
+struct PiecePlace {
+    Ref<SceneObject> piece;
+    Vec3 world;
+    std::string material;
+};
+
+std::vector<PiecePlace> piecesOf(World& world) {
+    std::vector<PiecePlace> out;
+    for (SceneObject* o : world.findAllWithTag("piece"))
+        if (auto* r = o->getComponent<MeshRenderer>(); r && r->material())
+            out.push_back({Ref<SceneObject>(o), o->transform().position(), r->material()->name});
+    return out;
+}
+
+TEST_F(ScreenshotTest, PiecesAreDrawnInTheirColoursWhereTheCameraProjectsThem) {
+    // Two saw levels by name, wherever the build order puts them.
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build) << errors.front();
+    std::vector<int> levels;
+    for (int i = 0; i < build->sceneCount(); ++i)
+        if (build->sceneName(i) == "Level01" || build->sceneName(i) == "Level04") levels.push_back(i);
+    ASSERT_EQ(levels.size(), 2u);
+    for (int scene : levels) {
+        auto s = open(settings(scene));
+        ASSERT_TRUE(s);
+        runUntil(*s, 0.3);
+        World& w = s->world();
+        const Picture picture = draw(w);
+        const Camera* camera = w.mainCamera();
+        ASSERT_TRUE(camera);
+        const auto pieces = piecesOf(w);
+        ASSERT_GT(pieces.size(), 100u);
+        int probed = 0, right = 0;
+        std::string firstWrong;
+        for (std::size_t i = 0; i < pieces.size(); i += 7) {
+            const Vec3 p = camera->worldToScreenPoint(pieces[i].world);
+            if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= w.screenWidth() || p.y >= w.screenHeight()) continue;
+            ++probed;
+            const Rgb seen = picture.at({p.x, p.y});
+            const std::string nearest = nearestPiece(w, seen);
+            if (nearest == pieces[i].material)
+                ++right;
+            else if (firstWrong.empty()) {
+                std::ostringstream m;
+                m << pieces[i].material << " piece at pixel (" << p.x << ", " << p.y << ") looks " << seen
+                  << ", nearest " << nearest;
+                firstWrong = m.str();
+            }
+        }
+        ASSERT_GT(probed, 15) << "scene " << scene;
+        // A piece may sit under the overlay (the upgrade buttons) or the saw: allow a few.
+        EXPECT_GE(right, probed * 9 / 10)
+            << "scene " << scene << ": " << right << " of " << probed << "; " << firstWrong;
+    }
+}
+
+// The game keeps a cut piece where the saw left it (tagged "ReadyForCoin") until a grinder
+// or the black hole takes it; the picture must follow: drawn where it is now, and nothing at
+// its place once it is gone.
+TEST_F(ScreenshotTest, CutPiecesAreDrawnWhereTheyAreAndNotOnceGone) {
+    auto s = open(settings(1, kGoldenInput));
+    ASSERT_TRUE(s);
+    runUntil(*s, 0.9); // the start tap is in; the first throw comes at 1.0 s
+    World& w = s->world();
+    const auto before = piecesOf(w);
+    runUntil(*s, 4.5);
+    const Camera* camera = w.mainCamera();
+    std::vector<SceneObject*> cut;
+    for (const PiecePlace& p : before)
+        if (SceneObject* o = p.piece.get(); o && o->compareTag("ReadyForCoin")) cut.push_back(o);
+    ASSERT_GE(cut.size(), 5u) << "the throw cut too little to look at";
+    {
+        const Picture picture = draw(w);
+        int drawn = 0;
+        for (SceneObject* o : cut) {
+            const Vec3 p = camera->worldToScreenPoint(o->transform().position());
+            drawn +=
+                nearestPiece(w, picture.at({p.x, p.y})) == o->getComponent<MeshRenderer>()->material()->name;
+        }
+        EXPECT_GE(drawn, int(cut.size()) * 8 / 10)
+            << drawn << " of " << cut.size() << " cut pieces drawn where they are";
+    }
+    // Take them away as the grinder would; the slate shows through where they were.
+    std::vector<Vec2> places;
+    for (SceneObject* o : cut) {
+        places.push_back(Vec2(camera->worldToScreenPoint(o->transform().position())));
+        w.destroy(*o);
+    }
+    s->tick(1.0 / 60);
+    const Picture picture = draw(w);
+    int background = 0;
+    for (Vec2 p : places)
+        background += picture.at(p).distance(kBackground) < 0.2f;
+    EXPECT_GE(background, int(places.size()) * 8 / 10)
+        << background << " of " << places.size() << " places show the background";
+}
+
+// Bright pixels in a rectangle, and how often a row through its middle crosses from dark to bright.
+struct Ink {
+    int bright = 0, total = 0, strokes = 0;
+};
+Ink inkIn(const Picture& p, const Rect& r, float threshold = 0.8f) {
+    Ink ink;
+    for (float y = r.min.y; y < r.max.y; y += 1 / p.scale())
+        for (float x = r.min.x; x < r.max.x; x += 1 / p.scale()) {
+            const Rgb c = p.at({x, y});
+            ++ink.total;
+            ink.bright += (c.r + c.g + c.b) / 3 > threshold;
+        }
+    for (float dy : {-0.1f, 0.0f, 0.1f}) {
+        bool was = false;
+        int strokes = 0;
+        const float y = r.center().y + dy * (r.max.y - r.min.y);
+        for (float x = r.min.x; x < r.max.x; x += 1 / p.scale()) {
+            const Rgb c = p.at({x, y});
+            const bool is = (c.r + c.g + c.b) / 3 > threshold;
+            strokes += is && !was;
+            was = is;
+        }
+        ink.strokes = std::max(ink.strokes, strokes);
+    }
+    return ink;
+}
+
+TEST_F(ScreenshotTest, TheLevelLabelAndTheButtonsAreWhereTheOverlayPutsThem) {
+    auto s = open(settings(1));
+    ASSERT_TRUE(s);
+    runUntil(*s, 0.3);
+    World& w = s->world();
+    const Picture picture = draw(w);
+    SceneObject* label = w.find("Canvas/LevelBar/LevelText");
+    ASSERT_TRUE(label);
+    ASSERT_EQ(label->getComponent<Text>()->text, "LVL 1");
+    const Rect r = rectOf(*label);
+    // Legible: light strokes on the dark panel, several glyphs' worth, neither a blank nor a blot.
+    const Ink ink = inkIn(picture, r);
+    EXPECT_GT(ink.bright, ink.total * 4 / 100) << "no text drawn in the label";
+    EXPECT_LT(ink.bright, ink.total * 40 / 100) << "the label is a blot, not text";
+    EXPECT_GE(ink.strokes, 4) << "fewer strokes than \"LVL 1\" has";
+    // Between the letters the panel shows, dark and not the scene behind.
+    EXPECT_LT(picture.at({r.min.x + 4, r.min.y + 4}).distance({0.1f, 0.1f, 0.14f}), 0.25f);
+
+    // The next-level button: green, at its place; the screen's corner below it is the scene.
+    SceneObject* next = w.find("Canvas/NextLevelBar/NextLevelButton");
+    ASSERT_TRUE(next);
+    const Rgb green = picture.at(rectOf(*next).center() + Vec2(60, 0));
+    EXPECT_GT(green.g, green.r + 0.25f) << green;
+    EXPECT_GT(green.g, green.b + 0.25f) << green;
+
+    // The money counter's coin is round: its centre gold, the corner of its square not.
+    SceneObject* coin = w.find("Canvas/Wallet/MoneyIcon");
+    ASSERT_TRUE(coin);
+    const Rect c = rectOf(*coin);
+    const Rgb middle = picture.at(c.center()), corner = picture.at(c.min + Vec2(2, 2));
+    EXPECT_GT(middle.r, 0.8f) << middle;
+    EXPECT_LT(middle.b, 0.4f) << middle;
+    EXPECT_GT(corner.distance(middle), 0.5f) << corner;
+}
+
+TEST_F(ScreenshotTest, TheSuccessPanelShowsAfterAWin) {
+    auto s = open(settings(1, "", true));
+    ASSERT_TRUE(s);
+    World& w = s->world();
+    while (!w.find("Canvas/FullscreenSuccess") && w.time() < 400)
+        s->tick(1.0 / 60);
+    ASSERT_TRUE(w.find("Canvas/FullscreenSuccess")) << "no win in 400 s";
+    runUntil(*s, w.time() + 0.2);
+    const Picture picture = draw(w);
+    // The panel darkens the whole scene and holds the green continue button.
+    SceneObject* button = w.find("Canvas/FullscreenSuccess/ContinueButton");
+    ASSERT_TRUE(button);
+    const Rgb green = picture.at(rectOf(*button).center());
+    EXPECT_GT(green.g, green.r + 0.25f) << green;
+    const Rgb dim = picture.at({100, 1200});
+    EXPECT_LT(dim.r + dim.g + dim.b, kBackground.r + kBackground.g + kBackground.b - 0.15f) << dim;
+}
+
+TEST_F(ScreenshotTest, TheLaunchSceneLeadsToADrawnLevel) {
+    auto s = open(settings(-1));
+    ASSERT_TRUE(s);
+    {
+        const Picture picture = draw(s->world()); // the launch scene: nothing to draw, nothing to break
+        EXPECT_LT(picture.at({540, 960}).distance(kBackground), 0.1f);
+    }
+    runUntil(*s, 1.0);
+    World& w = s->world();
+    ASSERT_GT(w.currentSceneIndex(), 0) << "the launch scene did not lead on";
+    const Picture picture = draw(w);
+    int coloured = 0;
+    for (float y = 500; y < 1500; y += 50)
+        for (float x = 100; x < 1000; x += 50)
+            coloured += picture.at({x, y}).distance(kBackground) > 0.3f;
+    EXPECT_GT(coloured, 40) << "the level's pieces are not drawn";
+}
+
+TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
+    const std::string build = kSource + "/bench/levels/build.json";
+    if (!fs::exists(build)) GTEST_SKIP() << build << " is not there";
+    // A one-scene build of its own, so straight into a world rather than through a session.
+    std::vector<std::string> errors;
+    auto loaded = loadGameBuild(build, errors);
+    ASSERT_TRUE(loaded) << (errors.empty() ? "" : errors[0]);
+    World w;
+    w.setBuild(loaded);
+    w.loadScene(0);
+    w.loadPending();
+    w.frame(1.0 / 60);
+    const SceneDrawStats stats = renderer_->draw(w, kWidth, kHeight);
+    EXPECT_GE(stats.instances, 10000);
+    EXPECT_LE(stats.drawCalls, 12);
+}
+
+// Every scene kind draws what it holds: on a runner track (the build's first scene holding a
+// "Runner"), the runner's body in its colour where the camera sees it, and the track under it.
+TEST_F(ScreenshotTest, ARunnerFrameShowsTheRunnerOnItsTrack) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    int scene = -1;
+    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+        if (build->sceneName(i).rfind("Runner", 0) == 0) scene = i;
+    if (scene < 0) GTEST_SKIP() << "the bundled build has no runner track";
+    auto s = open(settings(scene));
+    ASSERT_TRUE(s);
+    runUntil(*s, 1.0);
+    World& w = s->world();
+    SceneObject* body = w.find("Runner/Player/Body");
+    ASSERT_TRUE(body);
+    const Material* m = body->getComponent<MeshRenderer>()->material();
+    ASSERT_TRUE(m);
+    const Picture picture = draw(w);
+    const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
+    const Rgb seen = picture.at({at.x, at.y});
+    const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
+    EXPECT_LT(seen.distance(lit), 0.35f) << "the runner looks " << seen << ", its material " << lit;
+    // Below the runner, the track: neither the runner's colour nor the empty background.
+    const Rgb below = picture.at({at.x, at.y - 300});
+    EXPECT_GT(below.distance(kBackground), 0.1f) << below;
+    EXPECT_GT(below.distance(lit), 0.3f) << below;
+}
+
+// A world-space canvas (a price tag over a zone) is drawn where its world rectangle projects,
+// under the screen overlay; a turned screen image turns about its centre.
+TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
+    World w;
+    SceneObject& eye = w.createObject("Main Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    eye.transform().setPosition({0, 0, -10});
+    SceneObject& tagCanvas = w.createObject("Tag");
+    tagCanvas.addComponent<Canvas>()->worldSpace = true;
+    tagCanvas.transform().setPosition({2, 1, 0});
+    auto* tagRect = tagCanvas.addComponent<RectTransform>();
+    tagRect->size = {1, 1}; // world units
+    tagCanvas.addComponent<Image>()->color = {1, 0, 0, 1};
+    SceneObject& overlay = w.createObject("Canvas");
+    overlay.addComponent<Canvas>();
+    SceneObject& bar = w.createObject("Bar", &overlay.transform());
+    bar.addComponent<RectTransform>()->size = {600, 60};
+    bar.addComponent<Image>()->color = {0, 0, 1, 1};
+    bar.transform().setPosition({540, 500, 0});
+    bar.transform().setEulerAngles({0, 0, 90}); // standing upright: 60 wide, 600 tall
+    w.frame(1.0 / 60);
+    const Picture picture = draw(w);
+
+    const Vec3 at = w.mainCamera()->worldToScreenPoint({2, 1, 0});
+    const Rgb tag = picture.at({at.x, at.y});
+    EXPECT_GT(tag.r, 0.9f) << tag;
+    EXPECT_LT(tag.g + tag.b, 0.2f) << tag;
+    const Vec3 outside = w.mainCamera()->worldToScreenPoint({2, 1.8f, 0});
+    EXPECT_LT(picture.at({outside.x, outside.y}).distance(kBackground), 0.1f)
+        << "the tag is larger than its rectangle";
+
+    EXPECT_GT(picture.at({540, 750}).b, 0.9f) << "the turned bar does not reach up";
+    EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
+}
+
+// The play command itself: the same script gives the same trace as sim, and the screenshots
+// it was asked for.
+TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
+    const fs::path dir = fs::temp_directory_path() / ("sawfield-play-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    PlayOptions p;
+    p.fresh = true;
+    p.scene = 1;
+    p.inputFile = kGoldenInput;
+    p.quitAfter = 6;
+    p.traceFile = (dir / "play.jsonl").string();
+    p.screenshots = {"0.5", (dir / "a.png").string(), "5.5", (dir / "b.png").string()};
+    std::ostringstream out, err;
+    ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
+    SimOptions sim;
+    sim.fresh = true;
+    sim.scene = 1;
+    sim.inputFile = kGoldenInput;
+    sim.seconds = 6;
+    sim.traceFile = (dir / "sim.jsonl").string();
+    sim.summary = false;
+    ASSERT_EQ(runSim(sim, out, err), 0) << err.str();
+    auto slurp = [](const fs::path& f) {
+        std::ifstream in(f);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string playTrace = slurp(dir / "play.jsonl");
+    EXPECT_FALSE(playTrace.empty());
+    EXPECT_EQ(playTrace, slurp(dir / "sim.jsonl"));
+    for (const char* name : {"a.png", "b.png"}) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load((dir / name).c_str(), &w, &h, &n, 3);
+        ASSERT_TRUE(data) << name;
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        stbi_image_free(data);
+    }
+    // A time the run never reaches is an error, not a missing file found later.
+    p.quitAfter = 1;
+    p.traceFile.clear();
+    p.screenshots = {"3", (dir / "late.png").string()};
+    std::ostringstream err2;
+    EXPECT_EQ(runPlay(p, out, err2), 1);
+    EXPECT_NE(err2.str().find("did not reach"), std::string::npos) << err2.str();
+    fs::remove_all(dir);
+}
+
+TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
+    struct Case {
+        std::string size;
+        std::vector<std::string> screenshots;
+        std::string says;
+    };
+    for (const Case& c : {Case{"540", {}, "--size 540: expected WxH"}, Case{"10x10", {}, "--size 10x10"},
+                          Case{"540x960x2", {}, "--size 540x960x2"},
+                          Case{"540x960", {"soon", "a.png"}, "--screenshot soon: expected game seconds"},
+                          Case{"540x960", {"-1", "a.png"}, "--screenshot -1"}}) {
+        PlayOptions p;
+        p.fresh = true;
+        p.size = c.size;
+        p.screenshots = c.screenshots;
+        std::ostringstream out, err;
+        EXPECT_EQ(runPlay(p, out, err), 1) << c.says;
+        const std::string said = err.str();
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+} // namespace
+} // namespace sf
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string error;
+    auto window = sf::GameWindow::open(
+        {.width = sf::kWidth, .height = sf::kHeight, .hidden = true, .vsync = false}, error);
+    if (!window) {
+        std::cerr << "skipped: " << error << '\n';
+        return 77;
+    }
+    sf::gWindow = window.get();
+    std::cout << "drawing on " << window->rendererName() << '\n';
+    return RUN_ALL_TESTS();
+}
