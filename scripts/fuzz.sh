@@ -31,6 +31,7 @@ seed InputScript content/frame-demo/input.json
 seed Picture content/levels/pictures/* fuzz/seeds/picture/*
 
 failed=0
+crashed=0
 for target in SceneFile InputScript Picture; do
   mkdir -p "$out/crashes/$target" "fuzz/regressions/$target"
   log="$out/fuzz-$target.log"
@@ -48,6 +49,7 @@ for target in SceneFile InputScript Picture; do
       echo "fuzz $target: a crash; the input is in $out/crashes/$target/" >&2
       grep -E 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$log" | head -30 >&2
       failed=1
+      crashed=$((crashed + 1))
     else
       # A slow or memory-hungry input: worth a look, not a broken build.
       echo "fuzz $target: stopped without a crash (slow or large input); see $log" >&2
@@ -55,4 +57,5 @@ for target in SceneFile InputScript Picture; do
     fi
   fi
 done
+echo "fuzz: $((3 - crashed)) passed, $crashed failed"
 exit "$failed"

@@ -2,7 +2,8 @@
 # Installs what sawfield needs to build and test on Debian 12 (run as root or with sudo).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libbullet-dev nlohmann-json3-dev libsqlite3-dev libglm-dev
-          libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev) # clang and its libFuzzer for scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

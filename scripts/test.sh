@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then fuzzes each file reader briefly (it fails only on a crash).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +12,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSAWFIELD_SANITIZE=ON -DS
 cmake --build build-sanitize -j"$jobs"
 # Ten levels of autoplay take minutes without optimisation; the optimised run above covers them.
 (cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -E "AutoplayTest.WinsTenLevels")
+# About a minute in all: enough to replay the seeds and the inputs of earlier faults and to
+# try some thousands of new ones per target.
+bash scripts/fuzz.sh "${SAWFIELD_FUZZ_SECONDS:-20}"
