@@ -83,8 +83,11 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             const std::string place = "events[" + std::to_string(i) + "]";
             if (!e.is_object()) return fail(place, "expected an object, got " + describe(e));
             InputEvent ev;
-            if (!e.contains("at") || !e["at"].is_number() || !(e["at"].get<double>() >= 0))
-                return fail(place + ".at", "expected a time in seconds (0 or more)");
+            // Bounded, since a run lasts until the last event: 1e300 would never end.
+            if (!e.contains("at") || !e["at"].is_number() || !(e["at"].get<double>() >= 0) ||
+                e["at"].get<double>() > kMaxEventSeconds)
+                return fail(place + ".at",
+                            "expected a time in seconds from 0 to 1000000, got " + describe(e["at"]));
             ev.at = e["at"].get<double>();
             int actions = 0;
             for (auto it = e.begin(); it != e.end(); ++it) {
