@@ -11,8 +11,8 @@
 // (Image). Buttons beyond upgradeButtonCount may be missing.
 #pragma once
 
-#include "platform/core/Handle.h"
 #include "platform/scene/Component.h"
+#include "platform/core/Handle.h"
 
 #include <string>
 
@@ -24,8 +24,8 @@ class SceneObject;
 class Text;
 
 class UpgradeSystemBaseManager : public Component {
-public:
-    void describe(Fields& f) override;                 // upgradeButtonCount, the prices; SetUpgradeSystem
+  public:
+    void describe(Fields& f) override; // upgradeButtonCount, the prices; SetUpgradeSystem
     void requirements(Requirements& r) const override; // the buttons it shows and their parts
 
     // Virtual slots, in this order.
@@ -76,7 +76,7 @@ public:
     Ref<Image> upgrade4Image;
     Ref<Image> upgrade4MoneyImage;
 
-protected:
+  protected:
     // One button's parts, keys and prices, so that the four share one piece of code.
     struct UpgradeButton {
         int number; // 1 to 4
@@ -104,7 +104,7 @@ protected:
     std::string moneyFormat() const;
     void Warn(const std::string& what) const;
 
-private:
+  private:
     void FindParts(int number);
     void Recolour(int number);
 };

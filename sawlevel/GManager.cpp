@@ -2,14 +2,14 @@
 
 #include "economy/MoneyManager.h"
 #include "frame/UIBaseManager.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/Fields.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/schedule/Scheduler.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/scene/World.h"
-#include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
+#include "platform/scene/World.h"
 #include "sawlevel/CuttedPieceManager.h"
 #include "sawlevel/PlayerTrigger.h"
 
@@ -22,13 +22,9 @@ namespace {
 const Vec3 kSpawnPoint(0, 7, 0);
 constexpr int kLargestSizeLevel = 15; // "upg1" beyond this no longer grows the saw
 
-std::string upgradeKey(int ind) {
-    return "upg" + std::to_string(ind);
-}
+std::string upgradeKey(int ind) { return "upg" + std::to_string(ind); }
 
-double rounded(float v) {
-    return std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-}
+double rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
 
 } // namespace
 
@@ -74,11 +70,8 @@ void GManager::requirements(Requirements& r) const {
 void GManager::onSceneStart() {
     IsGameRunning = false;
     NextLevelButton = world().find("NextLevelButton");
-    if (SceneObject* button = NextLevelButton.get())
-        button->setActive(false);
-    else
-        warnOnce("NextLevelButton",
-                 object().path() + ": the scene needs an active object named \"NextLevelButton\"");
+    if (SceneObject* button = NextLevelButton.get()) button->setActive(false);
+    else warnOnce("NextLevelButton", object().path() + ": the scene needs an active object named \"NextLevelButton\"");
     world().store().setInt(upgradeKey(0), 0);
     world().store().setInt(upgradeKey(1), 0);
     SetUpgrade(0, false);
@@ -127,8 +120,7 @@ void GManager::SetUpgrade(int ind, bool IsUpg) {
 void GManager::CreateTestere() {
     if (CurrentTestere) return;
     if (!TestereTemplate) {
-        warnOnce("TestereTemplate",
-                 object().path() + ": GManager.TestereTemplate is not set; no saw can be made");
+        warnOnce("TestereTemplate", object().path() + ": GManager.TestereTemplate is not set; no saw can be made");
         return;
     }
     SceneObject& sawObject = world().instantiate(*TestereTemplate, kSpawnPoint, identityQuat());
@@ -136,8 +128,7 @@ void GManager::CreateTestere() {
     world().scheduler().tweenScale(sawObject.transform(), Vec3(0.5f * ScaleIndex), 0.2f);
     PlayerTrigger* saw = sawObject.getComponent<PlayerTrigger>();
     if (!saw) {
-        warnOnce("PlayerTrigger",
-                 TestereTemplate->name() + ": the saw template needs a PlayerTrigger on its root");
+        warnOnce("PlayerTrigger", TestereTemplate->name() + ": the saw template needs a PlayerTrigger on its root");
         return;
     }
     applyCapacities(*saw);
@@ -166,13 +157,11 @@ void GManager::OldTestereGone() {
 void GManager::TestereAdded() {
     CuttedPieceManager* pieces = field();
     if (!pieces) {
-        warnOnce("field",
-                 object().path() + ": the scene has no CuttedPieceManager; the saw keeps its colour");
+        warnOnce("field", object().path() + ": the scene has no CuttedPieceManager; the saw keeps its colour");
         return;
     }
     std::vector<int> totals = pieces->GetPieceCountByColorIndex();
-    for (std::size_t k = 1; k < totals.size(); ++k)
-        totals[k] += totals[k - 1];
+    for (std::size_t k = 1; k < totals.size(); ++k) totals[k] += totals[k - 1];
     const int total = totals.empty() ? 0 : totals.back();
     const int r = world().random().range(0, total);
     // Ties go to the lower position: the first running total that reaches r.
@@ -180,13 +169,11 @@ void GManager::TestereAdded() {
     for (int t : totals)
         if (t < r) ++p;
     if (totals.empty())
-        warnOnce("nogroups",
-                 pieces->object().path() + ": the piece field has no colour group; the saw keeps its colour");
+        warnOnce("nogroups", pieces->object().path() + ": the piece field has no colour group; the saw keeps its colour");
     else if (p < pieces->Indexxes.size())
         index = pieces->Indexxes[p];
     else
-        warnOnce("Indexxes" + std::to_string(p), pieces->object().path() +
-                                                     ": Indexxes has no entry for colour position " +
+        warnOnce("Indexxes" + std::to_string(p), pieces->object().path() + ": Indexxes has no entry for colour position " +
                                                      std::to_string(p) + "; the saw keeps its colour");
     if (SuperIndex != -1) index = std::to_string(SuperIndex);
     pieces->SetTriggerUpToIndex(index);
@@ -195,8 +182,7 @@ void GManager::TestereAdded() {
 void GManager::SuperIndexDiamondTriggered(const std::string& ind) {
     int colour = 0;
     if (!CuttedPieceManager::parseIndex(ind, colour)) {
-        warnOnce("super" + ind,
-                 object().path() + ": colour door gave \"" + ind + "\", not a colour index; ignored");
+        warnOnce("super" + ind, object().path() + ": colour door gave \"" + ind + "\", not a colour index; ignored");
         return;
     }
     SuperIndex = colour;
@@ -214,15 +200,11 @@ void GManager::FinishedPiece() {
 }
 
 void GManager::Successs() {
-    if (UIBaseManager* ui = UIBaseManager::Instance())
-        ui->SuccesGame();
-    else
-        warnOnce("UIManager", object().path() + ": the scene has no UIManager to show the success panel");
+    if (UIBaseManager* ui = UIBaseManager::Instance()) ui->SuccesGame();
+    else warnOnce("UIManager", object().path() + ": the scene has no UIManager to show the success panel");
 }
 
-int GManager::GetBaloncukCount() const {
-    return static_cast<int>(world().findAllWithTag("baloncuk").size());
-}
+int GManager::GetBaloncukCount() const { return static_cast<int>(world().findAllWithTag("baloncuk").size()); }
 
 void GManager::BaloncukGoes() {
     const int n = GetBaloncukCount();
@@ -231,14 +213,11 @@ void GManager::BaloncukGoes() {
     Transform* counter = holder ? holder->child(1) : nullptr;
     if (!counter) {
         if (button)
-            warnOnce("counter",
-                     button->path() + ": its parent needs a second child with the bubble counter label");
+            warnOnce("counter", button->path() + ": its parent needs a second child with the bubble counter label");
         return;
     }
-    if (Text* label = counter->object().getComponent<Text>())
-        label->text = std::to_string(n);
-    else
-        warnOnce("counterText", counter->object().path() + ": expected the bubble counter's Text on it");
+    if (Text* label = counter->object().getComponent<Text>()) label->text = std::to_string(n);
+    else warnOnce("counterText", counter->object().path() + ": expected the bubble counter's Text on it");
     if (n <= 0) {
         button->setActive(true);
         counter->object().setActive(false);
@@ -253,8 +232,7 @@ void GManager::MoneyEarn(int count) {
         warnOnce("wallet", object().path() + ": the scene has no MoneyManager; earnings are lost");
         return;
     }
-    for (int i = 0; i < count; ++i)
-        wallet->IncreaseMoneyAndWrite(1);
+    for (int i = 0; i < count; ++i) wallet->IncreaseMoneyAndWrite(1);
 }
 
 void GManager::CoinAdded(SceneObject* coin) {
@@ -274,8 +252,7 @@ void GManager::CoinAdded(SceneObject* coin) {
     const int c = random.range(0, 360);
     world()
         .scheduler()
-        .tweenRotation(coin->transform(),
-                       Vec3(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)), 0.5f)
+        .tweenRotation(coin->transform(), Vec3(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)), 0.5f)
         .setEase(Ease::Linear);
     ++coinCount;
 }

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "frame/LevelController.h"
+#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
-#include "platform/scene/Component.h"
 
 #include <set>
 #include <string>

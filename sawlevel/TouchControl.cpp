@@ -36,8 +36,6 @@ void TouchControl::CheckTouch(Vec2) {
     controller->ThrowTestere(cam->screenToWorldPoint({p.x, p.y, -z}));
 }
 
-void TouchControl::requirements(Requirements& r) const {
-    r.inScene<GManager>();
-}
+void TouchControl::requirements(Requirements& r) const { r.inScene<GManager>(); }
 
 } // namespace sf

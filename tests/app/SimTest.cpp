@@ -6,8 +6,8 @@
 #include "app/Picture.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -60,16 +60,12 @@ std::vector<std::string> story(const std::vector<nlohmann::json>& events) {
     std::vector<std::string> s;
     for (const auto& e : events) {
         const std::string ev = e["event"];
-        if (ev == "scene")
-            s.push_back("scene " + e["index"].dump());
-        else if (ev == "status")
-            s.push_back(e["name"].get<std::string>());
+        if (ev == "scene") s.push_back("scene " + e["index"].dump());
+        else if (ev == "status") s.push_back(e["name"].get<std::string>());
         else if (ev == "analytics")
             s.push_back(e["name"].get<std::string>() + (e.contains("level") ? " " + e["level"].dump() : ""));
-        else if (ev == "haptic")
-            s.push_back("haptic " + e["kind"].dump());
-        else if (ev == "setting" && e["key"] == "Level")
-            s.push_back("Level=" + e["value"].dump());
+        else if (ev == "haptic") s.push_back("haptic " + e["kind"].dump());
+        else if (ev == "setting" && e["key"] == "Level") s.push_back("Level=" + e["value"].dump());
     }
     return s;
 }
@@ -91,8 +87,8 @@ TEST(SimTest, WinAndContinueOnAFreshStore) {
     const SimRun r = sim(demo(input));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> expected = {
-        "scene 0",   "main_menu_loaded", "scene 1",         "OnStart", "level_started 0", "haptic 1",
-        "OnSuccess", "level_completed",  "OnLoadNextLevel", "Level=1", "Level=1",         "scene 1"};
+        "scene 0", "main_menu_loaded", "scene 1", "OnStart", "level_started 0", "haptic 1", "OnSuccess",
+        "level_completed", "OnLoadNextLevel", "Level=1", "Level=1", "scene 1"};
     EXPECT_EQ(story(r.events()), expected);
     // The next scene comes one second after the continue click.
     double clicked = -1, loaded = -1;
@@ -110,9 +106,9 @@ TEST(SimTest, LoseAndRetryKeepsTheLevel) {
         {"at": 2.0, "click": "Canvas/FullscreenFail/RetryButton"}]})");
     const SimRun r = sim(demo(input));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::vector<std::string> expected = {
-        "scene 0", "main_menu_loaded", "scene 1", "OnStart", "level_started 0", "haptic 3",
-        "OnFail",  "level_failed",     "OnRetry", "Level=1", "scene 1"};
+    const std::vector<std::string> expected = {"scene 0", "main_menu_loaded", "scene 1",   "OnStart",
+                                               "level_started 0", "haptic 3", "OnFail", "level_failed",
+                                               "OnRetry",         "Level=1", "scene 1"};
     EXPECT_EQ(story(r.events()), expected);
 }
 
@@ -134,8 +130,7 @@ TEST(SimTest, TheStoreCarriesTheLevelToTheNextRun) {
     SimOptions o = demo(input);
     o.fresh = false;
     o.storeFile = store;
-    for (int run = 0; run < 3; ++run)
-        ASSERT_EQ(sim(o).code, 0);
+    for (int run = 0; run < 3; ++run) ASSERT_EQ(sim(o).code, 0);
     // Three wins: "Level" 3 chooses scene ((3 - 1) mod 2) + 1 = 1 at launch, with the label at 3.
     o.inputFile.clear();
     o.seconds = 0.1;
@@ -232,8 +227,7 @@ TEST(SimTest, MakeLevelRefusesABadPictureAndMakesAScene) {
     o.picture = bad;
     std::ostringstream out, err;
     EXPECT_EQ(runMakeLevel(o, out, err), 1);
-    EXPECT_NE(err.str().find("line 1, column 3: unknown palette character 'X'"), std::string::npos)
-        << err.str();
+    EXPECT_NE(err.str().find("line 1, column 3: unknown palette character 'X'"), std::string::npos) << err.str();
 
     o.picture = writeInput("ok.txt", "RRBB\nRRBB\n----\n");
     o.out = scratch("made.json").string();
