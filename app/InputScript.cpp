@@ -83,9 +83,13 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             const std::string place = "events[" + std::to_string(i) + "]";
             if (!e.is_object()) return fail(place, "expected an object, got " + describe(e));
             InputEvent ev;
-            if (!e.contains("at") || !e["at"].is_number() || !(e["at"].get<double>() >= 0))
-                return fail(place + ".at", "expected a time in seconds (0 or more)");
-            ev.at = e["at"].get<double>();
+            // Bounded, since a run lasts until the last event: 1e300 would never end.
+            const auto at = e.find("at");
+            if (at == e.end()) return fail(place, "expected \"at\", the time in seconds from 0 to 1000000");
+            if (!at->is_number() || !(at->get<double>() >= 0) || at->get<double>() > kMaxEventSeconds)
+                return fail(place + ".at",
+                            "expected a time in seconds from 0 to 1000000, got " + describe(*at));
+            ev.at = at->get<double>();
             int actions = 0;
             for (auto it = e.begin(); it != e.end(); ++it) {
                 const std::string& key = it.key();

@@ -13,6 +13,8 @@ namespace sf {
 
 // The largest screen side an input script may ask for, in pixels.
 inline constexpr int kMaxScreenPixels = 16384;
+// The latest time an event may be given for, in game seconds (about eleven days).
+inline constexpr double kMaxEventSeconds = 1e6;
 // The largest magnitude of a pixel coordinate or a joystick value in an event.
 inline constexpr double kMaxInputValue = 1e9;
 

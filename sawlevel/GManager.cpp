@@ -5,9 +5,10 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/Fields.h"
+#include "platform/schedule/Scheduler.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-#include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
 #include "sawlevel/CuttedPieceManager.h"
 #include "sawlevel/PlayerTrigger.h"
@@ -59,6 +60,12 @@ CuttedPieceManager* GManager::field() {
 PlayerTrigger* GManager::currentSaw() const {
     SceneObject* saw = CurrentTestere.get();
     return saw ? saw->getComponent<PlayerTrigger>() : nullptr;
+}
+
+void GManager::requirements(Requirements& r) const {
+    r.objectNamed("NextLevelButton");
+    r.inScene<CuttedPieceManager>();
+    r.inScene<UIBaseManager>();
 }
 
 void GManager::onSceneStart() {

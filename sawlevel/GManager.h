@@ -31,6 +31,8 @@ public:
     // MaxCorrectPieceCut, MaxInCorrectPieceCut, FirstMoney, TestereTemplate, Speed, InCorrectVfx,
     // pieceMat, TrailRend, SuperIndex; the operations a scene may bind (Successs, CoinAdded, ...)
     void describe(Fields& f) override;
+    // "NextLevelButton", a piece field and an overlay in the scene
+    void requirements(Requirements& r) const override;
     // Resets the per-level upgrades, makes the first saw, shows the bubble counter.
     void onSceneStart() override;
 

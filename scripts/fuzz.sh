@@ -31,6 +31,7 @@ seed InputScript content/frame-demo/input.json
 seed Picture content/levels/pictures/* fuzz/seeds/picture/*
 
 failed=0
+crashed=0
 for target in SceneFile InputScript Picture; do
   mkdir -p "$out/crashes/$target" "fuzz/regressions/$target"
   log="$out/fuzz-$target.log"
@@ -41,13 +42,14 @@ for target in SceneFile InputScript Picture; do
     "$out/corpus/$target" "fuzz/regressions/$target" >"$log" 2>&1
   code=$?
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   echo "fuzz $target: ${runs:-?} inputs in ${seconds} s (exit $code)"
   if [ "$code" -ne 0 ]; then
     if grep -qE 'ERROR: AddressSanitizer|runtime error:|ERROR: libFuzzer: deadly signal|SUMMARY: UndefinedBehaviorSanitizer|ERROR: LeakSanitizer' "$log"; then
       echo "fuzz $target: a crash; the input is in $out/crashes/$target/" >&2
-      grep -E 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$log" | head -30 >&2
+      grep -E 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$log" | head -30 >&2 || true
       failed=1
+      crashed=$((crashed + 1))
     else
       # A slow or memory-hungry input: worth a look, not a broken build.
       echo "fuzz $target: stopped without a crash (slow or large input); see $log" >&2
@@ -55,4 +57,5 @@ for target in SceneFile InputScript Picture; do
     fi
   fi
 done
+echo "fuzz: $((3 - crashed)) passed, $crashed failed"
 exit "$failed"

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libbullet-dev nlohmann-json3-dev libsqlite3-dev libglm-dev
           libcli11-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-          python3 libsdl2-dev libepoxy-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl-mesa0)
+          python3 libsdl2-dev libepoxy-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl-mesa0
+          clang libclang-rt-14-dev) # clang and its libFuzzer for scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then fuzzes each file reader briefly (it fails only on a crash).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,3 +15,6 @@ cmake --build build-sanitize -j"$jobs"
 # SAWFIELD_KILLS=N for more than 30 kills) tries the store, not the code: the run above is enough.
 (cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" \
   -E "AutoplayTest.WinsTenLevels|StoreSurvivesKills")
+# About a minute in all: enough to replay the seeds and the inputs of earlier faults and to
+# try some thousands of new ones per target.
+bash scripts/fuzz.sh "${SAWFIELD_FUZZ_SECONDS:-20}"

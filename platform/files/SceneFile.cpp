@@ -107,7 +107,8 @@ void checkRequirements(const std::string& file, const std::vector<SceneObject*>&
                         errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
                     };
                     if (need.where == Requirements::Where::InScene) {
-                        if (!anywhere(need.holds)) fail(wanted + " somewhere in the scene");
+                        if (!anywhere(need.holds))
+                            fail((need.type ? wanted : need.what) + " somewhere in the scene");
                         continue;
                     }
                     const SceneObject* at = &o;

@@ -87,7 +87,8 @@ public:
     Maker maker() const { return maker_; }
 
     // Shortcuts into the object and the world.
-    template <class T> T* getComponent() const;
+    template <class T>
+    T* getComponent() const;
     void startRoutine(Routine routine);
     // Calls the method described under `method` after `seconds`; dropped if the object goes first.
     void invoke(std::string_view method, double seconds);
@@ -108,7 +109,8 @@ private:
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
 };
 
-template <class T> constexpr unsigned hooksOf() {
+template <class T>
+constexpr unsigned hooksOf() {
     unsigned h = 0;
     if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) h |= HookStep;
@@ -129,7 +131,8 @@ struct ComponentFactory {
     std::unique_ptr<Component> (*make)() = nullptr;
 };
 
-template <class T> ComponentFactory factoryOf() {
+template <class T>
+ComponentFactory factoryOf() {
     return {hooksOf<T>(), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }};
 }
 

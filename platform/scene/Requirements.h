@@ -22,6 +22,7 @@ public:
         const std::type_info* type = nullptr; // a component wanted there; nullptr for the object alone
         std::function<bool(const SceneObject&)> holds;
         Where where = Where::On;
+        std::string what; // for an object wanted by name: how to say it
     };
 
     // The object at `path` must exist.
@@ -39,6 +40,12 @@ public:
     template <class T> void inScene() {
         needs_.push_back({"", &typeid(T), [](const SceneObject& o) { return o.getComponent<T>() != nullptr; },
                           Where::InScene});
+    }
+
+    // Some object of the scene must be named `name` (found by name at run time).
+    void objectNamed(std::string name) {
+        needs_.push_back({"", nullptr, [name](const SceneObject& o) { return o.name() == name; },
+                          Where::InScene, "an object named \"" + name + "\""});
     }
 
     const std::vector<Need>& needs() const { return needs_; }

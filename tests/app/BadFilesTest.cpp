@@ -179,6 +179,12 @@ TEST(BadFilesTest, EachBadFileGivesExitOneAndALineNamingIt) {
          [] { return simInput("input-screen", R"({"screen": [4294967297, 1920]})"); },
          "input.json: screen: expected [width, height] in whole pixels from 1 to 16384, got "
          "[4294967297,1920]"},
+        {"input event at 1e300 seconds (the run would never end)",
+         [] { return simInput("input-late", R"({"events": [{"at": 1e300, "tap": [1, 2]}]})"); },
+         "input.json: events[0].at: expected a time in seconds from 0 to 1000000, got 1e+300"},
+        {"input event without a time (found by fuzzing: the message read the missing key)",
+         [] { return simInput("input-no-at", R"({"events": [{"tap": [1, 2]}]})"); },
+         "input.json: events[0]: expected \"at\", the time in seconds from 0 to 1000000"},
         {"input tap beyond float range",
          [] { return simInput("input-tap", R"({"events": [{"at": 0, "tap": [1e300, 2]}]})"); },
          "input.json: events[0].tap: expected [x, y] with numbers within ±1e9"},

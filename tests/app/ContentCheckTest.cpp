@@ -2,6 +2,7 @@
 // children that components look up at run time, and scene bindings that repeat what the
 // overlay already does. Each case edits a copy of the shipped build.
 #include "app/Commands.h"
+#include "app/Runner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,54 @@ TEST(ContentCheckTest, BindingAHandlerTheOverlayCallsItselfIsAWarning) {
         << r.err;
     // Warnings leave the build passing, and the summary counts them.
     EXPECT_NE(r.out.find(" warnings"), std::string::npos) << r.out;
+}
+
+TEST(ContentCheckTest, TheDocumentedExampleChecksCleanAndEachTapCountsOnce) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / "doc";
+    fs::remove_all(dir);
+    std::ifstream doc(SAWFIELD_SOURCE_DIR "/docs/scene-format.md");
+    std::string line, file, text;
+    bool inBlock = false;
+    while (std::getline(doc, line)) {
+        if (!inBlock && line.rfind("#### `", 0) == 0)
+            file = line.substr(6, line.rfind('`') - 6);
+        else if (!inBlock && line == "```json" && !file.empty())
+            inBlock = true;
+        else if (inBlock && line == "```") {
+            fs::create_directories((dir / file).parent_path());
+            std::ofstream(dir / file) << text;
+            inBlock = false;
+            file.clear();
+            text.clear();
+        } else if (inBlock)
+            text += line + "\n";
+    }
+    const Checked r = check(dir / "build.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no warning";
+
+    std::ofstream(dir / "input.json") << R"({"events": [
+        {"at": 0.02, "click": "Canvas/FullscreenButton"},
+        {"at": 1.0, "click": "Canvas/WinButton"},
+        {"at": 2.0, "click": "Canvas/FullscreenSuccess/ContinueButton"}]})";
+    SimOptions o;
+    o.buildFile = (dir / "build.json").string();
+    o.inputFile = (dir / "input.json").string();
+    o.traceFile = "-";
+    o.fresh = true;
+    o.summary = false;
+    o.seconds = 3.5;
+    std::ostringstream out, err;
+    ASSERT_EQ(runSim(o, out, err), 0) << err.str();
+    int starts = 0, nexts = 0;
+    std::istringstream trace(out.str());
+    for (std::string l; std::getline(trace, l);) {
+        starts += l.find(R"("name": "OnStart")") != std::string::npos;
+        nexts += l.find(R"("name": "OnLoadNextLevel")") != std::string::npos;
+    }
+    EXPECT_EQ(starts, 1) << out.str();
+    EXPECT_EQ(nexts, 1) << out.str();
 }
 
 } // namespace

@@ -793,13 +793,16 @@ public:
             {"PlayerTrigger", {{{"index", 's'}, {"Speed", 'f'}}, {}}},
             {"RigidBody", {{{"mass", 'f'}, {"useGravity", 'b'}}, {}}},
             {"SphereCollider", {{{"radius", 'f'}, {"material", 'P'}}, {}}},
-            {"BoxCollider", {{{"size", 'v'}}, {}}},
+            {"BoxCollider", {{{"size", 'v'}, {"isTrigger", 'b'}}, {}}},
             {"MeshRenderer", {{{"mesh", 's'}, {"materials", 'm'}}, {}}},
             {"Spin", {{{"axis", 'v'}, {"speed", 'f'}}, {}}},
             {"Canvas", {}},
             {"RectTransform", {{{"stretch", 'b'}, {"size", '2'}}, {}}},
             {"UIManager", {{{"isCpiVideo", 'b'}}, {"TapToStart", "TapToContinue", "SuccesGame"}}},
             {"Image", {{{"color", 'c'}, {"sprite", 'S'}}, {}}},
+            {"Text", {{{"text", 's'}}, {}}},
+            {"CuttedPieceManager",
+             {{{"Indexxes", 'l'}, {"SawMaterialsIndexes", 'l'}, {"SupposedToMaterialOfPieces", 'm'}}, {}}},
             {"Button", {{{"onClick", 'e'}}, {}}},
             {"LevelManager", {}},
             {"LaunchScene", {}},
@@ -854,6 +857,9 @@ public:
             case 'e':
                 f.field(name, calls[name]);
                 break;
+            case 'l':
+                f.field(name, stringLists[name]);
+                break;
             }
         for (const std::string& m : schema.methods)
             f.method(m, [] {});
@@ -870,6 +876,7 @@ public:
     std::map<std::string, const Sprite*> sprites;
     std::map<std::string, const PhysicMaterial*> physics;
     std::map<std::string, std::vector<SceneCall>> calls;
+    std::map<std::string, std::vector<std::string>> stringLists;
 };
 
 TEST_F(SceneFileTest, TheDocumentedExampleLoadsAndPlays) {
