@@ -2,6 +2,7 @@
 // button's click listeners, except that a call without a target goes to whatever touches the
 // trigger, which the file cannot name. So the component type and its method are checked
 // against the type itself: the type must be registered and describe the method.
+#include "platform/files/Messages.h"
 #include "platform/files/SceneFileFields.h"
 
 #include "platform/files/SceneFileModel.h"
@@ -12,10 +13,6 @@
 namespace sf {
 
 namespace {
-
-std::string inQuotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 // The names of the methods without arguments a component describes.
 class MethodNames : public IgnoreFields {

@@ -1,8 +1,9 @@
 #include "platform/files/SceneFileFields.h"
 
+#include "platform/files/Messages.h"
+#include "platform/files/SceneFileModel.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
-#include "platform/files/SceneFileModel.h"
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
@@ -16,11 +17,9 @@ namespace sf {
 
 namespace {
 
-std::string got(const char* expected, const Json& v) { return std::string("expected ") + expected + ", got " + quoteJson(v); }
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-bool isNumber(const Json& v) { return v.is_number(); }
+bool isNumber(const Json& v) {
+    return v.is_number();
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -31,7 +30,8 @@ int hexDigit(char c) {
 
 Json vec(std::initializer_list<float> values) {
     Json out = Json::array();
-    for (float v : values) out.push_back(jsonNumber(v));
+    for (float v : values)
+        out.push_back(jsonNumber(v));
     return out;
 }
 
@@ -42,9 +42,13 @@ const char* kColor = "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
 
 // --- scope ---------------------------------------------------------------------------------
 
-void Scope::addRoot(std::string name, SceneObject& root) { roots_.emplace_back(std::move(name), Ref<SceneObject>(&root)); }
+void Scope::addRoot(std::string name, SceneObject& root) {
+    roots_.emplace_back(std::move(name), Ref<SceneObject>(&root));
+}
 
-void Scope::addId(const std::string& id, SceneObject& object) { ids_.emplace(id, Ref<SceneObject>(&object)); }
+void Scope::addId(const std::string& id, SceneObject& object) {
+    ids_.emplace(id, Ref<SceneObject>(&object));
+}
 
 SceneObject* Scope::find(std::string_view ref, std::string& why) const {
     if (!ref.empty() && ref.front() == '#') {
@@ -56,7 +60,8 @@ SceneObject* Scope::find(std::string_view ref, std::string& why) const {
     std::vector<std::string_view> names;
     for (std::size_t start = 0;;) {
         const std::size_t slash = ref.find('/', start);
-        names.push_back(ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        names.push_back(
+            ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
@@ -78,7 +83,8 @@ SceneObject* Scope::find(std::string_view ref, std::string& why) const {
     for (std::size_t i = 1; i < names.size(); ++i) {
         Transform* child = at->transform().find(names[i]);
         if (!child || child->object().isDestroyed()) {
-            why = inQuotes(ref) + ": no such object (" + inQuotes(at->name()) + " has no child " + inQuotes(names[i]) + ")";
+            why = inQuotes(ref) + ": no such object (" + inQuotes(at->name()) + " has no child " +
+                  inQuotes(names[i]) + ")";
             return nullptr;
         }
         at = &child->object();
@@ -105,8 +111,9 @@ std::string Scope::refTo(const SceneObject& object, std::string& why) const {
     if (!path.empty() && find(path, ignored) == &object) return path;
     for (auto& [id, o] : ids_)
         if (o.get() == &object) return "#" + id;
-    why = path.empty() ? inQuotes(object.name()) + " is outside the scene"
-                       : inQuotes(path) + " names another object first (siblings share a name); give it an id";
+    why = path.empty()
+              ? inQuotes(object.name()) + " is outside the scene"
+              : inQuotes(path) + " names another object first (siblings share a name); give it an id";
     return "";
 }
 
@@ -160,14 +167,16 @@ std::string readColor(const Json& v, Color& out) {
     return "";
 }
 
-Json colorJson(const Color& c) { return c.a == 1 ? vec({c.r, c.g, c.b}) : vec({c.r, c.g, c.b, c.a}); }
+Json colorJson(const Color& c) {
+    return c.a == 1 ? vec({c.r, c.g, c.b}) : vec({c.r, c.g, c.b, c.a});
+}
 
 std::string typeLabel(const Registry& registry, const std::type_info& type) {
     std::string name = registry.nameOf(type);
     if (!name.empty()) return name;
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     name = status == 0 && demangled ? demangled.get() : type.name();
     if (const auto colons = name.rfind("::"); colons != std::string::npos) name = name.substr(colons + 2);
     return name;
@@ -188,23 +197,32 @@ const Json* FieldReader::take(std::string_view name) {
     return it == fields_.end() ? nullptr : &*it;
 }
 
-std::string FieldReader::placeOf(std::string_view name) const { return sf::placeOf(place_, name); }
+std::string FieldReader::placeOf(std::string_view name) const {
+    return sf::placeOf(place_, name);
+}
 
-void FieldReader::fail(const std::string& place, const std::string& what) { errors_.push_back(errorLine(file_, place, what)); }
+void FieldReader::fail(const std::string& place, const std::string& what) {
+    errors_.push_back(errorLine(file_, place, what));
+}
 
-void FieldReader::expected(const std::string& place, const char* what, const Json& v) { fail(place, got(what, v)); }
+void FieldReader::expected(const std::string& place, const char* what, const Json& v) {
+    fail(place, got(what, v));
+}
 
 void FieldReader::finish() {
     if (!fields_.is_object()) return;
     for (auto it = fields_.begin(); it != fields_.end(); ++it) {
         bool known = false;
-        for (const std::string& d : described_) known = known || d == it.key();
+        for (const std::string& d : described_)
+            known = known || d == it.key();
         if (known) continue;
         std::string list;
-        for (std::size_t i = 0; i < described_.size() && i < 12; ++i) list += (i ? ", " : "") + described_[i];
+        for (std::size_t i = 0; i < described_.size() && i < 12; ++i)
+            list += (i ? ", " : "") + described_[i];
         if (described_.size() > 12) list += ", ...";
-        fail(placeOf(it.key()), described_.empty() ? type_ + " has no fields"
-                                                   : type_ + " has no field " + inQuotes(it.key()) + " (fields: " + list + ")");
+        fail(placeOf(it.key()),
+             described_.empty() ? type_ + " has no fields"
+                                : type_ + " has no field " + inQuotes(it.key()) + " (fields: " + list + ")");
     }
 }
 
@@ -240,15 +258,19 @@ void FieldReader::field(std::string_view name, float& value) {
 void FieldReader::field(std::string_view name, bool& value) {
     const Json* v = take(name);
     if (!v) return;
-    if (v->is_boolean()) value = v->get<bool>();
-    else expected(placeOf(name), "true or false", *v);
+    if (v->is_boolean())
+        value = v->get<bool>();
+    else
+        expected(placeOf(name), "true or false", *v);
 }
 
 void FieldReader::field(std::string_view name, std::string& value) {
     const Json* v = take(name);
     if (!v) return;
-    if (v->is_string()) value = v->get<std::string>();
-    else expected(placeOf(name), "a string", *v);
+    if (v->is_string())
+        value = v->get<std::string>();
+    else
+        expected(placeOf(name), "a string", *v);
 }
 
 void FieldReader::choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
@@ -259,7 +281,8 @@ void FieldReader::choice(std::string_view name, std::string& value, const std::v
         return;
     }
     std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + inQuotes(names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i ? ", " : "") + inQuotes(names[i]);
     fail(placeOf(name), "expected one of " + list + ", got " + quoteJson(*v));
 }
 
@@ -269,7 +292,8 @@ void FieldReader::field(std::string_view name, Vec2& value) {
     Vec2 r;
     if (v->is_array() && v->size() == 2 && readFloat((*v)[0], r.x).empty() && readFloat((*v)[1], r.y).empty())
         value = r;
-    else expected(placeOf(name), "[x, y]", *v);
+    else
+        expected(placeOf(name), "[x, y]", *v);
 }
 
 void FieldReader::field(std::string_view name, Vec3& value) {
@@ -313,7 +337,8 @@ void FieldReader::field(std::string_view name, std::vector<Vec3>& value) {
     list(name, value, "a list of [x, y, z]", readVec3);
 }
 
-bool FieldReader::objectRef(const std::string& place, const Json& v, std::function<void(SceneObject*)> assign) {
+bool FieldReader::objectRef(const std::string& place, const Json& v,
+                            std::function<void(SceneObject*)> assign) {
     if (v.is_null()) {
         assign(nullptr);
         return true;
@@ -349,10 +374,14 @@ template <class T, class Find>
 void FieldReader::named(std::string_view name, const T*& value, const char* kind, Find find) {
     const Json* v = take(name);
     if (!v) return;
-    if (v->is_null()) value = nullptr;
-    else if (!v->is_string()) expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), *v);
-    else if (const T* found = find(v->get<std::string>())) value = found;
-    else fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(*v));
+    if (v->is_null())
+        value = nullptr;
+    else if (!v->is_string())
+        expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), *v);
+    else if (const T* found = find(v->get<std::string>()))
+        value = found;
+    else
+        fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(*v));
 }
 
 void FieldReader::field(std::string_view name, const Template*& value) {
@@ -396,8 +425,10 @@ void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
         }
         bool ok = true;
         for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "argument") {
-                fail(sf::placeOf(place, it.key()), "unknown key (a call has target, component, method, argument)");
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+                it.key() != "argument") {
+                fail(sf::placeOf(place, it.key()),
+                     "unknown key (a call has target, component, method, argument)");
                 ok = false;
             }
         auto text = [&](const char* key, bool required) -> std::string {
@@ -428,39 +459,40 @@ void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
         call.method = method;
         call.hasArgument = hasArgument;
         value.push_back(call);
-        pending_.push_back({sf::placeOf(place, "target"), [&value, index, target, method, componentType,
-                                                             hasArgument](const Scope& scope) -> std::string {
-                                std::string why;
-                                SceneObject* o = scope.find(target, why);
-                                if (!o) return why;
-                                const std::string taking = hasArgument ? " taking an object" : "";
-                                Component* chosen = nullptr;
-                                for (auto& c : o->components()) {
-                                    if (c->isDestroyed()) continue;
-                                    if (!componentType.empty() && c->typeName() != componentType) continue;
-                                    if (!componentType.empty() && !hasMethod(*c, method, hasArgument))
-                                        return componentType + " on " + inQuotes(target) + " has no method " +
-                                               inQuotes(method) + taking;
-                                    if (hasMethod(*c, method, hasArgument)) {
-                                        chosen = c.get();
-                                        break;
-                                    }
-                                }
-                                if (!chosen)
-                                    return componentType.empty()
-                                               ? "no component on " + inQuotes(target) + " has a method " +
-                                                     inQuotes(method) + taking
-                                               : inQuotes(target) + " has no " + componentType;
-                                value[index].target = chosen;
-                                return "";
-                            }});
+        pending_.push_back(
+            {sf::placeOf(place, "target"),
+             [&value, index, target, method, componentType, hasArgument](const Scope& scope) -> std::string {
+                 std::string why;
+                 SceneObject* o = scope.find(target, why);
+                 if (!o) return why;
+                 const std::string taking = hasArgument ? " taking an object" : "";
+                 Component* chosen = nullptr;
+                 for (auto& c : o->components()) {
+                     if (c->isDestroyed()) continue;
+                     if (!componentType.empty() && c->typeName() != componentType) continue;
+                     if (!componentType.empty() && !hasMethod(*c, method, hasArgument))
+                         return componentType + " on " + inQuotes(target) + " has no method " +
+                                inQuotes(method) + taking;
+                     if (hasMethod(*c, method, hasArgument)) {
+                         chosen = c.get();
+                         break;
+                     }
+                 }
+                 if (!chosen)
+                     return componentType.empty() ? "no component on " + inQuotes(target) + " has a method " +
+                                                        inQuotes(method) + taking
+                                                  : inQuotes(target) + " has no " + componentType;
+                 value[index].target = chosen;
+                 return "";
+             }});
         if (hasArgument && e["argument"].is_string())
             objectRef(sf::placeOf(place, "argument"), e["argument"],
                       [&value, index](SceneObject* o) { value[index].argument = o; });
     }
 }
 
-void FieldReader::enumeration(std::string_view name, int& value, const std::vector<std::pair<std::string, int>>& values) {
+void FieldReader::enumeration(std::string_view name, int& value,
+                              const std::vector<std::pair<std::string, int>>& values) {
     const Json* v = take(name);
     if (!v) return;
     if (v->is_string())
@@ -476,7 +508,8 @@ void FieldReader::enumeration(std::string_view name, int& value, const std::vect
                 return;
             }
     std::string list;
-    for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + inQuotes(values[i].first);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        list += (i ? ", " : "") + inQuotes(values[i].first);
     fail(placeOf(name), "expected one of " + list + " (or its number), got " + quoteJson(*v));
 }
 
@@ -516,32 +549,53 @@ Json FieldWriter::ref(std::string_view name, const SceneObject* object) {
     return r;
 }
 
-void FieldWriter::field(std::string_view name, int& value) { set(name, value); }
-void FieldWriter::field(std::string_view name, float& value) { set(name, jsonNumber(value)); }
-void FieldWriter::field(std::string_view name, bool& value) { set(name, value); }
-void FieldWriter::field(std::string_view name, std::string& value) { set(name, value); }
-void FieldWriter::field(std::string_view name, Vec2& value) { set(name, vec({value.x, value.y})); }
-void FieldWriter::field(std::string_view name, Vec3& value) { set(name, vec({value.x, value.y, value.z})); }
-void FieldWriter::field(std::string_view name, Color& value) { set(name, colorJson(value)); }
-void FieldWriter::field(std::string_view name, std::vector<std::string>& value) { set(name, value); }
+void FieldWriter::field(std::string_view name, int& value) {
+    set(name, value);
+}
+void FieldWriter::field(std::string_view name, float& value) {
+    set(name, jsonNumber(value));
+}
+void FieldWriter::field(std::string_view name, bool& value) {
+    set(name, value);
+}
+void FieldWriter::field(std::string_view name, std::string& value) {
+    set(name, value);
+}
+void FieldWriter::field(std::string_view name, Vec2& value) {
+    set(name, vec({value.x, value.y}));
+}
+void FieldWriter::field(std::string_view name, Vec3& value) {
+    set(name, vec({value.x, value.y, value.z}));
+}
+void FieldWriter::field(std::string_view name, Color& value) {
+    set(name, colorJson(value));
+}
+void FieldWriter::field(std::string_view name, std::vector<std::string>& value) {
+    set(name, value);
+}
 
 void FieldWriter::field(std::string_view name, std::vector<float>& value) {
     Json out = Json::array();
-    for (float f : value) out.push_back(jsonNumber(f));
+    for (float f : value)
+        out.push_back(jsonNumber(f));
     set(name, out);
 }
 
 void FieldWriter::field(std::string_view name, std::vector<Vec3>& value) {
     Json out = Json::array();
-    for (const Vec3& v : value) out.push_back(vec({v.x, v.y, v.z}));
+    for (const Vec3& v : value)
+        out.push_back(vec({v.x, v.y, v.z}));
     set(name, out);
 }
 
-void FieldWriter::field(std::string_view name, Ref<SceneObject>& value) { set(name, ref(name, value.get())); }
+void FieldWriter::field(std::string_view name, Ref<SceneObject>& value) {
+    set(name, ref(name, value.get()));
+}
 
 void FieldWriter::field(std::string_view name, std::vector<Ref<SceneObject>>& value) {
     Json out = Json::array();
-    for (auto& r : value) out.push_back(ref(name, r.get()));
+    for (auto& r : value)
+        out.push_back(ref(name, r.get()));
     set(name, out);
 }
 
@@ -560,7 +614,8 @@ void FieldWriter::field(std::string_view name, const PhysicMaterial*& value) {
 
 void FieldWriter::field(std::string_view name, std::vector<const Material*>& value) {
     Json out = Json::array();
-    for (const Material* m : value) out.push_back(m ? Json(m->name) : Json(nullptr));
+    for (const Material* m : value)
+        out.push_back(m ? Json(m->name) : Json(nullptr));
     set(name, out);
 }
 
@@ -571,7 +626,8 @@ void FieldWriter::field(std::string_view name, std::vector<SceneCall>& value) {
         const Component* target = call.target.get();
         if (!target) problems[std::string(name)] = "a listener's target is gone";
         c["target"] = ref(name, target ? &target->object() : nullptr);
-        if (target) c["component"] = target->typeName().empty() ? registry_.nameOf(*target) : target->typeName();
+        if (target)
+            c["component"] = target->typeName().empty() ? registry_.nameOf(*target) : target->typeName();
         c["method"] = call.method;
         if (call.hasArgument) c["argument"] = ref(name, call.argument.get());
         out.push_back(c);
@@ -579,7 +635,8 @@ void FieldWriter::field(std::string_view name, std::vector<SceneCall>& value) {
     set(name, out);
 }
 
-void FieldWriter::enumeration(std::string_view name, int& value, const std::vector<std::pair<std::string, int>>& values) {
+void FieldWriter::enumeration(std::string_view name, int& value,
+                              const std::vector<std::pair<std::string, int>>& values) {
     for (auto& [n, x] : values)
         if (x == value) return set(name, n);
     set(name, value);

@@ -1,5 +1,6 @@
 #include "platform/files/SceneFileParser.h"
 
+#include "platform/files/Messages.h"
 #include "platform/files/SceneFileFields.h"
 #include "platform/physics/WorldBounds.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 // Euler angles beyond this lose every degree of precision in a float.
 constexpr float kMaxEulerDegrees = 1.0e6f;
-
-std::string inQuotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
-std::string got(const char* expected, const Json& v) {
-    return std::string("expected ") + expected + ", got " + quoteJson(v);
-}
 
 // Edit distance ignoring case, for "did you mean" on misspelt type names.
 std::size_t distance(std::string_view a, std::string_view b) {

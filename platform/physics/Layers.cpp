@@ -1,4 +1,4 @@
-#include "platform/physics/Physics.h"
+#include "platform/physics/Layers.h"
 
 #include <array>
 
@@ -6,7 +6,8 @@ namespace sf {
 
 namespace {
 std::array<std::string, 32>& layerNames() {
-    static std::array<std::string, 32> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    static std::array<std::string, 32> names = {"Default", "TransparentFX", "Ignore Raycast",
+                                                "",        "Water",         "UI"};
     return names;
 }
 } // namespace
@@ -19,7 +20,9 @@ int Layers::index(std::string_view name) {
     return -1;
 }
 
-std::string Layers::name(int index) { return index >= 0 && index < 32 ? layerNames()[static_cast<std::size_t>(index)] : ""; }
+std::string Layers::name(int index) {
+    return index >= 0 && index < 32 ? layerNames()[static_cast<std::size_t>(index)] : "";
+}
 
 void Layers::define(int index, std::string name) {
     if (index >= 0 && index < 32) layerNames()[static_cast<std::size_t>(index)] = std::move(name);

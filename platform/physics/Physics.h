@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/physics/Layers.h"
 
 #include <initializer_list>
 #include <memory>
@@ -32,20 +33,6 @@ class CharacterController;
 class Collider;
 class RigidBody;
 class World;
-
-// Layers by number 0..31, with names; "Default" is 0, and 1 "TransparentFX",
-// 2 "Ignore Raycast", 4 "Water", 5 "UI" are built in. Layers filter queries; every layer
-// collides with every other.
-class Layers {
-public:
-    static int index(std::string_view name); // -1 when unknown
-    static std::string name(int index);      // "" when unnamed or out of range
-    static void define(int index, std::string name);
-    // Unknown names add nothing.
-    static unsigned mask(std::initializer_list<std::string_view> names);
-    static bool inMask(int layer, unsigned mask) { return layer >= 0 && layer < 32 && (mask >> layer & 1u); }
-    static constexpr unsigned kAll = ~0u;
-};
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -100,8 +87,7 @@ public:
     // Steps run so far (RigidBody::poseBeforeStep() says which step it belongs to).
     long stepCount() const;
 
-    struct Impl;
-    Impl& impl() { return *impl_; }
+    struct Impl; // Bullet's side, in PhysicsImpl.h for the room's own sources
 
 private:
     World& world_;

@@ -31,6 +31,10 @@ enum Hook : unsigned {
     HookCollision = 1u << 4,
     HookStart = 1u << 5, // has scene-start code, or per-frame / per-step code that must wait for it
 };
+// The hooks below HookStart each keep a list of the components that have them, one list per
+// bit; HookStart is a flag only.
+inline constexpr unsigned kListedHooks = 5;
+static_assert(HookStart == 1u << kListedHooks, "every hook below HookStart has a list of its own");
 
 class Component {
 public:
@@ -87,8 +91,7 @@ public:
     Maker maker() const { return maker_; }
 
     // Shortcuts into the object and the world.
-    template <class T>
-    T* getComponent() const;
+    template <class T> T* getComponent() const;
     void startRoutine(Routine routine);
     // Calls the method described under `method` after `seconds`; dropped if the object goes first.
     void invoke(std::string_view method, double seconds);
@@ -109,8 +112,7 @@ private:
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
 };
 
-template <class T>
-constexpr unsigned hooksOf() {
+template <class T> constexpr unsigned hooksOf() {
     unsigned h = 0;
     if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) h |= HookStep;
@@ -131,8 +133,7 @@ struct ComponentFactory {
     std::unique_ptr<Component> (*make)() = nullptr;
 };
 
-template <class T>
-ComponentFactory factoryOf() {
+template <class T> ComponentFactory factoryOf() {
     return {hooksOf<T>(), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }};
 }
 

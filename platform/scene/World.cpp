@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -22,23 +23,8 @@ std::vector<World*>& liveWorlds() {
     return worlds;
 }
 
-int hookSlot(Hook h) {
-    switch (h) {
-    case HookFrame:
-        return 0;
-    case HookStep:
-        return 1;
-    case HookLate:
-        return 2;
-    case HookTrigger:
-        return 3;
-    case HookCollision:
-        return 4;
-    case HookStart:
-        break; // a flag, not a list
-    }
-    return 0;
-}
+// The list of a hook: its bit's number.
+int hookSlot(Hook h) { return std::countr_zero(static_cast<unsigned>(h)); }
 } // namespace
 
 World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)
@@ -98,7 +84,7 @@ SceneObject& World::createBuildObject(std::string name, Transform* parent) {
 }
 
 void World::attach(Component& c) {
-    for (unsigned bit = 0; bit < 5; ++bit) // the hooks that have a list
+    for (unsigned bit = 0; bit < kListedHooks; ++bit)
         if (c.hooks_ & (1u << bit)) hooked_[bit].push_back(&c);
     SceneObject& o = c.object();
     if (o.live_ && o.activeInHierarchy_) createComponent(c);

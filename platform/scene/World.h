@@ -191,7 +191,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> hooked_[5]; // by hook bit: frame, step, late, trigger, collision
+    std::vector<Component*> hooked_[kListedHooks]; // by hook bit: frame, step, late, trigger, collision
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Transform>> changedTransforms_;
     struct TimedDestroy {
