@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels", sim.levels, "With --autoplay: stop after this many won levels")
         ->default_val(1)
         ->check(CLI::PositiveNumber);
+    simCmd->add_flag(
+        "--stats", sim.stats,
+        "Frame-time percentiles, physics steps, peak bodies and objects: in the summary and as a "
+        "\"stats\" event at the end of the trace");
 
     std::string checkBuild;
     auto* checkCmd = app.add_subcommand("check", "Validate every file of a build and list every error");

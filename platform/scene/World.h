@@ -125,6 +125,7 @@ public:
     double deltaTime() const { return inPhysicsStep_ ? settings_.fixedStepSeconds : deltaTime_; }
     double fixedDeltaTime() const { return settings_.fixedStepSeconds; }
     long frameCount() const { return frameCount_; }
+    long physicsStepCount() const { return physicsStepCount_; } // fixed steps run so far
     bool inPhysicsStep() const { return inPhysicsStep_; }
     int screenWidth() const { return settings_.screenWidth; }
     int screenHeight() const { return settings_.screenHeight; }
@@ -207,6 +208,7 @@ private:
     double deltaTime_ = 0;
     double accumulator_ = 0;
     long frameCount_ = 0;
+    long physicsStepCount_ = 0;
     bool inPhysicsStep_ = false;
     mutable Ref<Camera> mainCamera_;
 };
