@@ -1,10 +1,13 @@
 // sawfield: plays, checks and bakes the game's builds headless.
+#include "app/Balance.h"
 #include "app/Commands.h"
 #include "app/Runner.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace sf;
@@ -46,6 +49,21 @@ int main(int argc, char** argv) {
     auto* makeCmd = app.add_subcommand("make-level", "Turn a picture into a saw-cutting level scene");
     addMakeLevelOptions(*makeCmd, make);
 
+    BalanceOptions balance;
+    auto* balanceCmd = app.add_subcommand(
+        "balance",
+        "Play scenes with the autoplayer over many seeds in parallel; write a CSV and an HTML report");
+    balanceCmd->add_option("--build", balance.buildFile, "Build list file (default: the bundled build)");
+    balanceCmd
+        ->add_option("--scenes", balance.scenes, "Build indices to play: all, or a list such as 1,3,5-8")
+        ->default_val("all");
+    balanceCmd->add_option("--seeds", balance.seeds, "Seeds per scene (1 to K)")->default_val(10);
+    balanceCmd->add_option("--jobs", balance.jobs, "Worker processes (default: one per core)");
+    balanceCmd->add_option("--store-from", balance.storeFrom,
+                           "Settings database whose copy starts every run (default: a fresh store)");
+    balanceCmd->add_option("--out", balance.outDir, "Directory for balance.csv and report.html")
+        ->default_val("balance");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -56,6 +74,10 @@ int main(int argc, char** argv) {
         if (scene >= 0) sim.scene = scene;
         if (seconds >= 0) sim.seconds = seconds;
         return runSim(sim, std::cout, std::cerr);
+    }
+    if (*balanceCmd) {
+        balance.progress = isatty(STDERR_FILENO) != 0;
+        return runBalance(balance, std::cout, std::cerr);
     }
     if (*checkCmd) return runCheck(checkBuild, std::cout, std::cerr);
     if (*bakeCmd) return runBake(bakeFile, bakeBuild, std::cout, std::cerr);
