@@ -2,6 +2,7 @@
 // the shipped build and on a fixture nobody can pass.
 #include "app/Balance.h"
 #include "app/Runner.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -169,6 +170,40 @@ TEST(BalanceTest, NamesTheSceneThatCannotBePassed) {
     EXPECT_NE(b.csv.find("\n2,Unpassable,1,0,"), std::string::npos) << b.csv;
     // Its trace is kept for a look.
     EXPECT_TRUE(fs::exists(fs::path(o.outDir) / "runs" / "scene2-seed1.jsonl"));
+}
+
+TEST(BalanceTest, EveryRunStartsFromACopyOfTheNamedStore) {
+    const fs::path dir = scratch("store");
+    const std::string storePath = (dir / "player.db").string();
+    {
+        auto store = SettingsStore::openFile(storePath);
+        store->setFloat("Money", 5000); // rich enough to buy upgrades before the first throw
+        store->setInt("upg2", 4);
+        store->commit();
+    }
+    const auto before = fs::file_size(storePath);
+    BalanceOptions o;
+    o.scenes = "1";
+    o.seeds = 1;
+    o.jobs = 1;
+    o.storeFrom = storePath;
+    o.outDir = (dir / "out").string();
+    const Balanced b = balance(o);
+    ASSERT_EQ(b.code, 0) << b.err;
+    std::istringstream rows(b.csv);
+    std::string header, row;
+    std::getline(rows, header);
+    std::getline(rows, row);
+    // scene,name,seed,won,throws,game_seconds,pieces_cut,wrong_contacts,money_earned,upgrades_bought,...
+    std::vector<std::string> cells;
+    std::stringstream split(row);
+    for (std::string cell; std::getline(split, cell, ',');)
+        cells.push_back(cell);
+    ASSERT_GT(cells.size(), 9u) << row;
+    EXPECT_GT(std::stoi(cells[9]), 10) << "the copy's money should have bought upgrades: " << row;
+    // The named store is read, never written.
+    EXPECT_EQ(fs::file_size(storePath), before);
+    EXPECT_FLOAT_EQ(SettingsStore::openFile(storePath)->getFloat("Money"), 5000);
 }
 
 TEST(BalanceTest, RefusesBadInputBeforeRunningAnything) {
