@@ -18,28 +18,28 @@ level() { # number, picture, options...
 level 01 01-heart.txt     --capacity 22 --tolerance 2 --first-money 20 --bubbles 1
 level 02 02-star.txt      --capacity 27 --tolerance 2 --bubbles 1
 level 03 03-smiley.txt    --capacity 40 --tolerance 2 --bubbles 1 --diamond-bubbles 2
-level 04 04-mushroom.txt  --capacity 38 --tolerance 2 --bubbles 1 --diamond-bubbles 2
-level 05 05-sun.txt       --capacity 39 --tolerance 2 --bubbles 1 --door Yellow
+level 04 04-mushroom.txt  --capacity 44 --tolerance 2 --bubbles 1 --diamond-bubbles 2
+level 05 05-sun.txt       --capacity 30 --tolerance 2 --bubbles 1 --door Yellow
 level 06 06-fish.txt      --capacity 45 --tolerance 3 --bubbles 1 --diamond-bubbles 2
 level 07 07-tree.txt      --capacity 40 --tolerance 3 --bubbles 2
 level 08 08-apple.txt     --capacity 40 --tolerance 3 --bubbles 2 --door Red
-level 09 09-rocket.txt    --capacity 47 --tolerance 2 --bubbles 2
+level 09 09-rocket.txt    --capacity 43 --tolerance 2 --bubbles 2
 level 10 10-flower.txt    --capacity 51 --tolerance 3 --bubbles 2 --diamond-bubbles 4
 level 11 11-ladybird.txt  --capacity 47 --tolerance 3 --bubbles 2 --door Red
 level 12 12-moon.txt      --capacity 45 --tolerance 3 --bubbles 2 --door White
 level 13 13-lattice.txt   --capacity 45 --tolerance 3 --bubbles 3 --finish
-level 14 14-waves.txt     --capacity 48 --tolerance 5 --bubbles 3 --finish
-level 15 15-cat.txt       --capacity 65 --tolerance 3 --bubbles 3 --diamond-bubbles 2
-level 16 16-robot.txt     --capacity 45 --tolerance 4 --bubbles 3 --door White
+level 14 14-waves.txt     --capacity 40 --tolerance 5 --bubbles 3 --finish
+level 15 15-cat.txt       --capacity 75 --tolerance 3 --bubbles 3 --diamond-bubbles 2
+level 16 16-robot.txt     --capacity 40 --tolerance 4 --bubbles 3 --door White
 level 17 17-pyramid.txt   --capacity 44 --tolerance 4 --bubbles 3 --door Yellow
-level 18 18-chequers.txt  --capacity 39 --tolerance 4 --bubbles 3 --finish
+level 18 18-chequers.txt  --capacity 33 --tolerance 4 --bubbles 3 --finish
 level 19 19-stripes.txt   --capacity 43 --tolerance 4 --bubbles 4 --door Green
 level 20 20-candy.txt     --capacity 44 --tolerance 5 --bubbles 4 --door Orange
-level 21 21-target.txt    --capacity 47 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --moving-diamonds
+level 21 21-target.txt    --capacity 42 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --moving-diamonds
 level 22 22-planet.txt    --capacity 31 --tolerance 5 --bubbles 4 --door Purple --diamond-bubbles 4 --moving-diamonds
 level 23 23-chick.txt     --capacity 36 --tolerance 5 --bubbles 4 --door Yellow --diamond-bubbles 2
 level 24 24-spiral.txt    --capacity 49 --tolerance 4 --bubbles 4 --diamond-bubbles 4 --moving-diamonds
-level 25 25-house.txt     --capacity 56 --tolerance 4 --bubbles 5 --diamond-bubbles 2
+level 25 25-house.txt     --capacity 62 --tolerance 4 --bubbles 5 --diamond-bubbles 2
 level 26 26-frog.txt      --capacity 50 --tolerance 4 --bubbles 5 --diamond-bubbles 4 --moving-diamonds
 level 27 27-butterfly.txt --capacity 55 --tolerance 4 --bubbles 5 --diamond-bubbles 4
 level 28 28-castle.txt    --capacity 39 --tolerance 6 --bubbles 5 --door Purple --diamond-bubbles 4 --moving-diamonds
