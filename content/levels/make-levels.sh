@@ -2,6 +2,11 @@
 # Regenerates the shipped level scenes from the pictures beside this script: the pictures
 # and the options below are the source of the levels; the scene files are made from them.
 #   content/levels/make-levels.sh [path/to/sawfield]
+# The campaign's difficulty rises with the level number: the capacities below were tuned with
+#   build/sawfield balance --seeds 10
+# until the median throws rose from level to level and the median level took 30 to 90 s of game
+# time. Every level has floating bubbles, so that the next-level button (a one-tap win) only shows
+# once the player has knocked them all out. The upgrade prices are in templates/level-ui.json.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 sawfield="${1:-$here/../../build/sawfield}"
