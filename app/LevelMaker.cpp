@@ -86,9 +86,10 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
     auto cellX = [&](int x) { return cx + (static_cast<float>(x) - (pic.width - 1) / 2.0f) * size; };
     auto cellY = [&](int y) { return top - static_cast<float>(y) * size; };
 
-    // The finish object takes the middle of the field; the cells under it stay empty.
+    // The finish object stands in the middle, three quarters of the way down the field, so
+    // that saws must cut most of the way through to reach it; the cells under it stay empty.
     const int fw = std::max(1, static_cast<int>(std::lround(0.8f / size)));
-    const int fx0 = (pic.width - fw) / 2, fy0 = (pic.height - fw) / 2;
+    const int fx0 = (pic.width - fw) / 2, fy0 = std::max(0, 3 * (pic.height - fw) / 4);
     auto underFinish = [&](int x, int y) { return r.finish && x >= fx0 && x < fx0 + fw && y >= fy0 && y < fy0 + fw; };
 
     OJson groups = OJson::array();
@@ -151,15 +152,25 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         const float y = bandY + 1.6f * static_cast<float>(i / 4) + rng.range(-0.2f, 0.2f);
         scene["objects"].push_back(diamondBubble(i, x, y, r.movingDiamonds));
     }
+    // Floating bubbles hang above the field, beside and above the spawn point, where a throw
+    // must aim to knock them out; heavy and damped, so the start push only nudges them. Until
+    // every one has gone the next-level button stays hidden.
     for (int i = 0; i < r.floatingBubbles; ++i) {
-        const float x = rng.range(-4.5f, 4.5f), y = rng.range(area.bottom + 1, area.top + 3);
-        scene["objects"].push_back(
-            {{"template", "Bubble"}, {"name", "Bubble" + std::to_string(i)}, {"position", vec3(x, y, -0.6f)}});
+        const float side = i % 2 ? 1.0f : -1.0f;
+        const float x = side * (1.6f + 1.3f * static_cast<float>(i / 2 % 3)) + rng.range(-0.2f, 0.2f);
+        const float y = bandY + 2.4f + 0.9f * static_cast<float>(i / 6) + rng.range(-0.3f, 0.3f);
+        scene["objects"].push_back({{"template", "Bubble"},
+                                    {"name", "Bubble" + std::to_string(i)},
+                                    {"position", vec3(x, y, 0)},
+                                    {"overrides", {{"RigidBody", {{"mass", 1}, {"drag", 1}}}}}});
     }
+    // A colour door stands to one side of the spawn point: the first throw, aimed at the field,
+    // passes it by; a throw aimed at it turns every later saw to its colour.
     if (doorColour != kEmpty) {
+        const float side = rng.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
         scene["objects"].push_back({{"template", "ColorDoor"},
                                     {"name", "ColorDoor"},
-                                    {"position", vec3(0, area.top + 0.9f, 0)},
+                                    {"position", vec3(side * 5.0f, area.top + 2.5f, 0)},
                                     {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
     }
     return scene;

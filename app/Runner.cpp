@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Session.h"
+#include "app/Stats.h"
 #include "platform/scene/World.h"
 
 #include <cmath>
@@ -116,14 +117,21 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const double dt = 1.0 / o.fps;
     const long frames = std::lround(std::min(seconds * o.fps, 9e15));
     long f = 1;
+    FrameStats stats;
     try {
+        if (o.stats) session->measureFrames(&stats);
         for (; f <= frames && !session->autoplayDone(); ++f)
             session->tick(dt);
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
         return 1;
     }
-    if (printSummary) summary.print(out, world.time(), f - 1);
+    // Last in the trace, and only when asked: its wall-clock figures differ from run to run.
+    if (o.stats) world.trace().emit("stats", stats.toJson());
+    if (printSummary) {
+        summary.print(out, world.time(), f - 1);
+        if (o.stats) out << "Stats: " << stats.describe() << ".\n";
+    }
     if (autoplayer && !autoplayer->finished()) {
         err << "autoplay: won " << autoplayer->levelsWon() << " of " << o.levels << " levels"
             << (autoplayer->gaveUp() ? " (gave up a level)" : " before the time ran out") << '\n';

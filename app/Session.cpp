@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/Content.h"
 #include "app/Runner.h"
+#include "app/Stats.h"
 #include "platform/scene/World.h"
 
 #include <filesystem>
@@ -104,7 +105,9 @@ void Session::tick(double seconds, const std::optional<PointerSample>& device) {
     if (autoplayer_) autoplayer_->beforeFrame(world);
     player_->beforeFrame(world, world.time() + seconds);
     if (device) world.input().feed(device->held, device->pixels);
+    if (stats_) stats_->beginFrame();
     world.frame(seconds);
+    if (stats_) stats_->endFrame(world);
 }
 
 } // namespace sf

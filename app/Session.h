@@ -22,6 +22,7 @@
 namespace sf {
 
 class Autoplayer;
+class FrameStats;
 class World;
 
 struct SessionSettings {
@@ -68,6 +69,9 @@ public:
     // device's pointer if there is one, then the world runs its frame. A store that refuses
     // a write throws StoreError.
     void tick(double seconds, const std::optional<PointerSample>& device = std::nullopt);
+    // From now on every tick times the world's frame into `stats` (null: stop). The autoplayer's
+    // own thinking before the frame is left out: a player's device does not run it.
+    void measureFrames(FrameStats* stats) { stats_ = stats; }
 
 private:
     Session() = default;
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<Autoplayer> autoplayer_;
     std::unique_ptr<ScriptPlayer> player_;
+    FrameStats* stats_ = nullptr;
 };
 
 } // namespace sf

@@ -1,4 +1,5 @@
 // sawfield: plays the game's builds headless or in a window, checks and bakes them.
+#include "app/Balance.h"
 #include "app/Commands.h"
 #include "app/Runner.h"
 #ifdef SAWFIELD_HAS_PLAY
@@ -8,6 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace sf;
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels", sim.levels, "With --autoplay: stop after this many won levels")
         ->default_val(1)
         ->check(CLI::PositiveNumber);
+    simCmd->add_flag(
+        "--stats", sim.stats,
+        "Frame-time percentiles, physics steps, peak bodies and objects: in the summary and as a "
+        "\"stats\" event at the end of the trace");
 
     std::string checkBuild;
     auto* checkCmd = app.add_subcommand("check", "Validate every file of a build and list every error");
@@ -50,6 +57,20 @@ int main(int argc, char** argv) {
     auto* playCmd = app.add_subcommand("play", "Play a build in a window with the mouse or touch");
     addPlayOptions(*playCmd, play);
 #endif
+    BalanceOptions balance;
+    auto* balanceCmd = app.add_subcommand(
+        "balance",
+        "Play scenes with the autoplayer over many seeds in parallel; write a CSV and an HTML report");
+    balanceCmd->add_option("--build", balance.buildFile, "Build list file (default: the bundled build)");
+    balanceCmd
+        ->add_option("--scenes", balance.scenes, "Build indices to play: all, or a list such as 1,3,5-8")
+        ->default_val("all");
+    balanceCmd->add_option("--seeds", balance.seeds, "Seeds per scene (1 to K)")->default_val(10);
+    balanceCmd->add_option("--jobs", balance.jobs, "Worker processes (default: one per core)");
+    balanceCmd->add_option("--store-from", balance.storeFrom,
+                           "Settings database whose copy starts every run (default: a fresh store)");
+    balanceCmd->add_option("--out", balance.outDir, "Directory for balance.csv and report.html")
+        ->default_val("balance");
 
     try {
         app.parse(argc, argv);
@@ -65,6 +86,10 @@ int main(int argc, char** argv) {
 #ifdef SAWFIELD_HAS_PLAY
     if (*playCmd) return runPlay(play, std::cout, std::cerr);
 #endif
+    if (*balanceCmd) {
+        balance.progress = isatty(STDERR_FILENO) != 0;
+        return runBalance(balance, std::cout, std::cerr);
+    }
     if (*checkCmd) return runCheck(checkBuild, std::cout, std::cerr);
     if (*bakeCmd) return runBake(bakeFile, bakeBuild, std::cout, std::cerr);
     if (*makeCmd) return runMakeLevel(make, std::cout, std::cerr);

@@ -59,6 +59,8 @@ public:
     int tolerance() const { return MaxIncorrectPieceToCut; }
     // Pieces cut so far, tolerated wrong ones included.
     int piecesCut() const { return PieceCount; }
+    // Wrong-colour contacts so far (one a physics step while a wrong piece stays in reach).
+    int wrongContacts() const { return wrongPieceSon; }
     // Its rigid body, or null.
     RigidBody* body() const;
     // Fewer than 6 active objects tagged "piece".

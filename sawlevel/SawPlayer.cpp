@@ -89,6 +89,8 @@ std::unique_ptr<ScenePlayer> SawPlayer::makeFor(World& world) {
 }
 
 int SawPlayer::play(World& world, AutoplayPointer& pointer) {
+    if (skippableAt_ < 0 && world.find("Canvas/NextLevelBar/NextLevelButton"))
+        skippableAt_ = world.time() - startedAt_; // one tap on it would win the level from here
     GManager* gm = world.findComponent<GManager>();
     if (!gm || !gm->gameRunning() || gm->sawFlying()) return 0;
     PlayerTrigger* saw = gm->currentSaw();
@@ -99,16 +101,35 @@ int SawPlayer::play(World& world, AutoplayPointer& pointer) {
     return aim(world, pointer, *saw) ? 0 : 30;
 }
 
+void SawPlayer::levelStarted(World& world) {
+    throws_ = cut_ = wrong_ = upgrades_ = 0;
+    moneyEarned_ = 0;
+    lastMoney_ = world.store().getFloat("Money");
+    startedAt_ = world.time();
+    skippableAt_ = -1;
+}
+
 void SawPlayer::observe(World& world, const TraceEvent& e) {
-    if (e.event == "throw")
+    if (e.event == "throw") {
         ++throws_;
-    else if (e.event == "saw_gone")
+    } else if (e.event == "saw_gone") {
         cut_ += e.fields["cut"].get<int>();
+        wrong_ += e.fields["wrong"].get<int>();
+    } else if (e.event == "upgrade") {
+        ++upgrades_;
+    } else if (e.event == "setting" && e.fields["key"] == "Money") {
+        const double money = e.fields["value"].get<double>();
+        if (money > lastMoney_) moneyEarned_ += money - lastMoney_;
+        lastMoney_ = money;
+    }
 }
 
 void SawPlayer::levelEnded(World& world) {
     if (GManager* gm = world.findComponent<GManager>())
-        if (PlayerTrigger* saw = gm->currentSaw()) cut_ += saw->piecesCut(); // the saw that ended it
+        if (PlayerTrigger* saw = gm->currentSaw()) { // the saw that ended it
+            cut_ += saw->piecesCut();
+            wrong_ += saw->wrongContacts();
+        }
 }
 
 std::string SawPlayer::describe(double seconds) const {
@@ -118,7 +139,10 @@ std::string SawPlayer::describe(double seconds) const {
 }
 
 Json SawPlayer::fields(double seconds) const {
-    return {{"throws", throws_}, {"seconds", std::round(seconds * 10) / 10}, {"cut", cut_}};
+    Json f = {{"throws", throws_}, {"seconds", std::round(seconds * 10) / 10}, {"cut", cut_},
+              {"wrong", wrong_},   {"earned", std::round(moneyEarned_)},       {"upgrades", upgrades_}};
+    f["skippable"] = skippableAt_ < 0 ? Json(nullptr) : Json(std::round(skippableAt_ * 10) / 10);
+    return f;
 }
 
 void registerSawlevelPlayers(ScenePlayers& players) {

@@ -17,7 +17,7 @@ public:
 
     int play(World& world, AutoplayPointer& pointer) override;
     void observe(World& world, const TraceEvent& e) override;
-    void levelStarted(World& world) override { throws_ = cut_ = 0; }
+    void levelStarted(World& world) override;
     void levelEnded(World& world) override;
     std::string describe(double seconds) const override;
     Json fields(double seconds) const override;
@@ -28,6 +28,12 @@ private:
 
     int throws_ = 0;
     int cut_ = 0;
+    int wrong_ = 0;          // wrong-colour contacts of all saws
+    int upgrades_ = 0;       // upgrades bought
+    double moneyEarned_ = 0; // every rise of the wallet, before anything is spent
+    double lastMoney_ = 0;
+    double startedAt_ = 0;
+    double skippableAt_ = -1; // level seconds when the next-level button first showed, or -1
 };
 
 void registerSawlevelPlayers(ScenePlayers& players);

@@ -2,6 +2,11 @@
 # Regenerates the shipped level scenes from the pictures beside this script: the pictures
 # and the options below are the source of the levels; the scene files are made from them.
 #   content/levels/make-levels.sh [path/to/sawfield]
+# The campaign's difficulty rises with the level number: the capacities below were tuned with
+#   build/sawfield balance --seeds 10
+# until the median throws rose from level to level and the median level took 30 to 90 s of game
+# time. Every level has floating bubbles, so that the next-level button (a one-tap win) only shows
+# once the player has knocked them all out. The upgrade prices are in templates/level-ui.json.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 sawfield="${1:-$here/../../build/sawfield}"
@@ -15,13 +20,33 @@ level() { # number, picture, options...
   "$sawfield" bake "$scenes/level-$n.json" --build "$build" >/dev/null
 }
 
-level 01 01-heart.txt    --capacity 12 --tolerance 2 --first-money 20
-level 02 02-mushroom.txt --capacity 14 --tolerance 2 --diamond-bubbles 2
-level 03 03-smiley.txt   --capacity 15 --tolerance 2 --bubbles 2
-level 04 04-fish.txt     --capacity 16 --tolerance 3 --diamond-bubbles 2 --door Orange
-level 05 05-flower.txt   --capacity 18 --tolerance 3 --finish
-level 06 06-rainbow.txt  --capacity 20 --tolerance 3 --diamond-bubbles 4 --moving-diamonds
-level 07 07-frog.txt     --capacity 24 --tolerance 4 --door Green --bubbles 2
-level 08 08-planet.txt   --capacity 30 --tolerance 4 --diamond-bubbles 4 --moving-diamonds --finish
-level 09 09-chick.txt    --capacity 36 --tolerance 5 --door Yellow --diamond-bubbles 2
-level 10 10-castle.txt   --capacity 45 --tolerance 6 --door Purple --diamond-bubbles 4 --moving-diamonds --finish
+level 01 01-heart.txt     --capacity 22 --tolerance 2 --first-money 20 --bubbles 1
+level 02 02-star.txt      --capacity 27 --tolerance 2 --bubbles 1
+level 03 03-smiley.txt    --capacity 40 --tolerance 2 --bubbles 1 --diamond-bubbles 2
+level 04 04-mushroom.txt  --capacity 44 --tolerance 2 --bubbles 1 --diamond-bubbles 2
+level 05 05-sun.txt       --capacity 30 --tolerance 2 --bubbles 1 --door Yellow
+level 06 06-fish.txt      --capacity 45 --tolerance 3 --bubbles 1 --diamond-bubbles 2
+level 07 07-tree.txt      --capacity 40 --tolerance 3 --bubbles 2
+level 08 08-apple.txt     --capacity 40 --tolerance 3 --bubbles 2 --door Red
+level 09 09-rocket.txt    --capacity 43 --tolerance 2 --bubbles 2
+level 10 10-flower.txt    --capacity 51 --tolerance 3 --bubbles 2 --diamond-bubbles 4
+level 11 11-ladybird.txt  --capacity 47 --tolerance 3 --bubbles 2 --door Red
+level 12 12-moon.txt      --capacity 45 --tolerance 3 --bubbles 2 --door White
+level 13 13-lattice.txt   --capacity 45 --tolerance 3 --bubbles 3 --finish
+level 14 14-waves.txt     --capacity 40 --tolerance 5 --bubbles 3 --finish
+level 15 15-cat.txt       --capacity 75 --tolerance 3 --bubbles 3 --diamond-bubbles 2
+level 16 16-robot.txt     --capacity 40 --tolerance 4 --bubbles 3 --door White
+level 17 17-pyramid.txt   --capacity 44 --tolerance 4 --bubbles 3 --door Yellow
+level 18 18-chequers.txt  --capacity 33 --tolerance 4 --bubbles 3 --finish
+level 19 19-stripes.txt   --capacity 43 --tolerance 4 --bubbles 4 --door Green
+level 20 20-candy.txt     --capacity 44 --tolerance 5 --bubbles 4 --door Orange
+level 21 21-target.txt    --capacity 42 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --moving-diamonds
+level 22 22-planet.txt    --capacity 31 --tolerance 5 --bubbles 4 --door Purple --diamond-bubbles 4 --moving-diamonds
+level 23 23-chick.txt     --capacity 36 --tolerance 5 --bubbles 4 --door Yellow --diamond-bubbles 2
+level 24 24-spiral.txt    --capacity 49 --tolerance 4 --bubbles 4 --diamond-bubbles 4 --moving-diamonds
+level 25 25-house.txt     --capacity 62 --tolerance 4 --bubbles 5 --diamond-bubbles 2
+level 26 26-frog.txt      --capacity 50 --tolerance 4 --bubbles 5 --diamond-bubbles 4 --moving-diamonds
+level 27 27-butterfly.txt --capacity 55 --tolerance 4 --bubbles 5 --diamond-bubbles 4
+level 28 28-castle.txt    --capacity 39 --tolerance 6 --bubbles 5 --door Purple --diamond-bubbles 4 --moving-diamonds
+level 29 29-mosaic.txt    --capacity 59 --tolerance 7 --bubbles 5 --diamond-bubbles 4
+level 30 30-rainbow.txt   --capacity 76 --tolerance 5 --bubbles 5 --diamond-bubbles 4 --moving-diamonds

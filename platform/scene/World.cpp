@@ -405,6 +405,7 @@ void World::runHook(Hook hook) {
 }
 
 void World::physicsStep() {
+    ++physicsStepCount_;
     inPhysicsStep_ = true;
     runHook(HookStep);
     physics_->step(settings_.fixedStepSeconds);

@@ -128,6 +128,7 @@ public:
     // places moving bodies that far from their pose before the step towards the one after.
     double stepRemainder() const { return accumulator_ / settings_.fixedStepSeconds; }
     long frameCount() const { return frameCount_; }
+    long physicsStepCount() const { return physicsStepCount_; } // fixed steps run so far
     bool inPhysicsStep() const { return inPhysicsStep_; }
     int screenWidth() const { return settings_.screenWidth; }
     int screenHeight() const { return settings_.screenHeight; }
@@ -212,6 +213,7 @@ private:
     double deltaTime_ = 0;
     double accumulator_ = 0;
     long frameCount_ = 0;
+    long physicsStepCount_ = 0;
     bool inPhysicsStep_ = false;
     mutable Ref<Camera> mainCamera_;
 };

@@ -70,7 +70,7 @@ TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
     ASSERT_EQ(p.code, 0) << p.lines;
     std::vector<int> scenes;
     int completed = 0, upgrades = 0, levelLines = 0;
-    std::vector<double> moneyAtEnd;
+    std::vector<double> moneyAtEnd, earned;
     for (const auto& e : p.events()) {
         if (e["event"] == "scene") scenes.push_back(e["index"]);
         if (e["event"] == "analytics" && e["name"] == "level_completed") ++completed;
@@ -79,6 +79,7 @@ TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
             ++levelLines;
             EXPECT_TRUE(e["won"].get<bool>()) << e["line"];
             moneyAtEnd.push_back(e["money"]);
+            if (e.contains("throws")) earned.push_back(e["earned"]); // a saw level
         }
     }
     EXPECT_EQ(completed, 10);
@@ -88,7 +89,10 @@ TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
     EXPECT_EQ(scenes, expected);
     EXPECT_GT(upgrades, 0);
     ASSERT_EQ(moneyAtEnd.size(), 10u);
-    EXPECT_GT(moneyAtEnd.back(), moneyAtEnd.front());
+    // The player spends as it goes, so the wallet need not grow; every saw level must pay, though.
+    EXPECT_GE(earned.size(), 6u);
+    for (double e : earned)
+        EXPECT_GT(e, 0);
     EXPECT_NE(p.lines.find("level 10 won: scene 10"), std::string::npos) << p.lines;
 }
 

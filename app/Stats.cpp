@@ -1,0 +1,59 @@
+#include "app/Stats.h"
+
+#include "platform/physics/Physics.h"
+#include "platform/scene/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sf {
+
+void FrameStats::endFrame(World& world) {
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    milliseconds_.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+    physicsSteps_ = world.physicsStepCount();
+    peakBodies_ = std::max(peakBodies_, world.physics().bodyCount());
+    peakObjects_ = std::max(peakObjects_, world.objectCount());
+}
+
+double FrameStats::percentileMs(double fraction) const {
+    if (milliseconds_.empty()) return 0;
+    std::vector<double> sorted = milliseconds_;
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+    const std::size_t k = std::clamp<std::size_t>(rank, 1, sorted.size()) - 1;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+    return sorted[k];
+}
+
+double FrameStats::worstMs() const {
+    return milliseconds_.empty() ? 0 : *std::max_element(milliseconds_.begin(), milliseconds_.end());
+}
+
+namespace {
+double micro(double ms) {
+    return std::round(ms * 1000) / 1000;
+}
+} // namespace
+
+Json FrameStats::toJson() const {
+    return {{"frames", frames()},
+            {"p50_ms", micro(percentileMs(0.5))},
+            {"p99_ms", micro(percentileMs(0.99))},
+            {"worst_ms", micro(worstMs())},
+            {"physics_steps", physicsSteps_},
+            {"peak_bodies", peakBodies_},
+            {"peak_objects", peakObjects_}};
+}
+
+std::string FrameStats::describe() const {
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "frame time p50 %.3f ms, p99 %.3f ms, worst %.3f ms over %ld frames; %ld physics steps; peak %zu "
+        "bodies, %zu objects",
+        percentileMs(0.5), percentileMs(0.99), worstMs(), frames(), physicsSteps_, peakBodies_, peakObjects_);
+    return text;
+}
+
+} // namespace sf
