@@ -71,6 +71,17 @@ bool finite(const Quat& q) {
     return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
+bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (oa->getUserIndex() != kTagBody || ob->getUserIndex() != kTagBody) return true;
+    const int group = static_cast<const BodyRec*>(oa->getUserPointer())->collisionGroup;
+    return group == 0 || group != static_cast<const BodyRec*>(ob->getUserPointer())->collisionGroup;
+}
+
 btTransform toBt(const Vec3& p, const Quat& q) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }
@@ -106,6 +117,8 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Only awake objects get their bounding boxes refreshed; we refresh moved statics ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
 }
@@ -386,6 +399,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.owner = &o;
     b.component = o.rigidBody;
     b.kinematic = o.rigidBody->isKinematic();
+    b.collisionGroup = o.rigidBody->collisionGroup();
     for (auto& r : o.colliders) {
         if (r->collider->shape().upright) r->role = Role::Character;
         else if (r->collider->isTrigger()) r->role = Role::Follower;
@@ -480,6 +494,16 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (b.parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
+}
+
+void PhysicsWorld::Impl::hastenSleep(BodyRec& b, float dt) {
+    // Bullet counts rest against one global time; a shorter one counts faster. Bullet resets the
+    // count to 0 whenever the body moves, so only rest is hastened.
+    const float seconds = b.component->sleepSeconds();
+    btRigidBody& body = *b.body;
+    if (seconds >= RigidBody::kDefaultSleepSeconds || body.getDeactivationTime() <= 0) return;
+    const float rate = seconds > 0 ? gDeactivationTime / seconds : 1e6f;
+    body.setDeactivationTime(body.getDeactivationTime() + dt * (rate - 1));
 }
 
 void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& aabbMax) {
@@ -695,6 +719,7 @@ void PhysicsWorld::step(double seconds) {
             if (worldBounds::finite(force))
                 body.applyCentralForce(toBt(worldBounds::shortened(force, static_cast<float>(limit))));
         }
+        m.hastenSleep(*b, dt);
     }
     m.stepping = true;
     const auto began = std::chrono::steady_clock::now();
@@ -829,7 +854,8 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::BodyChanged, b) || !b.physicsHandle) return;
     BodyRec& r = *static_cast<BodyRec*>(b.physicsHandle);
-    if (r.kinematic != b.isKinematic()) m.rebuild(*r.owner);
+    if (r.kinematic != b.isKinematic() || r.collisionGroup != b.collisionGroup())
+        m.rebuild(*r.owner);
     else m.applyBodySettings(r);
 }
 
