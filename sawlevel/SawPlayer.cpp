@@ -89,7 +89,8 @@ std::unique_ptr<ScenePlayer> SawPlayer::makeFor(World& world) {
 }
 
 int SawPlayer::play(World& world, AutoplayPointer& pointer) {
-    GManager* gm = world.findComponent<GManager>();
+    if (!controller_) controller_ = world.findComponent<GManager>(); // asked every frame: kept
+    GManager* gm = controller_.get();
     if (!gm || !gm->gameRunning() || gm->sawFlying()) return 0;
     PlayerTrigger* saw = gm->currentSaw();
     if (!saw || !saw->started()) return 0;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "frame/ScenePlayer.h"
+#include "platform/core/Handle.h"
 
 namespace sf {
 
+class GManager;
 class PlayerTrigger;
 
 class SawPlayer : public ScenePlayer {
@@ -28,6 +30,7 @@ private:
 
     int throws_ = 0;
     int cut_ = 0;
+    Ref<GManager> controller_;
 };
 
 void registerSawlevelPlayers(ScenePlayers& players);

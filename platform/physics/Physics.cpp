@@ -75,6 +75,7 @@ bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterGroup & kGrouped)) return true;
     const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
     const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
     if (oa->getUserIndex() != kTagBody || ob->getUserIndex() != kTagBody) return true;
@@ -441,7 +442,8 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     applyBodySettings(b);
 
     const int group = b.kinematic ? kKinematic : kDynamic;
-    dynamics.addRigidBody(b.body.get(), group, b.parts.empty() ? 0 : maskOf(group));
+    const int grouped = b.collisionGroup != 0 ? kGrouped : 0;
+    dynamics.addRigidBody(b.body.get(), group | grouped, b.parts.empty() ? 0 : maskOf(group));
     if (!b.kinematic) {
         RigidBody& c = *b.component;
         const unsigned k = c.constraints();

@@ -34,6 +34,7 @@ enum Group : int {
     kBodyTrigger = 8,
     kCharacter = 16,
     kStaticTrigger = 32,
+    kGrouped = 64, // beside kDynamic: a body of a collision group, which the GroupFilter asks about
 };
 int maskOf(int group);
 
