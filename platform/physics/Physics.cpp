@@ -752,7 +752,8 @@ void PhysicsWorld::warmUp() {
     m.pushChanged();
     // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
     for (int i = 0; i < 3; ++i) m.dynamics.performDiscreteCollisionDetection();
-    m.broadphase.optimize();
+    // No top-down optimisation of the tree here: on a large field it cost more than the whole
+    // load, and the frames after it ran slower, not faster.
 }
 
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->dynamics.getGravity()); }
