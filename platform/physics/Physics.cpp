@@ -76,6 +76,8 @@ bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterGroup & kGrouped)) return true;
+    const int ca = a->m_collisionFilterGroup >> kGroupShift, cb = b->m_collisionFilterGroup >> kGroupShift;
+    if (ca && cb) return ca != cb; // both groups carried in the filter bits: no lookups
     const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
     const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
     if (oa->getUserIndex() != kTagBody || ob->getUserIndex() != kTagBody) return true;
@@ -442,7 +444,9 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     applyBodySettings(b);
 
     const int group = b.kinematic ? kKinematic : kDynamic;
-    const int grouped = b.collisionGroup != 0 ? kGrouped : 0;
+    int grouped = b.collisionGroup != 0 ? kGrouped : 0;
+    if (b.collisionGroup > 0 && b.collisionGroup <= kMaxCarriedGroup)
+        grouped |= b.collisionGroup << kGroupShift;
     dynamics.addRigidBody(b.body.get(), group | grouped, b.parts.empty() ? 0 : maskOf(group));
     if (!b.kinematic) {
         RigidBody& c = *b.component;

@@ -36,6 +36,10 @@ enum Group : int {
     kStaticTrigger = 32,
     kGrouped = 64, // beside kDynamic: a body of a collision group, which the GroupFilter asks about
 };
+// A body's collision group from 1 to kMaxCarriedGroup rides in the filter group's high bits, so
+// that the filter (asked for every leaf a swept body passes) needs no lookup.
+constexpr int kGroupShift = 8;
+constexpr int kMaxCarriedGroup = (1 << 22) - 1;
 int maskOf(int group);
 
 // What a collider's Bullet object is to the simulation.

@@ -342,8 +342,9 @@ TEST_F(PhysicsTest, BodiesOfOneCollisionGroupPassThroughEachOtherButNotTheFloor)
         bool stacks;
     };
     const Case cases[] = {
-        {0, 0, 0, true}, {1, 1, 0, false}, {1, 1, -30, false},
-        {1, 2, 0, true}, {0, 1, 0, true},  {1, 0, -30, true},
+        {0, 0, 0, true},    {1, 1, 0, false}, {1, 1, -30, false},
+        {1, 2, 0, true},    {0, 1, 0, true},  {1, 0, -30, true},
+        {-3, -3, 0, false}, {-3, 3, 0, true}, {1 << 28, 1 << 28, 0, false}, // any int is a group
     };
     float x = 0;
     for (const Case& c : cases) {
