@@ -484,12 +484,13 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
         body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()), k, false)));
         body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()), k, true)));
         if (!b.parts.empty()) {
-            // Continuous detection only for what moves more than half its thickness in a step.
+            // Continuous detection only for what moves more than three quarters of its thickness in a
+            // step: less never carries a box past the middle of one as thick as itself.
             btVector3 lo, hi;
             body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 extent = hi - lo;
             const float thinnest = extent[extent.minAxis()];
-            body.setCcdMotionThreshold(thinnest * 0.5f);
+            body.setCcdMotionThreshold(thinnest * 0.75f);
             body.setCcdSweptSphereRadius(thinnest * 0.4f);
         }
         // Trigger owners stay awake, or they would stop seeing what they touch.

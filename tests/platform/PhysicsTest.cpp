@@ -364,6 +364,24 @@ TEST_F(PhysicsTest, BodiesOfOneCollisionGroupPassThroughEachOtherButNotTheFloor)
     }
 }
 
+TEST_F(PhysicsTest, ASmallFastBoxStopsOnAStaticOfItsSizeWithOrWithoutContinuousDetection) {
+    const float size = 0.156f; // a field piece
+    float x = 0;
+    for (const float thicknessesPerStep : {0.3f, 0.7f, 0.8f, 1.5f, 3.0f}) {
+        // One step before contact it is just clear of the static; the next would end past its middle
+        // when a step covers more than a thickness.
+        const float perStep = thicknessesPerStep * size;
+        box("static", {x, 0, 0}, Vec3(size));
+        SceneObject& piece = box("piece", {x, size + 0.001f + perStep, 0}, Vec3(size));
+        auto* body = piece.addComponent<RigidBody>();
+        body->setUseGravity(false);
+        body->setVelocity({0, -perStep / static_cast<float>(world.fixedDeltaTime()), 0});
+        run(1);
+        EXPECT_GT(piece.transform().position().y, size * 0.5f) << thicknessesPerStep << " thicknesses a step";
+        x += 2;
+    }
+}
+
 TEST_F(PhysicsTest, SleepSecondsShortenTheRestBeforeABodySleeps) {
     box("floor", {0, -0.5f, 0}, {20, 1, 10});
     auto* patient = box("patient", {-5, 0.5f, 0}).addComponent<RigidBody>();
