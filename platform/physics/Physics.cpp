@@ -443,11 +443,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     o.body = std::move(owned);
     applyBodySettings(b);
 
-    const int group = b.kinematic ? kKinematic : kDynamic;
-    int grouped = b.collisionGroup != 0 ? kGrouped : 0;
-    if (b.collisionGroup > 0 && b.collisionGroup <= kMaxCarriedGroup)
-        grouped |= b.collisionGroup << kGroupShift;
-    dynamics.addRigidBody(b.body.get(), group | grouped, b.parts.empty() ? 0 : maskOf(group));
+    addToWorld(b);
     if (!b.kinematic) {
         RigidBody& c = *b.component;
         const unsigned k = c.constraints();
@@ -459,6 +455,21 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
         dynamicBodies.push_back(&b);
     }
     for (ColliderRec* r : b.followers) addAlone(*r, pose);
+}
+
+void PhysicsWorld::Impl::addToWorld(BodyRec& b) {
+    const int group = b.kinematic ? kKinematic : kDynamic;
+    int grouped = b.collisionGroup != 0 ? kGrouped : 0;
+    if (b.collisionGroup > 0 && b.collisionGroup <= kMaxCarriedGroup)
+        grouped |= b.collisionGroup << kGroupShift;
+    dynamics.addRigidBody(b.body.get(), group | grouped, b.parts.empty() ? 0 : maskOf(group));
+}
+
+void PhysicsWorld::Impl::regroup(BodyRec& b) {
+    // Out and in again under the new filter: its pairs go, the broadphase finds the new ones.
+    dynamics.removeRigidBody(b.body.get());
+    b.collisionGroup = b.component->collisionGroup();
+    addToWorld(b);
 }
 
 void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
@@ -862,8 +873,10 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::BodyChanged, b) || !b.physicsHandle) return;
     BodyRec& r = *static_cast<BodyRec*>(b.physicsHandle);
-    if (r.kinematic != b.isKinematic() || r.collisionGroup != b.collisionGroup())
+    if (r.kinematic != b.isKinematic())
         m.rebuild(*r.owner);
+    else if (r.collisionGroup != b.collisionGroup())
+        m.regroup(r); // a cut piece joins its group
     else m.applyBodySettings(r);
 }
 

@@ -231,6 +231,8 @@ struct PhysicsWorld::Impl {
     btVector3 safeScale(physics::ObjectRec& o);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
+    void addToWorld(physics::BodyRec& b);
+    void regroup(physics::BodyRec& b);
     void applyBodySettings(physics::BodyRec& b);
     void hastenSleep(physics::BodyRec& b, float dt);
     void push(physics::ObjectRec& o);
