@@ -1,8 +1,8 @@
-// The shipped game played by the autoplayer, as `sawfield sim --fresh --autoplay --levels 10`
-// plays it, one frame at a time at 60 frames per second: how many times real time the
-// headless run goes, and the worst frame of each scene (level load, first step, a big cut
-// all land in some frame). Each level's line goes to standard error; the counters hold the
-// whole run. SAWFIELD_SLOW_FRAME_MS=4 also lists every frame slower than 4 ms.
+// The shipped game played by the autoplayer, as `sawfield sim --fresh --autoplay --levels N`
+// plays it (with N = the build's levels), one frame at a time at 60 frames per second: how many times real
+// time the headless run goes, and the worst frame of each scene (level load, first step, a big cut all land
+// in some frame). Each level's line goes to standard error; the counters hold the whole run.
+// SAWFIELD_SLOW_FRAME_MS=4 also lists every frame slower than 4 ms.
 #include "app/Autoplay.h"
 #include "app/Content.h"
 #include "app/Runner.h"
@@ -23,7 +23,6 @@ namespace sf {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr int kLevels = 10;
 
 struct SceneRun {
     std::string name;
@@ -38,7 +37,8 @@ std::vector<SceneRun> playShippedLevels() {
     auto build = loadGameBuild(bundledBuildFile(), errors);
     if (!build) throw std::runtime_error(errors.empty() ? "bundled build" : errors.front());
     std::vector<SceneRun> runs(1, SceneRun{"(start)"});
-    Autoplayer autoplayer(AutoplaySettings{.levels = kLevels});
+    // Every level of the build once: the scenes after the launch scene.
+    Autoplayer autoplayer(AutoplaySettings{.levels = build->sceneCount() - 1});
     World world(WorldSettings{}, SettingsStore::inMemory());
     world.trace().addSink([&](const TraceEvent& e) {
         autoplayer.observe(world, e);
