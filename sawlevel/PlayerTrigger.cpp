@@ -28,6 +28,10 @@ namespace {
 constexpr double kStuckSeconds = 8;
 constexpr int kFewPieces = 6; // fewer pieces left than this win the level
 constexpr const char* kColourParts[] = {"renk", "renk2"};
+// Cut pieces fall through one another: hundreds of them piling up would cost most of a step,
+// and they only need to meet the field, the walls, the saw and the collectors.
+constexpr int kCutPieceGroup = 1;
+constexpr float kCutPieceSleepSeconds = 0.5f; // a piece at rest on the field stops costing soon
 
 MeshRenderer* rendererOf(Transform* t) {
     return t ? t->object().getComponent<MeshRenderer>() : nullptr;
@@ -261,6 +265,8 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     body->setMass(0.001f);
     body->setConstraints(FreezePositionZ | FreezeRotationX | FreezeRotationY); // moves in X-Y, turns about Z
     body->setDrag(1);
+    body->setCollisionGroup(kCutPieceGroup);
+    body->setSleepSeconds(kCutPieceSleepSeconds);
     if (auto* collider = piece.getComponent<Collider>()) {
         collider->setMaterial(PieceMat);
         collider->setTrigger(false);

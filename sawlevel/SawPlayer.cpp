@@ -91,7 +91,8 @@ std::unique_ptr<ScenePlayer> SawPlayer::makeFor(World& world) {
 int SawPlayer::play(World& world, AutoplayPointer& pointer) {
     if (skippableAt_ < 0 && world.find("Canvas/NextLevelBar/NextLevelButton"))
         skippableAt_ = world.time() - startedAt_; // one tap on it would win the level from here
-    GManager* gm = world.findComponent<GManager>();
+    if (!controller_) controller_ = world.findComponent<GManager>(); // asked every frame: kept
+    GManager* gm = controller_.get();
     if (!gm || !gm->gameRunning() || gm->sawFlying()) return 0;
     PlayerTrigger* saw = gm->currentSaw();
     if (!saw || !saw->started()) return 0;

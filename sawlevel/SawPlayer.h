@@ -5,9 +5,11 @@
 #pragma once
 
 #include "frame/ScenePlayer.h"
+#include "platform/core/Handle.h"
 
 namespace sf {
 
+class GManager;
 class PlayerTrigger;
 
 class SawPlayer : public ScenePlayer {
@@ -34,6 +36,7 @@ private:
     double lastMoney_ = 0;
     double startedAt_ = 0;
     double skippableAt_ = -1; // level seconds when the next-level button first showed, or -1
+    Ref<GManager> controller_;
 };
 
 void registerSawlevelPlayers(ScenePlayers& players);

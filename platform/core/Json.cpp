@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <unordered_set>
@@ -26,8 +27,9 @@ std::string shortened(const std::string& text, std::size_t most) {
 // word, which would hide a designer's slip), nesting deeper than kMaxJsonDepth (every
 // recursive walk of the tree, copying and quoting included, would overflow the stack on a
 // deep enough file), and a number beyond double range (reported by the parser as an
-// exception without a place). Keys are checked against a hash set and appended without the
-// ordered map's linear search, so a huge object reads in linear time.
+// exception without a place). Keys are appended without the ordered map's own search and
+// checked by a scan of a small object's keys or a hash set of a large one's, so a huge object
+// reads in linear time.
 class DocumentBuilder {
 public:
     DocumentBuilder(Json& root, const std::string& text, const std::string& file,
@@ -48,18 +50,19 @@ public:
 
     bool key(std::string& k) {
         Frame& top = stack_.back();
-        if (!top.keys.insert(k).second) {
+        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(
+            top.json->get_ref<Json::object_t&>());
+        if (repeated(top, entries, k)) {
             const std::string where = place(stack_.size() - 1);
             repeats_.push_back(file_ + ": " + (where.empty() ? "" : where + ": ") + "the key \"" + k +
                                "\" appears twice");
             top.key = k;
+            top.keyIndex = -1;
             top.slot = &discarded_.emplace_back(); // parsed, then dropped: only the first value counts
             return true;
         }
-        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(
-            top.json->get_ref<Json::object_t&>());
-        entries.emplace_back(k, nullptr);
-        top.key = std::move(k);
+        entries.emplace_back(std::move(k), nullptr);
+        top.keyIndex = static_cast<long>(entries.size()) - 1;
         top.slot = &entries.back().second;
         return true;
     }
@@ -94,11 +97,32 @@ private:
     struct Frame {
         Json* json;
         bool object;
-        std::unordered_set<std::string> keys;
-        std::string key;
+        std::unique_ptr<std::unordered_set<std::string>> keys; // once the object has grown large
+        std::string key;                                       // a repeated key being read
+        long keyIndex = -1;                                    // else the entry of the key being read
         Json* slot = nullptr; // where the next value of an object goes
         long index = -1;
     };
+    // Most objects hold a few keys: a scan of them costs less than a hash set made for each. A
+    // large one gets its set, so that a huge object still reads in linear time.
+    static constexpr std::size_t kScannedKeys = 16;
+    static bool repeated(Frame& top, const std::vector<std::pair<const std::string, Json>>& entries,
+                         const std::string& k) {
+        if (!top.keys && entries.size() < kScannedKeys)
+            return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == k; });
+        if (!top.keys) {
+            top.keys = std::make_unique<std::unordered_set<std::string>>();
+            for (const auto& e : entries)
+                top.keys->insert(e.first);
+        }
+        return !top.keys->insert(k).second;
+    }
+    const std::string& keyOf(const Frame& f) const {
+        if (f.keyIndex < 0) return f.key;
+        const auto& entries = static_cast<const std::vector<std::pair<const std::string, Json>>&>(
+            f.json->get_ref<const Json::object_t&>());
+        return entries[static_cast<std::size_t>(f.keyIndex)].first;
+    }
 
     // Where the next value goes: the root, the end of a list, or the slot of the last key.
     Json* target() {
@@ -123,7 +147,7 @@ private:
         }
         Json* at = target();
         *at = std::move(empty);
-        stack_.push_back({at, object, {}, {}, nullptr, -1});
+        stack_.push_back({at, object, nullptr, {}, -1, nullptr, -1});
         return true;
     }
     bool close() {
@@ -138,7 +162,7 @@ private:
             const Frame& f = stack_[i];
             const bool last = i + 1 == stack_.size();
             if (f.object)
-                parts.push_back(f.key);
+                parts.push_back(keyOf(f));
             else
                 parts.push_back("[" + std::to_string(f.index + (next && last ? 1 : 0)) + "]");
         }

@@ -191,10 +191,12 @@ FieldReader::FieldReader(const Json& fields, std::string place, std::string file
       content_(content), errors_(errors), pending_(pending) {}
 
 const Json* FieldReader::take(std::string_view name) {
+    // Most components of a large field set few of their fields or none: no key, nothing to note.
+    if (!fields_.is_object() || fields_.empty()) return nullptr;
     described_.emplace_back(name);
-    if (!fields_.is_object()) return nullptr;
-    auto it = fields_.find(std::string(name));
-    return it == fields_.end() ? nullptr : &*it;
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) // the ordered map searches so too
+        if (it.key() == name) return &*it;
+    return nullptr;
 }
 
 std::string FieldReader::placeOf(std::string_view name) const {

@@ -71,6 +71,20 @@ bool finite(const Quat& q) {
     return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
+bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterGroup & kGrouped)) return true;
+    const int ca = a->m_collisionFilterGroup >> kGroupShift, cb = b->m_collisionFilterGroup >> kGroupShift;
+    if (ca && cb) return ca != cb; // both groups carried in the filter bits: no lookups
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (oa->getUserIndex() != kTagBody || ob->getUserIndex() != kTagBody) return true;
+    const int group = static_cast<const BodyRec*>(oa->getUserPointer())->collisionGroup;
+    return group == 0 || group != static_cast<const BodyRec*>(ob->getUserPointer())->collisionGroup;
+}
+
 btTransform toBt(const Vec3& p, const Quat& q) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }
@@ -106,6 +120,8 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Only awake objects get their bounding boxes refreshed; we refresh moved statics ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
 }
@@ -386,6 +402,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.owner = &o;
     b.component = o.rigidBody;
     b.kinematic = o.rigidBody->isKinematic();
+    b.collisionGroup = o.rigidBody->collisionGroup();
     for (auto& r : o.colliders) {
         if (r->collider->shape().upright) r->role = Role::Character;
         else if (r->collider->isTrigger()) r->role = Role::Follower;
@@ -426,8 +443,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     o.body = std::move(owned);
     applyBodySettings(b);
 
-    const int group = b.kinematic ? kKinematic : kDynamic;
-    dynamics.addRigidBody(b.body.get(), group, b.parts.empty() ? 0 : maskOf(group));
+    addToWorld(b);
     if (!b.kinematic) {
         RigidBody& c = *b.component;
         const unsigned k = c.constraints();
@@ -439,6 +455,21 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
         dynamicBodies.push_back(&b);
     }
     for (ColliderRec* r : b.followers) addAlone(*r, pose);
+}
+
+void PhysicsWorld::Impl::addToWorld(BodyRec& b) {
+    const int group = b.kinematic ? kKinematic : kDynamic;
+    int grouped = b.collisionGroup != 0 ? kGrouped : 0;
+    if (b.collisionGroup > 0 && b.collisionGroup <= kMaxCarriedGroup)
+        grouped |= b.collisionGroup << kGroupShift;
+    dynamics.addRigidBody(b.body.get(), group | grouped, b.parts.empty() ? 0 : maskOf(group));
+}
+
+void PhysicsWorld::Impl::regroup(BodyRec& b) {
+    // Out and in again under the new filter: its pairs go, the broadphase finds the new ones.
+    dynamics.removeRigidBody(b.body.get());
+    b.collisionGroup = b.component->collisionGroup();
+    addToWorld(b);
 }
 
 void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
@@ -464,12 +495,13 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
         body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()), k, false)));
         body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()), k, true)));
         if (!b.parts.empty()) {
-            // Continuous detection only for what moves more than half its thickness in a step.
+            // Continuous detection only for what moves more than three quarters of its thickness in a
+            // step: less never carries a box past the middle of one as thick as itself.
             btVector3 lo, hi;
             body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 extent = hi - lo;
             const float thinnest = extent[extent.minAxis()];
-            body.setCcdMotionThreshold(thinnest * 0.5f);
+            body.setCcdMotionThreshold(thinnest * 0.75f);
             body.setCcdSweptSphereRadius(thinnest * 0.4f);
         }
         // Trigger owners stay awake, or they would stop seeing what they touch.
@@ -480,6 +512,16 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (b.parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
+}
+
+void PhysicsWorld::Impl::hastenSleep(BodyRec& b, float dt) {
+    // Bullet counts rest against one global time; a shorter one counts faster. Bullet resets the
+    // count to 0 whenever the body moves, so only rest is hastened.
+    const float seconds = b.component->sleepSeconds();
+    btRigidBody& body = *b.body;
+    if (seconds >= RigidBody::kDefaultSleepSeconds || body.getDeactivationTime() <= 0) return;
+    const float rate = seconds > 0 ? gDeactivationTime / seconds : 1e6f;
+    body.setDeactivationTime(body.getDeactivationTime() + dt * (rate - 1));
 }
 
 void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& aabbMax) {
@@ -701,6 +743,7 @@ void PhysicsWorld::step(double seconds) {
             if (worldBounds::finite(force))
                 body.applyCentralForce(toBt(worldBounds::shortened(force, static_cast<float>(limit))));
         }
+        m.hastenSleep(*b, dt);
     }
     m.stepping = true;
     const auto began = std::chrono::steady_clock::now();
@@ -733,7 +776,8 @@ void PhysicsWorld::warmUp() {
     m.pushChanged();
     // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
     for (int i = 0; i < 3; ++i) m.dynamics.performDiscreteCollisionDetection();
-    m.broadphase.optimize();
+    // No top-down optimisation of the tree here: on a large field it cost more than the whole
+    // load, and the frames after it ran slower, not faster.
 }
 
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->dynamics.getGravity()); }
@@ -837,7 +881,10 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::BodyChanged, b) || !b.physicsHandle) return;
     BodyRec& r = *static_cast<BodyRec*>(b.physicsHandle);
-    if (r.kinematic != b.isKinematic()) m.rebuild(*r.owner);
+    if (r.kinematic != b.isKinematic())
+        m.rebuild(*r.owner);
+    else if (r.collisionGroup != b.collisionGroup())
+        m.regroup(r); // a cut piece joins its group
     else m.applyBodySettings(r);
 }
 

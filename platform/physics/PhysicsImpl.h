@@ -34,7 +34,12 @@ enum Group : int {
     kBodyTrigger = 8,
     kCharacter = 16,
     kStaticTrigger = 32,
+    kGrouped = 64, // beside kDynamic: a body of a collision group, which the GroupFilter asks about
 };
+// A body's collision group from 1 to kMaxCarriedGroup rides in the filter group's high bits, so
+// that the filter (asked for every leaf a swept body passes) needs no lookup.
+constexpr int kGroupShift = 8;
+constexpr int kMaxCarriedGroup = (1 << 22) - 1;
 int maskOf(int group);
 
 // What a collider's Bullet object is to the simulation.
@@ -109,6 +114,7 @@ struct BodyRec {
     std::vector<ColliderRec*> parts;     // solid colliders, in compound order
     std::vector<ColliderRec*> followers; // triggers moved with the body
     bool kinematic = false;
+    int collisionGroup = 0;    // as the body was built: the broadphase filter reads it
     bool activeBefore = false; // awake when the step began: written back even if it fell asleep in it
     std::size_t dynamicIndex = 0;
 };
@@ -152,6 +158,13 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 
 } // namespace physics
 
+namespace physics {
+// Bullet's group and mask test, and then: bodies of one collision group make no pair.
+struct GroupFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+} // namespace physics
+
 struct PhysicsWorld::Impl {
     explicit Impl(World& w);
     ~Impl();
@@ -162,6 +175,7 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    physics::GroupFilter groupFilter;
 
     physics::ObjectPool pool; // before the records, which return their objects to it
     // Records by the index of their transform's handle.
@@ -218,7 +232,10 @@ struct PhysicsWorld::Impl {
     btVector3 safeScale(physics::ObjectRec& o);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
+    void addToWorld(physics::BodyRec& b);
+    void regroup(physics::BodyRec& b);
     void applyBodySettings(physics::BodyRec& b);
+    void hastenSleep(physics::BodyRec& b, float dt);
     void push(physics::ObjectRec& o);
     void pushChanged();
     // A velocity of the body held to `bound` (the first time with a warning).

@@ -6,6 +6,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -39,6 +40,9 @@ void RigidBody::describe(Fields& f) {
     int constraints = static_cast<int>(constraints_);
     f.field("constraints", constraints);
     constraints_ = static_cast<unsigned>(constraints) & FreezeAll;
+    f.field("collisionGroup", collisionGroup_);
+    f.field("sleepSeconds", sleepSeconds_);
+    sleepSeconds_ = std::clamp(sleepSeconds_, 0.0f, kDefaultSleepSeconds);
 }
 
 void RigidBody::onEnable() { world().physics().addBody(*this); }
@@ -173,6 +177,16 @@ void RigidBody::setUseGravity(bool on) {
     if (useGravity_ == on) return;
     useGravity_ = on;
     changed();
+}
+
+void RigidBody::setCollisionGroup(int group) {
+    if (collisionGroup_ == group) return;
+    collisionGroup_ = group;
+    changed();
+}
+
+void RigidBody::setSleepSeconds(float seconds) {
+    sleepSeconds_ = std::clamp(seconds, 0.0f, kDefaultSleepSeconds);
 }
 
 void RigidBody::setConstraints(unsigned c) {

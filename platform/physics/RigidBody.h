@@ -5,6 +5,11 @@
 // the body enters it. What physics cannot hold is refused when it is not a finite number
 // (the body keeps its own value) and held at the world bounds otherwise (WorldBounds.h),
 // each kind with one warning.
+//
+// Two settings serve the many light bodies a game lets loose (debris, cut pieces): bodies of
+// the same non-zero collision group never collide with one another (they still meet every
+// other body and every static collider), and a body may fall asleep sooner than Bullet's two
+// seconds of rest.
 #pragma once
 
 #include "platform/physics/CharacterController.h"
@@ -34,7 +39,9 @@ enum Constraint : unsigned {
 
 class RigidBody : public Component {
 public:
-    void describe(Fields& f) override; // mass, drag, angularDrag, useGravity, isKinematic, constraints
+    static constexpr float kDefaultSleepSeconds = 2; // Bullet's own
+    // mass, drag, angularDrag, useGravity, isKinematic, constraints, collisionGroup, sleepSeconds
+    void describe(Fields& f) override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -62,6 +69,12 @@ public:
     void setUseGravity(bool on);
     unsigned constraints() const { return constraints_; }
     void setConstraints(unsigned c);
+    // 0: collides with every body. Otherwise never with a body of the same group.
+    int collisionGroup() const { return collisionGroup_; }
+    void setCollisionGroup(int group);
+    // Seconds of rest (below Bullet's sleeping speeds) before the body sleeps; at most 2.
+    float sleepSeconds() const { return sleepSeconds_; }
+    void setSleepSeconds(float seconds);
 
     // Where the last physics step found the body, for drawing between steps: valid while
     // `step` is the physics world's latest step and the transform is still at `version`
@@ -90,6 +103,8 @@ private:
     bool isKinematic_ = false;
     bool useGravity_ = true;
     unsigned constraints_ = FreezeNone;
+    int collisionGroup_ = 0;
+    float sleepSeconds_ = kDefaultSleepSeconds;
     // Kept while the body is not in the simulation, applied when it enters.
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};

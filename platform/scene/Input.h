@@ -4,6 +4,8 @@
 
 #include "platform/core/Math.h"
 
+#include <functional>
+
 namespace sf {
 
 class Input {
@@ -24,12 +26,30 @@ public:
     bool pointerHeld() const { return held_; }
     bool pointerUp() const { return up_; }
     Vec2 pointerPosition() const { return position_; }
-    // Set by the user interface after sampling: the pointer is over a raycast target.
-    bool pointerOverUi() const { return overUi_; }
-    void setPointerOverUi(bool over) { overUi_ = over; }
+    // Set by the user interface after sampling: the pointer is over a raycast target. In a
+    // frame without a press or release the interface leaves it to `probe`, run at the first
+    // ask: hit-testing the whole overlay every frame costs more than anything else in a quiet
+    // frame, and few frames ask.
+    bool pointerOverUi() const {
+        if (!overUiKnown_ && overUiProbe_) {
+            overUi_ = overUiProbe_();
+            overUiKnown_ = true;
+        }
+        return overUi_;
+    }
+    void setPointerOverUi(bool over) {
+        overUi_ = over;
+        overUiKnown_ = true;
+    }
+    void askPointerOverUiLater(std::function<bool()> probe) {
+        overUiProbe_ = std::move(probe);
+        overUiKnown_ = false;
+    }
 
 private:
-    bool nextHeld_ = false, held_ = false, down_ = false, up_ = false, overUi_ = false;
+    bool nextHeld_ = false, held_ = false, down_ = false, up_ = false;
+    mutable bool overUi_ = false, overUiKnown_ = true;
+    std::function<bool()> overUiProbe_;
     Vec2 nextPosition_{0}, position_{0};
 };
 

@@ -99,7 +99,9 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 void Transform::detachFromParent() {
     World& w = object().world();
-    if (parent_) {
+    if (parent_ && parent_->dissolving_ && object().isDestroyed()) {
+        parent_ = nullptr; // the parent drops all its children at once (World::destroyNow)
+    } else if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;

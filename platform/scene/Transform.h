@@ -62,6 +62,7 @@ private:
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    bool dissolving_ = false; // its children are being destroyed with it: they need not leave one by one
     unsigned version_ = 0;
 };
 

@@ -204,9 +204,14 @@ void World::destroy(SceneObject& o, double afterSeconds) {
 
 void World::destroyNow(SceneObject& o) {
     if (o.destroyed_) return;
-    // Children first, so that a parent's handlers never see a half-gone subtree.
-    for (Transform* ch : std::vector<Transform*>(o.transform().children()))
+    // Children first, so that a parent's handlers never see a half-gone subtree. They leave the
+    // list all at once: one by one, a field of thousands of pieces costs their square.
+    Transform& t = *o.transform_;
+    t.dissolving_ = true;
+    for (Transform* ch : std::vector<Transform*>(t.children_))
         destroyNow(ch->object());
+    t.dissolving_ = false;
+    std::erase_if(t.children_, [](const Transform* ch) { return ch->object().destroyed_; });
     o.destroyed_ = true;
     for (std::size_t i = o.components_.size(); i-- > 0;)
         destroyComponentNow(*o.components_[i]);

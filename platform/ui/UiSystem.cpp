@@ -99,8 +99,13 @@ void UiSystem::dispatchPointer() {
     std::erase_if(joysticks_, [](const Ref<FloatingJoystick>& j) { return !j; });
 
     Input& input = world_.input();
-    SceneObject* top = hit(input.pointerPosition());
-    input.setPointerOverUi(top != nullptr);
+    SceneObject* top = nullptr;
+    if (input.pointerDown() || input.pointerUp()) {
+        top = hit(input.pointerPosition());
+        input.setPointerOverUi(top != nullptr);
+    } else {
+        input.askPointerOverUiLater([this] { return hit(world_.input().pointerPosition()) != nullptr; });
+    }
 
     for (const Ref<FloatingJoystick>& ref : joysticks_)
         if (FloatingJoystick* j = ref.get(); j && j->isActiveAndEnabled()) j->followPointer(input);

@@ -335,6 +335,70 @@ TEST_F(PhysicsTest, ABodyRestingOnAStaticWakesWhenTheStaticGoes) {
     EXPECT_LT(crate.transform().position().y, resting - 0.5f);
 }
 
+TEST_F(PhysicsTest, BodiesOfOneCollisionGroupPassThroughEachOtherButNotTheFloor) {
+    struct Case {
+        int lower, upper;
+        float dropSpeed; // fast enough for continuous detection, or not
+        bool stacks;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},    {1, 1, 0, false}, {1, 1, -30, false},
+        {1, 2, 0, true},    {0, 1, 0, true},  {1, 0, -30, true},
+        {-3, -3, 0, false}, {-3, 3, 0, true}, {1 << 28, 1 << 28, 0, false}, // any int is a group
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        box("floor", {x, -0.5f, 0}, {2, 1, 2});
+        SceneObject& lower = box("lower", {x, 0.5f, 0});
+        SceneObject& upper = box("upper", {x, 2.5f, 0});
+        auto* lowerBody = lower.addComponent<RigidBody>();
+        auto* upperBody = upper.addComponent<RigidBody>();
+        lowerBody->setCollisionGroup(c.lower);
+        upperBody->setCollisionGroup(c.upper);
+        upperBody->setVelocity({0, c.dropSpeed, 0});
+        run(2);
+        SCOPED_TRACE("groups " + std::to_string(c.lower) + " and " + std::to_string(c.upper));
+        EXPECT_NEAR(lower.transform().position().y, 0.5f, 0.05f) << "both stay on the floor";
+        EXPECT_NEAR(upper.transform().position().y, c.stacks ? 1.5f : 0.5f, 0.05f);
+        x += 10;
+    }
+}
+
+TEST_F(PhysicsTest, ASmallFastBoxStopsOnAStaticOfItsSizeWithOrWithoutContinuousDetection) {
+    const float size = 0.156f; // a field piece
+    float x = 0;
+    for (const float thicknessesPerStep : {0.3f, 0.7f, 0.8f, 1.5f, 3.0f}) {
+        // One step before contact it is just clear of the static; the next would end past its middle
+        // when a step covers more than a thickness.
+        const float perStep = thicknessesPerStep * size;
+        box("static", {x, 0, 0}, Vec3(size));
+        SceneObject& piece = box("piece", {x, size + 0.001f + perStep, 0}, Vec3(size));
+        auto* body = piece.addComponent<RigidBody>();
+        body->setUseGravity(false);
+        body->setVelocity({0, -perStep / static_cast<float>(world.fixedDeltaTime()), 0});
+        run(1);
+        EXPECT_GT(piece.transform().position().y, size * 0.5f) << thicknessesPerStep << " thicknesses a step";
+        x += 2;
+    }
+}
+
+TEST_F(PhysicsTest, SleepSecondsShortenTheRestBeforeABodySleeps) {
+    box("floor", {0, -0.5f, 0}, {20, 1, 10});
+    auto* patient = box("patient", {-5, 0.5f, 0}).addComponent<RigidBody>();
+    auto* sleepy = box("sleepy", {5, 0.5f, 0}).addComponent<RigidBody>();
+    sleepy->setSleepSeconds(0.25f);
+    run(1);
+    EXPECT_TRUE(sleepy->isSleeping());
+    EXPECT_FALSE(patient->isSleeping());
+    run(2);
+    EXPECT_TRUE(patient->isSleeping());
+    sleepy->setSleepSeconds(-1);
+    EXPECT_EQ(sleepy->sleepSeconds(), 0);
+    sleepy->setSleepSeconds(10);
+    EXPECT_EQ(sleepy->sleepSeconds(), RigidBody::kDefaultSleepSeconds)
+        << "never later than Bullet's own time";
+}
+
 TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBouncesByItsMaterial) {
     const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
     const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};
