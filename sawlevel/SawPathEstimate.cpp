@@ -102,16 +102,20 @@ int SawPathEstimate::cuts(Vec2 direction) {
 }
 
 std::optional<Vec2> SawPathEstimate::towardsNearest() const {
-    std::optional<Vec2> towards;
-    float nearest = 1e9f;
+    // Pieces of another colour count only when none of the saw's own is left: a saw's
+    // tolerance cuts a few of them, and a field of them alone is won by nothing else.
+    std::optional<Vec2> mine, other;
+    float nearestMine = 1e9f, nearestOther = 1e9f;
     grid_.near(start_, kNearestWithin, [&](const PieceGrid::Entry& e) {
         const float dist = glm::distance(e.at, start_);
-        if (e.mine && dist < nearest && dist > 1e-3f) {
+        if (dist <= 1e-3f) return;
+        float& nearest = e.mine ? nearestMine : nearestOther;
+        if (dist < nearest) {
             nearest = dist;
-            towards = glm::normalize(e.at - start_);
+            (e.mine ? mine : other) = glm::normalize(e.at - start_);
         }
     });
-    return towards;
+    return mine ? mine : other;
 }
 
 } // namespace sf

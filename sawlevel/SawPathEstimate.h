@@ -27,7 +27,8 @@ public:
     bool valid() const { return valid_; }
     // The pieces of the saw's colour a throw along the unit vector `direction` would cut.
     int cuts(Vec2 direction);
-    // The unit vector towards the nearest piece of the saw's colour within 40 units, if any.
+    // The unit vector towards the nearest piece of the saw's colour within 40 units, else
+    // towards the nearest piece of any colour there, if any.
     std::optional<Vec2> towardsNearest() const;
 
 private:
