@@ -16,4 +16,6 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "play.sh: the play command is not built (no SDL2 or libepoxy): the autoplayer plays headless"
 fi
-exec ./build/sawfield sim --fresh --autoplay --levels 10 "$@"
+# Every level scene of the bundled build once (all but the launch scene).
+levels=$(( $(grep -c '"scenes/' content/build.json) - 1 ))
+exec ./build/sawfield sim --fresh --autoplay --levels "$levels" "$@"
