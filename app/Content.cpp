@@ -2,8 +2,8 @@
 
 #include "app/Components.h"
 #include "frame/UIBaseManager.h"
-#include "movement/RunnerCheck.h"
 #include "movement/HubCheck.h"
+#include "movement/RunnerCheck.h"
 #include "platform/files/SceneFile.h"
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/SceneObject.h"

@@ -14,10 +14,16 @@ using OJson = nlohmann::ordered_json;
 namespace {
 
 // Millimetre steps, as doubles: a float would be written with all its binary digits.
-double round3(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
-OJson vec3(float x, float y, float z) { return OJson::array({round3(x), round3(y), round3(z)}); }
+double round3(float v) {
+    return std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+}
+OJson vec3(float x, float y, float z) {
+    return OJson::array({round3(x), round3(y), round3(z)});
+}
 
-std::string pieceMaterial(int palette) { return std::string("Piece") + paletteColour(palette).name; }
+std::string pieceMaterial(int palette) {
+    return std::string("Piece") + paletteColour(palette).name;
+}
 
 int paletteByName(const std::string& name) {
     for (int i = 0; i < kPaletteSize; ++i)
@@ -41,17 +47,20 @@ OJson diamondBubble(int n, float x, float y, bool moving) {
                          {"children", OJson::array({{{"template", "Diamond"}, {"active", false}}})}});
     OJson group{{"name", "DiamondBubble" + std::to_string(n)},
                 {"position", vec3(x, y, 0)},
-                {"children", OJson::array({{{"name", "Diamonds"}, {"children", slots}}, {{"template", "DiamondBubble"}}})}};
+                {"children", OJson::array({{{"name", "Diamonds"}, {"children", slots}},
+                                           {{"template", "DiamondBubble"}}})}};
     if (moving)
         group["components"] = OJson::array(
             {{{"type", "DiamondsTransform"},
-              {"fields", {{"type", n % 2 ? "Vertical" : "Horizontal"}, {"MovementRange", 1.5}, {"MotionSpeed", 3}}}}});
+              {"fields",
+               {{"type", n % 2 ? "Vertical" : "Horizontal"}, {"MovementRange", 1.5}, {"MotionSpeed", 3}}}}});
     return group;
 }
 
 } // namespace
 
-std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base, std::string& error) {
+std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base,
+                               std::string& error) {
     if (!base.is_object() || !base.contains("objects") || !base["objects"].is_array()) {
         error = "level base: expected an object with \"objects\"";
         return std::nullopt;
@@ -74,14 +83,16 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         return std::nullopt;
     }
     if (doorColour != kEmpty && std::find(palettes.begin(), palettes.end(), doorColour) == palettes.end()) {
-        error = "--door " + r.door + ": the picture has no " + r.door + " piece for the door to turn the saws to";
+        error =
+            "--door " + r.door + ": the picture has no " + r.door + " piece for the door to turn the saws to";
         return std::nullopt;
     }
 
     const FieldArea area;
-    const float size = r.pieceSize > 0 ? r.pieceSize
-                                       : std::min({(area.right - area.left) / static_cast<float>(pic.width),
-                                                   (area.top - area.bottom) / static_cast<float>(pic.height), 0.5f});
+    const float size = r.pieceSize > 0
+                           ? r.pieceSize
+                           : std::min({(area.right - area.left) / static_cast<float>(pic.width),
+                                       (area.top - area.bottom) / static_cast<float>(pic.height), 0.5f});
     const float cx = (area.left + area.right) / 2, top = area.top - 0.5f * size;
     auto cellX = [&](int x) { return cx + (static_cast<float>(x) - (pic.width - 1) / 2.0f) * size; };
     auto cellY = [&](int y) { return top - static_cast<float>(y) * size; };
@@ -90,7 +101,9 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
     // that saws must cut most of the way through to reach it; the cells under it stay empty.
     const int fw = std::max(1, static_cast<int>(std::lround(0.8f / size)));
     const int fx0 = (pic.width - fw) / 2, fy0 = std::max(0, 3 * (pic.height - fw) / 4);
-    auto underFinish = [&](int x, int y) { return r.finish && x >= fx0 && x < fx0 + fw && y >= fy0 && y < fy0 + fw; };
+    auto underFinish = [&](int x, int y) {
+        return r.finish && x >= fx0 && x < fx0 + fw && y >= fy0 && y < fy0 + fw;
+    };
 
     OJson groups = OJson::array();
     OJson indexes = OJson::array(), sawMaterials = OJson::array(), pieceMaterials = OJson::array();
@@ -117,7 +130,8 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         groups.push_back({{"name", "-1"}, {"children", children}});
     }
     if (r.finish) {
-        const float fxw = (cellX(fx0) + cellX(fx0 + fw - 1)) / 2, fyw = (cellY(fy0) + cellY(fy0 + fw - 1)) / 2;
+        const float fxw = (cellX(fx0) + cellX(fx0 + fw - 1)) / 2,
+                    fyw = (cellY(fy0) + cellY(fy0 + fw - 1)) / 2;
         groups.push_back({{"template", "Finish"}, {"name", "Finish"}, {"position", vec3(fxw, fyw, 0)}});
     }
 

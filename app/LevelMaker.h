@@ -24,7 +24,7 @@ struct LevelRecipe {
     int firstMoney = 0;
     int diamondBubbles = 0;
     int floatingBubbles = 0;
-    std::string door;    // palette colour of a colour door ("Blue"), or empty
+    std::string door; // palette colour of a colour door ("Blue"), or empty
     bool finish = false;
     bool movingDiamonds = false;
     std::uint64_t seed = 1;

@@ -17,19 +17,19 @@ namespace sf {
 class World;
 
 struct SimOptions {
-    std::string buildFile;       // empty: the bundled build
-    std::optional<int> scene;    // start here instead of the launch scene
-    std::string inputFile;       // empty: no input
+    std::string buildFile;    // empty: the bundled build
+    std::optional<int> scene; // start here instead of the launch scene
+    std::string inputFile;    // empty: no input
     std::optional<double> seconds;
-    std::string traceFile;       // "-" = standard output; empty = no trace
-    std::string storeFile;       // empty: the user's data directory
-    bool fresh = false;          // a new in-memory store
+    std::string traceFile; // "-" = standard output; empty = no trace
+    std::string storeFile; // empty: the user's data directory
+    bool fresh = false;    // a new in-memory store
     std::uint64_t seed = 1;
     int fps = 60;
-    bool summary = true;         // print a readable summary to standard output
-    bool autoplay = false;       // play the saw levels instead of following an input script
-    int levels = 1;              // with autoplay: stop after this many won levels
-    bool stats = false;          // frame statistics in the summary and a "stats" trace event
+    bool summary = true;   // print a readable summary to standard output
+    bool autoplay = false; // play the saw levels instead of following an input script
+    int levels = 1;        // with autoplay: stop after this many won levels
+    bool stats = false;    // frame statistics in the summary and a "stats" trace event
 };
 
 // Runs `sawfield sim`; returns the exit code (0 ok, 1 bad input).

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     simCmd->add_option("--input", sim.inputFile, "Input script (JSON)");
     simCmd->add_option("--seconds", seconds, "Game seconds to run (default: the input's last event + 5)");
     simCmd->add_option("--trace", sim.traceFile, "Trace file of JSON lines; - for standard output");
-    auto* storeOpt = simCmd->add_option("--store", sim.storeFile, "Settings database (default: the user's data directory)");
+    auto* storeOpt = simCmd->add_option("--store", sim.storeFile,
+                                        "Settings database (default: the user's data directory)");
     simCmd->add_flag("--fresh", sim.fresh, "Use a new in-memory settings store")->excludes(storeOpt);
     simCmd->add_option("--seed", sim.seed, "Seed of the random generator")->default_val(1);
     simCmd->add_option("--fps", sim.fps, "Frames per second of game time")->default_val(60);
@@ -44,9 +45,11 @@ int main(int argc, char** argv) {
     checkCmd->add_option("--build", checkBuild, "Build list file (default: the bundled build)");
 
     std::string bakeFile, bakeBuild;
-    auto* bakeCmd = app.add_subcommand("bake", "Run the level-editor handlers on a scene file and write it back");
+    auto* bakeCmd =
+        app.add_subcommand("bake", "Run the level-editor handlers on a scene file and write it back");
     bakeCmd->add_option("FILE", bakeFile, "Scene file to bake")->required();
-    bakeCmd->add_option("--build", bakeBuild, "Build list file the scene belongs to (default: the bundled build)");
+    bakeCmd->add_option("--build", bakeBuild,
+                        "Build list file the scene belongs to (default: the bundled build)");
 
     MakeLevelOptions make;
     auto* makeCmd = app.add_subcommand("make-level", "Turn a picture into a saw-cutting level scene");

@@ -4,10 +4,10 @@
 // broadphase box test and a sphere test written out by hand. The raw field's objects are
 // allocated one by one (argument 0) or in one block (argument 1, the best case for the
 // step's walks over every object).
-#include "platform/scene/Assets.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Assets.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -20,16 +20,18 @@
 
 namespace {
 
-constexpr int kSide = 100;          // 100 x 100 boxes
-constexpr float kSpacing = 0.25f;   // of 0.2 each
+constexpr int kSide = 100;        // 100 x 100 boxes
+constexpr float kSpacing = 0.25f; // of 0.2 each
 constexpr float kBox = 0.2f;
-constexpr float kBall = 0.25f;      // radius
-constexpr float kQuery = 0.5f;      // radius of the query around the ball
+constexpr float kBall = 0.25f; // radius
+constexpr float kQuery = 0.5f; // radius of the query around the ball
 constexpr float kStep = 0.02f;
 constexpr int kRelaunchSteps = 250; // the ball starts again from the top this often
 const btVector3 kBallStart(0.1f, 3, 0.1f);
 
-float fieldCoordinate(int i) { return (i - kSide / 2) * kSpacing; }
+float fieldCoordinate(int i) {
+    return (i - kSide / 2) * kSpacing;
+}
 
 // --- ours ------------------------------------------------------------------------------------
 
@@ -86,7 +88,8 @@ void BM_OurWorldFrame(benchmark::State& state) {
         f.countStep();
     }
     benchmark::DoNotOptimize(f.query->total);
-    state.counters["found/step"] = benchmark::Counter(static_cast<double>(f.query->total) / static_cast<double>(state.iterations()));
+    state.counters["found/step"] =
+        benchmark::Counter(static_cast<double>(f.query->total) / static_cast<double>(state.iterations()));
 }
 
 void BM_OurPhysicsStep(benchmark::State& state) {
@@ -102,13 +105,15 @@ void BM_OurPhysicsStep(benchmark::State& state) {
         f.countStep();
     }
     benchmark::DoNotOptimize(total);
-    state.counters["found/step"] = benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
+    state.counters["found/step"] =
+        benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
 }
 
 // --- raw Bullet --------------------------------------------------------------------------------
 
 btScalar average(const btCollisionObject* a, const btCollisionObject* b, bool friction) {
-    return friction ? (a->getFriction() + b->getFriction()) * 0.5f : (a->getRestitution() + b->getRestitution()) * 0.5f;
+    return friction ? (a->getFriction() + b->getFriction()) * 0.5f
+                    : (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
 struct RawField {
@@ -131,8 +136,12 @@ struct RawField {
         if (contiguous) block.reset(new btCollisionObject[kSide * kSide]);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
-        gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) { return average(a, b, true); };
-        gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) { return average(a, b, false); };
+        gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+            return average(a, b, true);
+        };
+        gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+            return average(a, b, false);
+        };
         // The same filter groups as our world: statics (2) pair with bodies (1) and body triggers (8) only.
         const int staticGroup = 2, staticMask = 1 | 8, bodyGroup = 1, bodyMask = 2 | 32 | 1 | 4 | 8;
         for (int x = 0; x < kSide; ++x)
@@ -140,10 +149,13 @@ struct RawField {
                 auto shape = std::make_unique<btBoxShape>(btVector3(kBox, kBox, kBox) * 0.5f);
                 shape->setMargin(0.04f);
                 btCollisionObject* box = nullptr;
-                if (contiguous) box = &block[static_cast<std::size_t>(x * kSide + z)];
-                else box = scattered.emplace_back(std::make_unique<btCollisionObject>()).get();
+                if (contiguous)
+                    box = &block[static_cast<std::size_t>(x * kSide + z)];
+                else
+                    box = scattered.emplace_back(std::make_unique<btCollisionObject>()).get();
                 box->setCollisionShape(shape.get());
-                box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(fieldCoordinate(x), 0, fieldCoordinate(z))));
+                box->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                                   btVector3(fieldCoordinate(x), 0, fieldCoordinate(z))));
                 box->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
                 box->setFriction(0.5f);
                 box->setRestitution(1);
@@ -163,12 +175,14 @@ struct RawField {
         world.addRigidBody(ball.get(), bodyGroup, bodyMask);
         relaunch();
         queryObject.setCollisionShape(&queryShape);
-        for (int i = 0; i < 3; ++i) world.performDiscreteCollisionDetection();
+        for (int i = 0; i < 3; ++i)
+            world.performDiscreteCollisionDetection();
         broadphase.optimize();
     }
     ~RawField() {
         world.removeRigidBody(ball.get());
-        for (btCollisionObject* b : boxes) world.removeCollisionObject(b);
+        for (btCollisionObject* b : boxes)
+            world.removeCollisionObject(b);
     }
     void relaunch() {
         const btTransform t(btQuaternion::getIdentity(), kBallStart);
@@ -195,15 +209,18 @@ void BM_RawBulletContactTest(benchmark::State& state) {
     std::size_t total = 0;
     for (auto _ : state) {
         f.world.stepSimulation(kStep, 0);
-        f.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), f.ball->getWorldTransform().getOrigin()));
+        f.queryObject.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), f.ball->getWorldTransform().getOrigin()));
         collect.found.clear();
         f.world.contactTest(&f.queryObject, collect);
         std::sort(collect.found.begin(), collect.found.end());
-        total += static_cast<std::size_t>(std::unique(collect.found.begin(), collect.found.end()) - collect.found.begin());
+        total += static_cast<std::size_t>(std::unique(collect.found.begin(), collect.found.end()) -
+                                          collect.found.begin());
         f.countStep();
     }
     benchmark::DoNotOptimize(total);
-    state.counters["found/step"] = benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
+    state.counters["found/step"] =
+        benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
 }
 
 void BM_RawBulletAabbTest(benchmark::State& state) {
@@ -217,7 +234,8 @@ void BM_RawBulletAabbTest(benchmark::State& state) {
             if (!box) return true; // the ball itself
             const btVector3 p = o->getWorldTransform().invXform(center);
             const btVector3 h = box->getHalfExtentsWithMargin();
-            const btVector3 q(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()), std::clamp(p.z(), -h.z(), h.z()));
+            const btVector3 q(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                              std::clamp(p.z(), -h.z(), h.z()));
             if ((p - q).length2() <= kQuery * kQuery) found.push_back(o);
             return true;
         }
@@ -233,7 +251,8 @@ void BM_RawBulletAabbTest(benchmark::State& state) {
         f.countStep();
     }
     benchmark::DoNotOptimize(total);
-    state.counters["found/step"] = benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
+    state.counters["found/step"] =
+        benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
 }
 
 } // namespace

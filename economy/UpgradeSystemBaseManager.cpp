@@ -6,8 +6,8 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <cassert>
 

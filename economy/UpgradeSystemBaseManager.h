@@ -11,8 +11,8 @@
 // (Image). Buttons beyond upgradeButtonCount may be missing.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 
@@ -24,8 +24,8 @@ class SceneObject;
 class Text;
 
 class UpgradeSystemBaseManager : public Component {
-  public:
-    void describe(Fields& f) override; // upgradeButtonCount, the prices; SetUpgradeSystem
+public:
+    void describe(Fields& f) override;                 // upgradeButtonCount, the prices; SetUpgradeSystem
     void requirements(Requirements& r) const override; // the buttons it shows and their parts
 
     // Virtual slots, in this order.
@@ -53,7 +53,7 @@ class UpgradeSystemBaseManager : public Component {
     // The object of button `number` (1 to 4) as found at scene start; null when the scene has none.
     SceneObject* buttonObject(int number);
 
-  protected:
+protected:
     // One button's parts, keys and prices, so that the four share one piece of code.
     struct UpgradeButton {
         int number; // 1 to 4

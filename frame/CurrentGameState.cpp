@@ -28,8 +28,14 @@ void CurrentGameState::onFrame() {
     if (state == GameState::Stop && world().input().pointerUp()) state = GameState::Play;
 }
 
-void CurrentGameState::StartGame() { state = GameState::Play; }
-void CurrentGameState::Succes() { state = GameState::Succes; }
-void CurrentGameState::Fail() { state = GameState::Fail; }
+void CurrentGameState::StartGame() {
+    state = GameState::Play;
+}
+void CurrentGameState::Succes() {
+    state = GameState::Succes;
+}
+void CurrentGameState::Fail() {
+    state = GameState::Fail;
+}
 
 } // namespace sf

@@ -6,8 +6,8 @@
 //   UIManager::OnRetry.subscribe(GameStatus(this, &LevelManager::LoadSameLevel));
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 
 #include <type_traits>
 
@@ -18,8 +18,7 @@ public:
     using Method = void (Component::*)();
 
     template <class C>
-        requires std::is_base_of_v<Component, C>
-    GameStatus(C* subscriber, void (C::*method)())
+    requires std::is_base_of_v<Component, C> GameStatus(C* subscriber, void (C::*method)())
         : subscriber_(subscriber), method_(static_cast<Method>(method)) {}
 
     bool alive() const { return subscriber_.get() != nullptr; }

@@ -12,10 +12,16 @@ void HapticManager::Haptic(HapticType hapticType) {
     world->haptics().play(static_cast<int>(hapticType), false, false);
 }
 
-void HapticManager::onCreate() { world().dontDestroyOnLoad(object()); }
+void HapticManager::onCreate() {
+    world().dontDestroyOnLoad(object());
+}
 
-void HapticManager::onEnable() { world().haptics().prepare(); }
+void HapticManager::onEnable() {
+    world().haptics().prepare();
+}
 
-void HapticManager::onDisable() { world().haptics().release(); }
+void HapticManager::onDisable() {
+    world().haptics().release();
+}
 
 } // namespace sf

@@ -4,8 +4,8 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <cmath>
 
@@ -14,7 +14,9 @@ namespace sf {
 namespace {
 // Unlike std::clamp this has no precondition: a border wider than half the screen pins to
 // one edge instead of being undefined.
-float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampTo(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 } // namespace
 
 void ItemPointer::describe(Fields& f) {
@@ -22,8 +24,9 @@ void ItemPointer::describe(Fields& f) {
     f.field("borderSize", borderSize);
     f.field("arrow", arrow);
     f.field("sign", sign);
-    f.method("SetItemTransformForTutorials",
-             [this](SceneObject* item) { SetItemTransformForTutorials(item ? &item->transform() : nullptr); });
+    f.method("SetItemTransformForTutorials", [this](SceneObject* item) {
+        SetItemTransformForTutorials(item ? &item->transform() : nullptr);
+    });
 }
 
 void ItemPointer::onCreate() {
@@ -45,8 +48,8 @@ void ItemPointer::SetItemTransformForTutorials(Transform* item) {
 }
 
 float ItemPointer::turnDegrees(const Vec3& cameraPosition, const Vec3& targetPosition) {
-    const Vec3 d = normalizeSafe(Vec3(targetPosition.x - cameraPosition.x, targetPosition.y - cameraPosition.y,
-                                      targetPosition.z));
+    const Vec3 d = normalizeSafe(
+        Vec3(targetPosition.x - cameraPosition.x, targetPosition.y - cameraPosition.y, targetPosition.z));
     return std::atan2(d.z, d.x) * kRadToDeg; // atan2(0, 0) is 0
 }
 
@@ -55,7 +58,8 @@ void ItemPointer::onFrame() {
     if (!followed) return;
     Camera* camera = world().mainCamera();
     if (!camera) {
-        if (!warnedNoCamera_) world().log().warning(object().path() + ": the item pointer needs a main camera");
+        if (!warnedNoCamera_)
+            world().log().warning(object().path() + ": the item pointer needs a main camera");
         warnedNoCamera_ = true;
         return;
     }

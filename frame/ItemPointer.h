@@ -6,9 +6,9 @@
 // marker, and does nothing until SetItemTransformForTutorials gives it a target.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
@@ -20,8 +20,8 @@ class ItemPointer : public Component {
 public:
     void describe(Fields& f) override; // borderSize, arrow, sign; SetItemTransformForTutorials
     void requirements(Requirements& r) const override; // "Pointer" with its RectTransform and Image
-    void onCreate() override;          // finds the child "Pointer"
-    void onFrame() override;           // places, turns and dresses the marker
+    void onCreate() override;                          // finds the child "Pointer"
+    void onFrame() override;                           // places, turns and dresses the marker
 
     // Shows the marker and makes it follow `item` from the next frame on.
     void SetItemTransformForTutorials(Transform* item);

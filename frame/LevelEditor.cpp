@@ -11,7 +11,9 @@ void LevelEditor::describe(Fields& f) {
     f.method("CreateLevelEditorManager", [] { CreateLevelEditorManager(); });
 }
 
-void LevelEditor::onEditorEdit() { _levelEditorManager = levelEditorManager; }
+void LevelEditor::onEditorEdit() {
+    _levelEditorManager = levelEditorManager;
+}
 
 void LevelEditor::CreateLevelEditorManager() {
     World* world = World::current();

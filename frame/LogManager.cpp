@@ -12,10 +12,16 @@ void LogManager::onCreate() {
     UIManager::OnFail.subscribe(GameStatus(this, &LogManager::Fail));
 }
 
-void LogManager::LevelStarted() { world().analytics().levelStarted(world().store().getInt(Key::Level, 0)); }
+void LogManager::LevelStarted() {
+    world().analytics().levelStarted(world().store().getInt(Key::Level, 0));
+}
 
-void LogManager::Success() { world().analytics().levelCompleted(); }
+void LogManager::Success() {
+    world().analytics().levelCompleted();
+}
 
-void LogManager::Fail() { world().analytics().levelFailed(); }
+void LogManager::Fail() {
+    world().analytics().levelFailed();
+}
 
 } // namespace sf

@@ -6,16 +6,15 @@
 // after a scene load the next call finds the new scene's manager.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/World.h"
 
 #include <mutex>
 
 namespace sf {
 
-template <class T>
-class Singleton : public Component {
+template <class T> class Singleton : public Component {
 public:
     static T* Instance() {
         std::lock_guard<std::mutex> hold(_lock);

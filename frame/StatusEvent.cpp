@@ -6,8 +6,7 @@
 
 namespace sf {
 
-template <class Edit>
-void StatusEvent::replace(Edit edit) {
+template <class Edit> void StatusEvent::replace(Edit edit) {
     std::shared_ptr<const List> old = handlers_.load();
     for (;;) {
         auto next = std::make_shared<List>(old ? *old : List{});
@@ -41,7 +40,9 @@ void StatusEvent::raise() {
     for (const GameStatus& handler : *snapshot)
         if (!handler()) sawDead = true;
     if (sawDead)
-        replace([](List& list) { return std::erase_if(list, [](const GameStatus& h) { return !h.alive(); }) > 0; });
+        replace([](List& list) {
+            return std::erase_if(list, [](const GameStatus& h) { return !h.alive(); }) > 0;
+        });
 }
 
 std::size_t StatusEvent::handlerCount() const {

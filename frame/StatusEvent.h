@@ -35,8 +35,7 @@ public:
 private:
     using List = std::vector<GameStatus>;
     // Rebuilds the list with `edit` until the swap succeeds; edit returns false for no change.
-    template <class Edit>
-    void replace(Edit edit);
+    template <class Edit> void replace(Edit edit);
 
     const char* name_;
     std::atomic<std::shared_ptr<const List>> handlers_;

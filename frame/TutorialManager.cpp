@@ -7,7 +7,9 @@
 
 namespace sf {
 
-void TutorialManager::describe(Fields& f) { f.field("tutorial", tutorial); }
+void TutorialManager::describe(Fields& f) {
+    f.field("tutorial", tutorial);
+}
 
 void TutorialManager::OpenTutorial(std::string name, float remainingTime, float startingTime) {
     startRoutine(OpenTutorialByName(std::move(name), remainingTime, startingTime));

@@ -7,8 +7,8 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <string>
 
@@ -41,12 +41,12 @@ void UIBaseManager::CPIVideo() {
 SceneObject* UIBaseManager::child(std::string_view name, SceneObject* parent) const {
     SceneObject& holder = parent ? *parent : object();
     if (Transform* t = holder.transform().find(name)) return &t->object();
-    world().log().warning(holder.path() + ": the screen overlay needs a direct child \"" + std::string(name) + "\"");
+    world().log().warning(holder.path() + ": the screen overlay needs a direct child \"" + std::string(name) +
+                          "\"");
     return nullptr;
 }
 
-template <class T>
-T* UIBaseManager::below(SceneObject* holder, std::string_view what) const {
+template <class T> T* UIBaseManager::below(SceneObject* holder, std::string_view what) const {
     if (!holder) return nullptr;
     if (T* found = holder->getComponentInChildren<T>()) return found;
     world().log().warning(holder->path() + ": expected a " + std::string(what) + " on it or below it");
@@ -63,7 +63,8 @@ void UIBaseManager::InitObjects() {
     successPanel = child("FullscreenSuccess");
     tapToContinue = below<Button>(successPanel.get(), "Button");
     // Read with 1 as default: a first run shows level 1 while the progression still reads 0.
-    if (Text* label = levelText.get()) label->text = "LVL " + std::to_string(world().store().getInt(Key::Level, 1));
+    if (Text* label = levelText.get())
+        label->text = "LVL " + std::to_string(world().store().getInt(Key::Level, 1));
     SceneObject* tutorialUi = child("TutorialUI");
     tuto = tutorialUi ? child(TutorialTypes::TapTap, tutorialUi) : nullptr;
 }
@@ -71,9 +72,18 @@ void UIBaseManager::InitObjects() {
 void UIBaseManager::AddListeners() {
     // Through a weak handle: a button that outlives the manager must not call into it.
     Ref<UIBaseManager> self(this);
-    if (Button* b = tapToContinue.get()) b->onClick().addListener([self] { if (self) self->TapToContinue(); });
-    if (Button* b = tapToRetryBtn.get()) b->onClick().addListener([self] { if (self) self->TapToRetry(); });
-    if (Button* b = tapToStartBtn.get()) b->onClick().addListener([self] { if (self) self->TapToStart(); });
+    if (Button* b = tapToContinue.get())
+        b->onClick().addListener([self] {
+            if (self) self->TapToContinue();
+        });
+    if (Button* b = tapToRetryBtn.get())
+        b->onClick().addListener([self] {
+            if (self) self->TapToRetry();
+        });
+    if (Button* b = tapToStartBtn.get())
+        b->onClick().addListener([self] {
+            if (self) self->TapToStart();
+        });
 }
 
 void UIBaseManager::TapToContinue() {
@@ -100,9 +110,13 @@ void UIBaseManager::showPanel(Ref<SceneObject>& panel, void (*haptic)()) {
     if (p) p->setActive(true);
 }
 
-void UIBaseManager::SuccesGame() { showPanel(successPanel, &Vibrations::Succes); }
+void UIBaseManager::SuccesGame() {
+    showPanel(successPanel, &Vibrations::Succes);
+}
 
-void UIBaseManager::FailGame() { showPanel(failPanel, &Vibrations::Failure); }
+void UIBaseManager::FailGame() {
+    showPanel(failPanel, &Vibrations::Failure);
+}
 
 void UIBaseManager::requirements(Requirements& r) const {
     using W = Requirements::Where;

@@ -25,16 +25,16 @@ class UIBaseManager : public Singleton<UIBaseManager> {
 public:
     using GameStatus = sf::GameStatus;
 
-    void describe(Fields& f) override; // isCpiVideo; the operations below, for scene bindings
+    void describe(Fields& f) override;                 // isCpiVideo; the operations below, for scene bindings
     void requirements(Requirements& r) const override; // the children InitObjects finds
 
     // Virtual slots, in this order.
     void onSceneStart() override; // CPIVideo, InitObjects, AddListeners, shows the start button
-    virtual void TapToContinue();  // drops the continue button's code listeners
-    virtual void TapToRetry();     // drops the retry button's code listeners
-    virtual void TapToStart();     // hides the start button, shows the hint, tells the controller
-    virtual void SuccesGame();     // success haptic and panel, unless the panel is already shown
-    virtual void FailGame();       // failure haptic and panel, unless the panel is already shown
+    virtual void TapToContinue(); // drops the continue button's code listeners
+    virtual void TapToRetry();    // drops the retry button's code listeners
+    virtual void TapToStart();    // hides the start button, shows the hint, tells the controller
+    virtual void SuccesGame();    // success haptic and panel, unless the panel is already shown
+    virtual void FailGame();      // failure haptic and panel, unless the panel is already shown
 
     // Sets the group alpha of every direct child with a canvas group to 0 when isCpiVideo.
     void CPIVideo();
@@ -53,8 +53,7 @@ private:
     void AddListeners();
     // A direct child of this object (or of `parent`); logs the broken scene when missing.
     SceneObject* child(std::string_view name, SceneObject* parent = nullptr) const;
-    template <class T>
-    T* below(SceneObject* holder, std::string_view what) const;
+    template <class T> T* below(SceneObject* holder, std::string_view what) const;
     void showPanel(Ref<SceneObject>& panel, void (*haptic)());
 };
 

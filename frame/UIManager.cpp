@@ -2,7 +2,9 @@
 
 namespace sf {
 
-void UIManager::onSceneStart() { UIBaseManager::onSceneStart(); }
+void UIManager::onSceneStart() {
+    UIBaseManager::onSceneStart();
+}
 
 void UIManager::TapToContinue() {
     UIBaseManager::TapToContinue();

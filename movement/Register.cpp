@@ -1,14 +1,14 @@
 #include "movement/Register.h"
 
-#include "movement/MainPlatformManager.h"
-#include "movement/PlatformManager.h"
-#include "movement/RunnerLevel.h"
-#include "movement/SwerveInput.h"
 #include "movement/BallDistributorManager.h"
 #include "movement/BallMovement.h"
 #include "movement/HubExit.h"
 #include "movement/IdleCharacter.h"
 #include "movement/JoystickControl.h"
+#include "movement/MainPlatformManager.h"
+#include "movement/PlatformManager.h"
+#include "movement/RunnerLevel.h"
+#include "movement/SwerveInput.h"
 #include "platform/scene/Registry.h"
 
 namespace sf {

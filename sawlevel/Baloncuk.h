@@ -7,7 +7,7 @@
 namespace sf {
 
 class Baloncuk : public Component {
-  public:
+public:
     void onFrame() override;
 };
 

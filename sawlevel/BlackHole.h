@@ -6,7 +6,7 @@
 namespace sf {
 
 class BlackHole : public Component {
-  public:
+public:
     void onCollisionStart(Collider& other) override;
 };
 

@@ -19,6 +19,8 @@ void BubbleGenerator::onSceneStart() {
     body->addForce(d * static_cast<float>(world().fixedDeltaTime()) * 2000.0f, ForceMode::Force);
 }
 
-void BubbleGenerator::requirements(Requirements& r) const { r.component<RigidBody>(""); }
+void BubbleGenerator::requirements(Requirements& r) const {
+    r.component<RigidBody>("");
+}
 
 } // namespace sf

@@ -7,7 +7,7 @@
 namespace sf {
 
 class BubbleGenerator : public Component {
-  public:
+public:
     void requirements(Requirements& r) const override; // a RigidBody on its object to push
     void onSceneStart() override;
 };

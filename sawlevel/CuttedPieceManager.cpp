@@ -1,11 +1,11 @@
 #include "sawlevel/CuttedPieceManager.h"
 
-#include "platform/scene/Build.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Build.h"
 #include "platform/scene/Fields.h"
-#include "platform/visual/Renderers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
 #include <charconv>
@@ -19,7 +19,9 @@ constexpr std::string_view kFinish = "Finish";
 constexpr std::string_view kRigid = "rigid"; // kinematic bodies released by the first cut
 
 // Children of the field that are not colour groups and have no colour position.
-bool isCounted(std::string_view name) { return name != kNoColour && name != kFinish && name != kRigid; }
+bool isCounted(std::string_view name) {
+    return name != kNoColour && name != kFinish && name != kRigid;
+}
 
 } // namespace
 
@@ -60,7 +62,8 @@ void CuttedPieceManager::onSceneStart() {
             piece.setName(group.name());
             const BoxCollider* box = piece.getComponent<BoxCollider>();
             if (!box) {
-                warnOnce("box:" + group.name(), piece.path() + ": a piece needs a BoxCollider; left out of its colour");
+                warnOnce("box:" + group.name(),
+                         piece.path() + ": a piece needs a BoxCollider; left out of its colour");
                 continue;
             }
             if (box->size().x <= 0.1f || box->size().y <= 0.1f) {
@@ -79,7 +82,8 @@ void CuttedPieceManager::SetTriggerUpToIndex(const std::string& index) {
     for (auto& group : parcalar)
         for (auto& ref : group)
             if (SceneObject* piece = ref.get())
-                if (auto* box = piece->getComponent<BoxCollider>(); box && box->isTrigger()) box->setTrigger(false);
+                if (auto* box = piece->getComponent<BoxCollider>(); box && box->isTrigger())
+                    box->setTrigger(false);
 }
 
 std::vector<int> CuttedPieceManager::GetPieceCountByColorIndex() {
@@ -98,8 +102,10 @@ std::vector<int> CuttedPieceManager::GetPieceCountByColorIndex() {
                                          "\" is not a colour index; its pieces are not counted");
             continue;
         }
-        if (static_cast<std::size_t>(k) < counts.size()) counts[static_cast<std::size_t>(k)] += active;
-        else counts.push_back(active);
+        if (static_cast<std::size_t>(k) < counts.size())
+            counts[static_cast<std::size_t>(k)] += active;
+        else
+            counts.push_back(active);
     }
     return counts;
 }
@@ -111,11 +117,14 @@ std::string CuttedPieceManager::GetRealIndex(int index) const {
     return "0";
 }
 
-void CuttedPieceManager::SetSameIndexOfAll(const std::string& index) { startRoutine(SetSameIndexNumerator(index)); }
+void CuttedPieceManager::SetSameIndexOfAll(const std::string& index) {
+    startRoutine(SetSameIndexNumerator(index));
+}
 
 void CuttedPieceManager::paint(SceneObject& piece, const Material* m) const {
     if (auto* r = piece.getComponent<MeshRenderer>())
-        for (auto& slot : r->materials) slot = m;
+        for (auto& slot : r->materials)
+            slot = m;
 }
 
 Routine CuttedPieceManager::SetSameIndexNumerator(std::string index) {
@@ -124,7 +133,8 @@ Routine CuttedPieceManager::SetSameIndexNumerator(std::string index) {
                        static_cast<std::size_t>(colour) < SupposedToMaterialOfPieces.size();
     // Without a material the field still takes the colour, so that the door still works.
     if (!known)
-        warnOnce("material:" + index, object().path() + ": SupposedToMaterialOfPieces has no entry for colour index \"" +
+        warnOnce("material:" + index, object().path() +
+                                          ": SupposedToMaterialOfPieces has no entry for colour index \"" +
                                           index + "\"; the pieces keep their materials");
     const Material* m = known ? SupposedToMaterialOfPieces[static_cast<std::size_t>(colour)] : nullptr;
 
@@ -143,7 +153,8 @@ Routine CuttedPieceManager::SetSameIndexNumerator(std::string index) {
                 if (SceneObject* piece = ref.get()) paint(*piece, m);
         }
     }
-    for (Transform* group : transform().children()) group->object().setName(index);
+    for (Transform* group : transform().children())
+        group->object().setName(index);
     co_await wait(0.1);
 }
 
@@ -165,25 +176,29 @@ std::vector<std::string> CuttedPieceManager::validate(const SceneObject& field) 
         if (name != kFinish)
             for (const Transform* pieceT : groupT->children()) {
                 const SceneObject& piece = pieceT->object();
-                if (!piece.getComponent<BoxCollider>()) problems.push_back(piece.path() + ": a piece needs a BoxCollider");
-                if (!piece.getComponent<MeshRenderer>()) problems.push_back(piece.path() + ": a piece needs a MeshRenderer");
+                if (!piece.getComponent<BoxCollider>())
+                    problems.push_back(piece.path() + ": a piece needs a BoxCollider");
+                if (!piece.getComponent<MeshRenderer>())
+                    problems.push_back(piece.path() + ": a piece needs a MeshRenderer");
             }
         if (name == kFinish || name == kNoColour) {
             if (name == kNoColour && ++noColourGroups == 2)
-                problems.push_back(group.path() + ": a second " + quoted(kNoColour) + " group; at most one is allowed");
+                problems.push_back(group.path() + ": a second " + quoted(kNoColour) +
+                                   " group; at most one is allowed");
             if (tail.empty()) tail = name;
             continue;
         }
         if (name == kRigid) continue;
         int k = 0;
         if (!parseIndex(name, k) || k < 0) {
-            problems.push_back(group.path() + ": colour group name " + quoted(name) + " is not a colour index (0, 1, 2, ...)");
+            problems.push_back(group.path() + ": colour group name " + quoted(name) +
+                               " is not a colour index (0, 1, 2, ...)");
             continue;
         }
         ++colourGroups;
         if (!tail.empty())
-            problems.push_back(group.path() + ": colour group " + quoted(name) + " stands after " + quoted(tail) +
-                               "; colour groups must come first");
+            problems.push_back(group.path() + ": colour group " + quoted(name) + " stands after " +
+                               quoted(tail) + "; colour groups must come first");
         if (k != expected)
             problems.push_back(group.path() + ": colour group " + quoted(name) + " where " +
                                quoted(std::to_string(expected)) + " was expected (ascending, without gaps)");

@@ -11,8 +11,8 @@
 // validate() lists what a field needs of its scene, for `sawfield check`.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "platform/schedule/Routine.h"
 
 #include <set>
@@ -45,8 +45,8 @@ public:
     // A colour index or palette number: the whole text a decimal integer.
     static bool parseIndex(std::string_view text, int& value);
 
-    std::vector<std::string> Indexxes;            // colour index per colour position
-    std::vector<std::string> SawMaterialsIndexes; // palette number per colour index
+    std::vector<std::string> Indexxes;                       // colour index per colour position
+    std::vector<std::string> SawMaterialsIndexes;            // palette number per colour index
     std::vector<const Material*> SupposedToMaterialOfPieces; // piece material per colour index
     // Registered pieces per colour group, in child order; never shrinks (dead entries stay).
     std::vector<std::vector<Ref<SceneObject>>> parcalar;

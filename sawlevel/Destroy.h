@@ -6,7 +6,7 @@
 namespace sf {
 
 class Destroy : public Component {
-  public:
+public:
     void describe(Fields& f) override; // DestroyTime
     void onSceneStart() override;
     float DestroyTime = 1;

@@ -1,8 +1,8 @@
 #include "sawlevel/DiamondsTransform.h"
 
 #include "platform/scene/Fields.h"
-#include "platform/schedule/Scheduler.h"
 #include "platform/scene/World.h"
+#include "platform/schedule/Scheduler.h"
 
 #include <cmath>
 

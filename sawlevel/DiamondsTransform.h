@@ -3,13 +3,13 @@
 // circle of radius MovementRange (Shake); or not at all (Constant).
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
 class DiamondsTransform : public Component {
-  public:
+public:
     enum class TransformType { Horizontal = 0, Vertical = 1, Shake = 2, Constant = 3 };
 
     void describe(Fields& f) override; // type, MovementRange, MotionSpeed

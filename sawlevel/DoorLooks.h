@@ -4,8 +4,8 @@
 // time the colour and object doors destroy the others.
 #pragma once
 
-#include "platform/scene/Fields.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Fields.h"
 
 #include <string>
 #include <string_view>

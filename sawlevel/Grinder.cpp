@@ -4,8 +4,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
-#include "platform/visual/Renderers.h"
 #include "platform/scene/World.h"
+#include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
 namespace sf {
@@ -63,6 +63,8 @@ void Grinder::onTriggerEnter(Collider& other) {
     }
 }
 
-void Grinder::requirements(Requirements& r) const { r.inScene<GManager>(); }
+void Grinder::requirements(Requirements& r) const {
+    r.inScene<GManager>();
+}
 
 } // namespace sf

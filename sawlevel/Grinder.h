@@ -2,8 +2,8 @@
 // with a grinding effect in the object's colour, and a coin tossed for every other catch.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
@@ -11,10 +11,10 @@ class GManager;
 class Template;
 
 class Grinder : public Component {
-  public:
-    void describe(Fields& f) override; // CoinTemplate, BloodVfx
+public:
+    void describe(Fields& f) override;                 // CoinTemplate, BloodVfx
     void requirements(Requirements& r) const override; // a GManager in the scene
-    void onSceneStart() override;      // finds the level controller
+    void onSceneStart() override;                      // finds the level controller
     // Collects objects tagged "ReadyForCoin", "baloncuk" or "diamond"; ignores the rest.
     void onTriggerEnter(Collider& other) override;
 
@@ -23,7 +23,7 @@ class Grinder : public Component {
     Ref<GManager> _GManager; // weak: the controller may go first at unload
     int cnt = 0;
 
-  private:
+private:
     bool warnedNoMaterial_ = false;
 };
 

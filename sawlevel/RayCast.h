@@ -8,7 +8,7 @@
 namespace sf {
 
 class RayCast : public Component {
-  public:
+public:
     void onPhysicsStep() override;
     bool lastHit = false; // what the last ray found, for a debug view
 };

@@ -35,6 +35,8 @@ void TouchControl::CheckTouch(Vec2 pos) {
     controller->ThrowTestere(cam->screenToWorldPoint({pos.x, pos.y, -z}));
 }
 
-void TouchControl::requirements(Requirements& r) const { r.inScene<GManager>(); }
+void TouchControl::requirements(Requirements& r) const {
+    r.inScene<GManager>();
+}
 
 } // namespace sf

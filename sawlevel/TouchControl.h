@@ -3,16 +3,16 @@
 // asked to throw the waiting saw there. The controller decides whether a throw is allowed.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
 class GManager;
 
 class TouchControl : public Component {
-  public:
+public:
     void requirements(Requirements& r) const override; // a GManager in the scene
     void onSceneStart() override;                      // finds the level controller
     void onFrame() override;                           // a press this frame, not on the user interface
@@ -21,7 +21,7 @@ class TouchControl : public Component {
 
     Ref<GManager> _GManager;
 
-  private:
+private:
     bool warnedNoCamera_ = false;
 };
 

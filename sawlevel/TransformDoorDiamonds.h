@@ -3,8 +3,8 @@
 // "RenkBubble") switches every later saw to the matching colour and destroys the door.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>
@@ -12,7 +12,7 @@
 namespace sf {
 
 class TransformDoorDiamonds : public Component {
-  public:
+public:
     enum class TransformType { Red = 0, Orange = 1, Yellow = 2, Green = 3, Blue = 4, Purple = 5, White = 6 };
     static const TypeNames<TransformType>& typeNames();
 

@@ -2,8 +2,8 @@
 // others; at run time it does nothing, so the models keep what the editor left.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>
@@ -11,7 +11,7 @@
 namespace sf {
 
 class TransformDoorManager : public Component {
-  public:
+public:
     enum class TransformType { Wall01 = 0, Wall02 = 1, Wall03 = 2, Wall04 = 3 };
     static const TypeNames<TransformType>& typeNames();
 

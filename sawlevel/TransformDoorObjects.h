@@ -2,8 +2,8 @@
 // other models are destroyed.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/scene/Component.h"
 #include "sawlevel/DoorLooks.h"
 
 #include <vector>
@@ -11,7 +11,7 @@
 namespace sf {
 
 class TransformDoorObjects : public Component {
-  public:
+public:
     enum class TransformType {
         Emoji = 0,
         Coin = 1,

@@ -100,7 +100,7 @@ private:
         std::unique_ptr<std::unordered_set<std::string>> keys; // once the object has grown large
         std::string key;                                       // a repeated key being read
         long keyIndex = -1;                                    // else the entry of the key being read
-        Json* slot = nullptr; // where the next value of an object goes
+        Json* slot = nullptr;                                  // where the next value of an object goes
         long index = -1;
     };
     // Most objects hold a few keys: a scan of them costs less than a hash set made for each. A

@@ -15,7 +15,9 @@ float wrap360(float deg) {
 }
 } // namespace
 
-Quat identityQuat() { return Quat(1, 0, 0, 0); }
+Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 Quat quatFromEuler(const Vec3& d) {
     const Vec3 r = glm::radians(d);
@@ -67,7 +69,9 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Vec3 reflect(const Vec3& d, const Vec3& n) { return d - 2.0f * glm::dot(d, n) * n; }
+Vec3 reflect(const Vec3& d, const Vec3& n) {
+    return d - 2.0f * glm::dot(d, n) * n;
+}
 
 Vec3 normalizeSafe(const Vec3& v) {
     const float len = glm::length(v);

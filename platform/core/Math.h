@@ -35,7 +35,7 @@ Vec3 normalizeSafe(const Vec3& v); // zero stays zero
 // Critically damped spring towards `target`. A smooth time of 0 lands at once; never overshoots.
 float smoothDamp(float current, float target, float& velocity, float smoothSeconds, float maxSpeed,
                  float deltaSeconds);
-Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothSeconds,
-                float maxSpeed, float deltaSeconds);
+Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothSeconds, float maxSpeed,
+                float deltaSeconds);
 
 } // namespace sf

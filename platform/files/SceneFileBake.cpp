@@ -17,8 +17,10 @@ namespace {
 Json::json_pointer pointerOf(const std::string& place) {
     std::string p = "/";
     for (char c : place) {
-        if (c == '.' || c == '[') p += '/';
-        else if (c != ']') p += c;
+        if (c == '.' || c == '[')
+            p += '/';
+        else if (c != ']')
+            p += c;
     }
     return Json::json_pointer(p);
 }
@@ -69,20 +71,24 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
         World::visitTree(*root, [&](SceneObject& o) {
             objects.push_back({&o, o.activeSelf()});
             known.insert(&o);
-            for (auto& c : o.components()) components.push_back({c.get(), encode(*c).values});
+            for (auto& c : o.components())
+                components.push_back({c.get(), encode(*c).values});
         });
 
     for (const ComponentState& s : components)
         if (Component* c = s.component.get()) c->onEditorEdit();
 
     std::map<const SceneObject*, const ObjectSpec*> objectSpec;
-    for (auto& [spec, o] : record.objects) objectSpec[o.get()] = spec;
+    for (auto& [spec, o] : record.objects)
+        objectSpec[o.get()] = spec;
     std::map<const Component*, const ComponentSpec*> componentSpec;
-    for (auto& [spec, c] : record.components) componentSpec[c.get()] = spec;
+    for (auto& [spec, c] : record.components)
+        componentSpec[c.get()] = spec;
     auto noteInside = [&](const SceneObject& o) {
-        r.notes.push_back(errorLine(sceneFile, "", "\"" + o.path() +
-                                                       "\": changed by an editor handler inside a template instance; "
-                                                       "not written (edit the template to keep it)"));
+        r.notes.push_back(errorLine(sceneFile, "",
+                                    "\"" + o.path() +
+                                        "\": changed by an editor handler inside a template instance; "
+                                        "not written (edit the template to keep it)"));
     };
 
     for (const ObjectState& s : objects) {
@@ -95,8 +101,9 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
         }
         const std::string place = placeOf(spec->second->place, "active");
         Json& node = doc->at(pointerOf(spec->second->place));
-        r.changes.push_back(errorLine(sceneFile, place, (s.active ? "true" : "false") + std::string(" -> ") +
-                                                            (o->activeSelf() ? "true" : "false")));
+        r.changes.push_back(errorLine(sceneFile, place,
+                                      (s.active ? "true" : "false") + std::string(" -> ") +
+                                          (o->activeSelf() ? "true" : "false")));
         node["active"] = o->activeSelf();
     }
 
@@ -114,10 +121,12 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
             if (auto spec = componentSpec.find(c); spec != componentSpec.end()) {
                 place = placeOf(spec->second->place, "fields");
                 fields = &(*doc->at(pointerOf(spec->second->place)).emplace("fields", Json::object()).first);
-            } else if (auto inst = objectSpec.find(&c->object());
-                       inst != objectSpec.end() && !inst->second->templateName.empty() && firstOfItsType(*c)) {
+            } else if (auto inst = objectSpec.find(&c->object()); inst != objectSpec.end() &&
+                                                                  !inst->second->templateName.empty() &&
+                                                                  firstOfItsType(*c)) {
                 place = placeOf(placeOf(inst->second->place, "overrides"), c->typeName());
-                Json& overrides = *doc->at(pointerOf(inst->second->place)).emplace("overrides", Json::object()).first;
+                Json& overrides =
+                    *doc->at(pointerOf(inst->second->place)).emplace("overrides", Json::object()).first;
                 fields = &(*overrides.emplace(c->typeName(), Json::object()).first);
             } else {
                 noteInside(c->object());
@@ -128,8 +137,9 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
                 r.errors.push_back(errorLine(sceneFile, place, "cannot be written: " + problem->second));
                 continue;
             }
-            r.changes.push_back(errorLine(
-                sceneFile, place, (was == s.fields.end() ? "(none)" : quoteJson(*was)) + " -> " + quoteJson(it.value())));
+            r.changes.push_back(errorLine(sceneFile, place,
+                                          (was == s.fields.end() ? "(none)" : quoteJson(*was)) + " -> " +
+                                              quoteJson(it.value())));
             (*fields)[it.key()] = it.value();
         }
     }
@@ -137,7 +147,8 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
     for (SceneObject* root : std::vector<SceneObject*>(world.roots()))
         World::visitTree(*root, [&](SceneObject& o) {
             if (!known.count(&o))
-                r.notes.push_back(errorLine(sceneFile, "", "\"" + o.path() + "\": made by an editor handler; not written"));
+                r.notes.push_back(
+                    errorLine(sceneFile, "", "\"" + o.path() + "\": made by an editor handler; not written"));
         });
 
     if (!r.errors.empty()) {

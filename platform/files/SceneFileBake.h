@@ -23,9 +23,10 @@ struct BakeResult {
 };
 
 // `buildFile` gives the templates, assets and layers; the scene file need not be in its list.
-[[nodiscard]] BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile, const Registry& registry);
+[[nodiscard]] BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
+                                   const Registry& registry);
 // The same, for callers that want only the error lines; true when it went well.
-[[nodiscard]] bool bakeScene(const std::string& sceneFile, const std::string& buildFile, const Registry& registry,
-                             std::vector<std::string>& errors);
+[[nodiscard]] bool bakeScene(const std::string& sceneFile, const std::string& buildFile,
+                             const Registry& registry, std::vector<std::string>& errors);
 
 } // namespace sf

@@ -18,7 +18,8 @@ void SceneBuilder::place(SceneObject& o, const Placement& p) {
     if (p.scale) t.setLocalScale(*p.scale);
 }
 
-SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx, const Placement& outer) {
+SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx,
+                                       const Placement& outer) {
     if (!spec.templateName.empty()) return buildInstance(spec, parent, ctx, outer);
     const Placement p = Placement::merged(spec.placement, outer);
     SceneObject& o = world_.createBuildObject(p.name.value_or(""), parent);
@@ -29,12 +30,14 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
         if (!c.factory.make) continue; // an unknown type, already reported
         Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type, c.factory.make);
         comp.setEnabled(c.enabled);
-        FieldReader reader(c.fields, placeOf(c.place, "fields"), ctx.file, c.type, content_, errors_, ctx.pending);
+        FieldReader reader(c.fields, placeOf(c.place, "fields"), ctx.file, c.type, content_, errors_,
+                           ctx.pending);
         comp.describe(reader);
         reader.finish();
         if (ctx.recorded) record_->components.emplace_back(&c, &comp);
     }
-    for (const ObjectSpec& child : spec.children) buildObject(child, &o.transform(), ctx, {});
+    for (const ObjectSpec& child : spec.children)
+        buildObject(child, &o.transform(), ctx, {});
     return o;
 }
 
@@ -66,21 +69,24 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
                 break;
             }
         if (!target) {
-            errors_.push_back(errorLine(outer.file, ov.place,
-                                        "the template \"" + t->name() + "\" has no " + ov.type + " on its root"));
+            errors_.push_back(
+                errorLine(outer.file, ov.place,
+                          "the template \"" + t->name() + "\" has no " + ov.type + " on its root"));
             continue;
         }
         FieldReader reader(ov.fields, ov.place, outer.file, ov.type, content_, errors_, outer.pending);
         target->describe(reader);
         reader.finish();
     }
-    for (const ObjectSpec& child : spec.children) buildObject(child, &root.transform(), outer, {});
+    for (const ObjectSpec& child : spec.children)
+        buildObject(child, &root.transform(), outer, {});
     return root;
 }
 
 void SceneBuilder::resolve(Context& ctx) {
     for (const PendingRef& p : ctx.pending)
-        if (std::string why = p.resolve(ctx.scope); !why.empty()) errors_.push_back(errorLine(ctx.file, p.place, why));
+        if (std::string why = p.resolve(ctx.scope); !why.empty())
+            errors_.push_back(errorLine(ctx.file, p.place, why));
     ctx.pending.clear();
 }
 
@@ -113,7 +119,8 @@ SceneObject& FileTemplate::build(World& world) const {
     std::vector<std::string> errors;
     SceneObject& root = SceneBuilder(world, *content_, errors).buildTemplate(*this);
     // The build was checked by a dry run when it loaded, so this shows a fault of ours.
-    for (const std::string& e : errors) world.log().warning(e);
+    for (const std::string& e : errors)
+        world.log().warning(e);
     return root;
 }
 

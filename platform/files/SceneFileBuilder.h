@@ -44,7 +44,8 @@ private:
         bool recorded = false;
     };
     SceneObject& buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx, const Placement& outer);
-    SceneObject& buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer, const Placement& over);
+    SceneObject& buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer,
+                               const Placement& over);
     void place(SceneObject& o, const Placement& p);
     void resolve(Context& ctx);
 

@@ -6,9 +6,9 @@
 // reverse for bake: every described field as the JSON that the reader accepts.
 #pragma once
 
-#include "platform/scene/Fields.h"
 #include "platform/core/Json.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Fields.h"
 
 #include <functional>
 #include <map>
@@ -57,7 +57,8 @@ class FieldReader : public Fields {
 public:
     // `place` is where the fields object sits ("objects[4].components[1].fields").
     FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
-                const BuildContent& content, std::vector<std::string>& errors, std::vector<PendingRef>& pending);
+                const BuildContent& content, std::vector<std::string>& errors,
+                std::vector<PendingRef>& pending);
     // Reports every key of the fields object that the component did not describe.
     void finish();
 

@@ -36,7 +36,8 @@ std::vector<std::string> LayerNames::names() const {
 }
 
 void LayerNames::publish() const {
-    for (auto& [i, n] : defined_) Layers::define(i, n);
+    for (auto& [i, n] : defined_)
+        Layers::define(i, n);
 }
 
 const FileTemplate* BuildContent::findTemplate(std::string_view name) const {

@@ -1,9 +1,9 @@
 // Late-frame work: runs after routines and tweens, so it acts on the pose they left behind.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
-#include "platform/core/Math.h"
 
 namespace sf {
 

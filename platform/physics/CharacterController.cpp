@@ -16,7 +16,8 @@ void CharacterController::describe(Fields& f) {
 }
 
 ColliderShape CharacterController::shape() const {
-    return {.kind = ColliderShape::Capsule, .radius = radius, .height = height, .direction = 1, .upright = true};
+    return {
+        .kind = ColliderShape::Capsule, .radius = radius, .height = height, .direction = 1, .upright = true};
 }
 
 int CharacterController::move(const Vec3& motion) {
@@ -30,4 +31,3 @@ int CharacterController::move(const Vec3& motion) {
 }
 
 } // namespace sf
-

@@ -16,9 +16,15 @@ void Collider::describe(Fields& f) {
     f.field("center", center_);
 }
 
-void Collider::onEnable() { world().physics().addCollider(*this); }
-void Collider::onDisable() { world().physics().removeCollider(*this); }
-void Collider::onDestroy() { world().physics().removeCollider(*this); }
+void Collider::onEnable() {
+    world().physics().addCollider(*this);
+}
+void Collider::onDisable() {
+    world().physics().removeCollider(*this);
+}
+void Collider::onDestroy() {
+    world().physics().removeCollider(*this);
+}
 
 void Collider::setTrigger(bool on) {
     if (isTrigger_ == on) return;
@@ -70,7 +76,9 @@ void BoxCollider::setSize(const Vec3& s) {
     shapeChanged();
 }
 
-ColliderShape BoxCollider::shape() const { return {.kind = ColliderShape::Box, .size = size_}; }
+ColliderShape BoxCollider::shape() const {
+    return {.kind = ColliderShape::Box, .size = size_};
+}
 
 void SphereCollider::describe(Fields& f) {
     Collider::describe(f);
@@ -83,7 +91,9 @@ void SphereCollider::setRadius(float r) {
     shapeChanged();
 }
 
-ColliderShape SphereCollider::shape() const { return {.kind = ColliderShape::Sphere, .radius = radius_}; }
+ColliderShape SphereCollider::shape() const {
+    return {.kind = ColliderShape::Sphere, .radius = radius_};
+}
 
 void CapsuleCollider::describe(Fields& f) {
     Collider::describe(f);

@@ -7,9 +7,9 @@
 // (with a warning; the collider keeps its own); one beyond the world bounds is held at them.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
-#include "platform/core/Math.h"
 
 #include <initializer_list>
 
@@ -22,10 +22,10 @@ class RigidBody;
 struct ColliderShape {
     enum Kind { Box, Sphere, Capsule };
     Kind kind = Box;
-    Vec3 size{1, 1, 1};  // box: full size
-    float radius = 0.5f; // sphere, capsule
-    float height = 2;    // capsule: end to end, caps included
-    int direction = 1;   // capsule axis: 0 X, 1 Y, 2 Z
+    Vec3 size{1, 1, 1};   // box: full size
+    float radius = 0.5f;  // sphere, capsule
+    float height = 2;     // capsule: end to end, caps included
+    int direction = 1;    // capsule axis: 0 X, 1 Y, 2 Z
     bool upright = false; // the capsule keeps to world Y whatever the object's rotation
 };
 

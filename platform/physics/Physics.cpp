@@ -24,12 +24,18 @@ namespace physics {
 
 int maskOf(int group) {
     switch (group) {
-    case kStaticSolid: return kDynamic | kBodyTrigger;
-    case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger | kCharacter;
-    case kDynamic: return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger;
-    case kKinematic: return kStaticTrigger | kDynamic | kBodyTrigger;
-    case kBodyTrigger: return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger | kCharacter;
-    case kCharacter: return kStaticTrigger | kBodyTrigger;
+    case kStaticSolid:
+        return kDynamic | kBodyTrigger;
+    case kStaticTrigger:
+        return kDynamic | kKinematic | kBodyTrigger | kCharacter;
+    case kDynamic:
+        return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger;
+    case kKinematic:
+        return kStaticTrigger | kDynamic | kBodyTrigger;
+    case kBodyTrigger:
+        return kStaticSolid | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger | kCharacter;
+    case kCharacter:
+        return kStaticTrigger | kBodyTrigger;
     }
     return 0;
 }
@@ -38,7 +44,8 @@ ObjectPool::Ptr ObjectPool::make() {
     if (free_.empty()) {
         chunks_.push_back(std::make_unique<Slot[]>(kChunk));
         Slot* chunk = chunks_.back().get();
-        for (std::size_t i = kChunk; i-- > 0;) free_.push_back(&chunk[i]); // handed out in address order
+        for (std::size_t i = kChunk; i-- > 0;)
+            free_.push_back(&chunk[i]); // handed out in address order
     }
     void* slot = free_.back();
     free_.pop_back();
@@ -94,7 +101,7 @@ btTransform toBt(const Vec3& p, const Quat& q) {
 namespace {
 
 constexpr float kDefaultFriction = 0.6f;
-constexpr float kMinExtent = 1e-4f;   // no shape thinner than this: Bullet needs a volume
+constexpr float kMinExtent = 1e-4f; // no shape thinner than this: Bullet needs a volume
 constexpr float kMinMass = 1e-7f;
 
 // Both sides count alike, as designers expect of friction and bounciness.
@@ -105,11 +112,16 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-float frictionOf(const Collider& c) { return c.material() ? c.material()->friction : kDefaultFriction; }
-float bouncinessOf(const Collider& c) { return c.material() ? c.material()->bounciness : 0.0f; }
+float frictionOf(const Collider& c) {
+    return c.material() ? c.material()->friction : kDefaultFriction;
+}
+float bouncinessOf(const Collider& c) {
+    return c.material() ? c.material()->bounciness : 0.0f;
+}
 
 bool isCompound(const btCollisionObject* o) {
-    return o->getUserIndex() == kTagBody && static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
+    return o->getUserIndex() == kTagBody &&
+           static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
 }
 
 } // namespace
@@ -170,21 +182,36 @@ void PhysicsWorld::Impl::runDeferred() {
         const Deferred d = deferred[i];
         PhysicsWorld& p = world.physics();
         switch (d.op) {
-        case Deferred::AddCollider: p.addCollider(static_cast<Collider&>(*d.component)); break;
-        case Deferred::RemoveCollider: p.removeCollider(static_cast<Collider&>(*d.component)); break;
-        case Deferred::ColliderChanged: p.colliderChanged(static_cast<Collider&>(*d.component)); break;
-        case Deferred::AddBody: p.addBody(static_cast<RigidBody&>(*d.component)); break;
-        case Deferred::RemoveBody: p.removeBody(static_cast<RigidBody&>(*d.component)); break;
-        case Deferred::BodyChanged: p.bodyChanged(static_cast<RigidBody&>(*d.component)); break;
+        case Deferred::AddCollider:
+            p.addCollider(static_cast<Collider&>(*d.component));
+            break;
+        case Deferred::RemoveCollider:
+            p.removeCollider(static_cast<Collider&>(*d.component));
+            break;
+        case Deferred::ColliderChanged:
+            p.colliderChanged(static_cast<Collider&>(*d.component));
+            break;
+        case Deferred::AddBody:
+            p.addBody(static_cast<RigidBody&>(*d.component));
+            break;
+        case Deferred::RemoveBody:
+            p.removeBody(static_cast<RigidBody&>(*d.component));
+            break;
+        case Deferred::BodyChanged:
+            p.bodyChanged(static_cast<RigidBody&>(*d.component));
+            break;
         }
     }
     deferred.clear();
 }
 
-btTransform PhysicsWorld::Impl::poseOf(const Transform& t) { return toBt(t.position(), t.rotation()); }
+btTransform PhysicsWorld::Impl::poseOf(const Transform& t) {
+    return toBt(t.position(), t.rotation());
+}
 
 btTransform PhysicsWorld::Impl::aloneTransform(const ColliderRec& r, const btTransform& pose) {
-    if (r.role == Role::Character) return btTransform(btQuaternion::getIdentity(), pose * r.local.getOrigin());
+    if (r.role == Role::Character)
+        return btTransform(btQuaternion::getIdentity(), pose * r.local.getOrigin());
     return pose * r.local;
 }
 
@@ -199,7 +226,8 @@ ColliderRec* PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int chil
     if (o->getUserIndex() != kTagBody) return nullptr;
     const BodyRec& b = *static_cast<const BodyRec*>(o->getUserPointer());
     if (b.parts.empty()) return nullptr;
-    if (b.parts.size() == 1 || childIndex < 0 || childIndex >= static_cast<int>(b.parts.size())) return b.parts[0];
+    if (b.parts.size() == 1 || childIndex < 0 || childIndex >= static_cast<int>(b.parts.size()))
+        return b.parts[0];
     return b.parts[static_cast<std::size_t>(childIndex)];
 }
 
@@ -285,8 +313,10 @@ void PhysicsWorld::Impl::build(ObjectRec& o) {
     btTransform pose = o.pose;
     if (safePose(o, pose)) o.pose = pose;
     o.scale = safeScale(o);
-    for (auto& r : o.colliders) buildShape(*r, o.scale);
-    if (o.rigidBody) buildBody(o, pose);
+    for (auto& r : o.colliders)
+        buildShape(*r, o.scale);
+    if (o.rigidBody)
+        buildBody(o, pose);
     else
         for (auto& r : o.colliders)
             buildStatic(*r, pose);
@@ -355,9 +385,12 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         const float half = held(std::abs(finite(s.height, "height")) * scale[r.axis] * 0.5f, kHalf, "height");
         r.halfHeight = std::max(0.0f, half - r.radius);
         const float straight = r.halfHeight * 2;
-        if (r.axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(r.radius, straight);
-        else if (r.axis == 1) r.shape = std::make_unique<btCapsuleShape>(r.radius, straight);
-        else r.shape = std::make_unique<btCapsuleShapeZ>(r.radius, straight);
+        if (r.axis == 0)
+            r.shape = std::make_unique<btCapsuleShapeX>(r.radius, straight);
+        else if (r.axis == 1)
+            r.shape = std::make_unique<btCapsuleShape>(r.radius, straight);
+        else
+            r.shape = std::make_unique<btCapsuleShapeZ>(r.radius, straight);
         break;
     }
     }
@@ -388,7 +421,9 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
         group = r.role == Role::Follower ? kBodyTrigger : kCharacter;
         state = DISABLE_DEACTIVATION;
         break;
-    case Role::Part: assert(false); break;
+    case Role::Part:
+        assert(false);
+        break;
     }
     obj->setCollisionFlags(flags);
     obj->forceActivationState(state);
@@ -404,11 +439,16 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.kinematic = o.rigidBody->isKinematic();
     b.collisionGroup = o.rigidBody->collisionGroup();
     for (auto& r : o.colliders) {
-        if (r->collider->shape().upright) r->role = Role::Character;
-        else if (r->collider->isTrigger()) r->role = Role::Follower;
-        else r->role = Role::Part;
-        if (r->role == Role::Part) b.parts.push_back(r.get());
-        else b.followers.push_back(r.get());
+        if (r->collider->shape().upright)
+            r->role = Role::Character;
+        else if (r->collider->isTrigger())
+            r->role = Role::Follower;
+        else
+            r->role = Role::Part;
+        if (r->role == Role::Part)
+            b.parts.push_back(r.get());
+        else
+            b.followers.push_back(r.get());
     }
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1) {
@@ -416,7 +456,8 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
         b.offset = b.parts[0]->local;
     } else {
         b.compound = std::make_unique<btCompoundShape>(b.parts.size() > 8);
-        for (ColliderRec* r : b.parts) b.compound->addChildShape(r->local, r->shape.get());
+        for (ColliderRec* r : b.parts)
+            b.compound->addChildShape(r->local, r->shape.get());
         shape = b.compound.get();
         b.offset.setIdentity();
     }
@@ -454,7 +495,8 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
         b.dynamicIndex = dynamicBodies.size();
         dynamicBodies.push_back(&b);
     }
-    for (ColliderRec* r : b.followers) addAlone(*r, pose);
+    for (ColliderRec* r : b.followers)
+        addAlone(*r, pose);
 }
 
 void PhysicsWorld::Impl::addToWorld(BodyRec& b) {
@@ -490,8 +532,10 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
         body.setFlags(c.useGravity() ? flags : flags | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(c.useGravity() ? dynamics.getGravity() : btVector3(0, 0, 0));
         const unsigned k = c.constraints();
-        body.setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
-        body.setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
+        body.setLinearFactor(
+            btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
+        body.setAngularFactor(
+            btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
         body.setLinearVelocity(toBt(withoutFrozen(toVec(body.getLinearVelocity()), k, false)));
         body.setAngularVelocity(toBt(withoutFrozen(toVec(body.getAngularVelocity()), k, true)));
         if (!b.parts.empty()) {
@@ -529,7 +573,8 @@ void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& a
     struct Waker : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kTagBody && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+            if (o->getUserIndex() == kTagBody && !o->isStaticOrKinematicObject() && !o->isActive())
+                o->activate(true);
             return true;
         }
     } waker;
@@ -554,7 +599,8 @@ void PhysicsWorld::Impl::push(ObjectRec& o) {
         BodyRec& b = *o.body;
         const btTransform t = pose * b.offset;
         // A kinematic body's velocity comes from its last pose, which Bullet keeps apart.
-        if (b.kinematic) b.motion->pose = t;
+        if (b.kinematic)
+            b.motion->pose = t;
         else {
             b.body->setInterpolationWorldTransform(t);
             b.body->activate(true);
@@ -657,13 +703,15 @@ void PhysicsWorld::Impl::collectContacts() {
             Collider* ca = a->collider;
             Collider* cb = b->collider;
             if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
-            touching.push_back({ca->physicsSerial, cb->physicsSerial, a->isTrigger() || b->isTrigger(), ca, cb});
+            touching.push_back(
+                {ca->physicsSerial, cb->physicsSerial, a->isTrigger() || b->isTrigger(), ca, cb});
             // A manifold joins one pair of colliders unless a compound's children share it.
             if (!isCompound(m->getBody0()) && !isCompound(m->getBody1())) break;
         }
     }
     std::sort(touching.begin(), touching.end());
-    touching.erase(std::unique(touching.begin(), touching.end(), [](const Pair& x, const Pair& y) { return x.sameAs(y); }),
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const Pair& x, const Pair& y) { return x.sameAs(y); }),
                    touching.end());
 
     std::size_t i = 0, j = 0;
@@ -673,7 +721,8 @@ void PhysicsWorld::Impl::collectContacts() {
             if (gone.trigger) contacts.push_back({ContactKind::Exit, gone.a, gone.b});
         } else if (j == touchingBefore.size() || touching[i] < touchingBefore[j]) {
             const Pair& now = touching[i++];
-            contacts.push_back({now.trigger ? ContactKind::Enter : ContactKind::CollisionStart, now.a, now.b});
+            contacts.push_back(
+                {now.trigger ? ContactKind::Enter : ContactKind::CollisionStart, now.a, now.b});
         } else {
             const Pair& still = touching[i++];
             ++j;
@@ -697,10 +746,18 @@ void deliver(PhysicsWorld::Impl::ContactKind kind, Collider& self, Collider& oth
         Component& c = *o.components()[i];
         if (!(c.hooks() & hook) || !c.isActiveAndEnabled()) continue;
         switch (kind) {
-        case Kind::Enter: c.onTriggerEnter(other); break;
-        case Kind::Stay: c.onTriggerStay(other); break;
-        case Kind::Exit: c.onTriggerExit(other); break;
-        case Kind::CollisionStart: c.onCollisionStart(other); break;
+        case Kind::Enter:
+            c.onTriggerEnter(other);
+            break;
+        case Kind::Stay:
+            c.onTriggerStay(other);
+            break;
+        case Kind::Exit:
+            c.onTriggerExit(other);
+            break;
+        case Kind::CollisionStart:
+            c.onCollisionStart(other);
+            break;
         }
         if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
     }
@@ -755,7 +812,9 @@ void PhysicsWorld::step(double seconds) {
     m.collectContacts();
 }
 
-long PhysicsWorld::stepCount() const { return impl_->steps; }
+long PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
 void PhysicsWorld::deliverContacts() {
     Impl& m = *impl_;
@@ -775,12 +834,15 @@ void PhysicsWorld::warmUp() {
     Impl& m = *impl_;
     m.pushChanged();
     // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
-    for (int i = 0; i < 3; ++i) m.dynamics.performDiscreteCollisionDetection();
+    for (int i = 0; i < 3; ++i)
+        m.dynamics.performDiscreteCollisionDetection();
     // No top-down optimisation of the tree here: on a large field it cost more than the whole
     // load, and the frames after it ran slower, not faster.
 }
 
-Vec3 PhysicsWorld::gravity() const { return toVec(impl_->dynamics.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return toVec(impl_->dynamics.getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& asked) {
     Vec3 g = asked;
@@ -837,7 +899,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
         m.teardown(o);
     std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
     c.physicsHandle = nullptr;
-    if (o.colliders.empty() && !o.rigidBody) m.dropIfEmpty(o);
+    if (o.colliders.empty() && !o.rigidBody)
+        m.dropIfEmpty(o);
     else if (!alone)
         m.build(o);
 }
@@ -873,8 +936,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!o || o->rigidBody != &b) return;
     m.teardown(*o);
     o->rigidBody = nullptr;
-    if (o->colliders.empty()) m.dropIfEmpty(*o);
-    else m.build(*o);
+    if (o->colliders.empty())
+        m.dropIfEmpty(*o);
+    else
+        m.build(*o);
 }
 
 void PhysicsWorld::bodyChanged(RigidBody& b) {
@@ -885,7 +950,8 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
         m.rebuild(*r.owner);
     else if (r.collisionGroup != b.collisionGroup())
         m.regroup(r); // a cut piece joins its group
-    else m.applyBodySettings(r);
+    else
+        m.applyBodySettings(r);
 }
 
 } // namespace sf

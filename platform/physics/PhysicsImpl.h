@@ -10,8 +10,8 @@
 // except on an object without a body, where only the collider concerned is (changesAlone()).
 #pragma once
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Handle.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -109,8 +109,8 @@ struct BodyRec {
     std::unique_ptr<btCompoundShape> compound; // unless there is exactly one solid collider
     std::unique_ptr<KinematicState> motion;    // kinematic only
     std::unique_ptr<btRigidBody> body;
-    btTransform offset;        // the single collider's center (the body sits on it)
-    btTransform offsetInverse; // from the body back to the object
+    btTransform offset;                  // the single collider's center (the body sits on it)
+    btTransform offsetInverse;           // from the body back to the object
     std::vector<ColliderRec*> parts;     // solid colliders, in compound order
     std::vector<ColliderRec*> followers; // triggers moved with the body
     bool kinematic = false;
@@ -125,10 +125,10 @@ struct ObjectRec {
     std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
     std::unique_ptr<BodyRec> body;
-    btVector3 scale{1, 1, 1};    // lossy scale the shapes were built at
+    btVector3 scale{1, 1, 1};                      // lossy scale the shapes were built at
     btTransform pose = btTransform::getIdentity(); // the last pose handed to Bullet
-    unsigned syncedVersion = 0;  // transform version Bullet last agreed with
-    unsigned warned = 0;         // BoundsWarning kinds already reported for the transform
+    unsigned syncedVersion = 0;                    // transform version Bullet last agreed with
+    unsigned warned = 0;                           // BoundsWarning kinds already reported for the transform
 };
 
 // Values physics cannot hold are clamped to the world bounds or refused (WorldBounds.h), with
@@ -152,9 +152,15 @@ std::string spell(float v);
 bool finite(const Quat& q);
 
 btTransform toBt(const Vec3& p, const Quat& q);
-inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 } // namespace physics
 
@@ -200,7 +206,9 @@ struct PhysicsWorld::Impl {
             if (serialB != o.serialB) return serialB < o.serialB;
             return trigger < o.trigger;
         }
-        bool sameAs(const Pair& o) const { return serialA == o.serialA && serialB == o.serialB && trigger == o.trigger; }
+        bool sameAs(const Pair& o) const {
+            return serialA == o.serialA && serialB == o.serialB && trigger == o.trigger;
+        }
     };
     std::vector<Pair> touching, touchingBefore;
     enum class ContactKind { Enter, Stay, Exit, CollisionStart };

@@ -26,7 +26,8 @@ bool overlapsSphere(const ColliderRec& r, const btTransform& pose, const btVecto
                           std::clamp(p.z(), -h.z(), h.z()));
         return (p - q).length2() <= radius * radius;
     }
-    case ColliderShape::Sphere: return p.length2() <= (radius + r.radius) * (radius + r.radius);
+    case ColliderShape::Sphere:
+        return p.length2() <= (radius + r.radius) * (radius + r.radius);
     case ColliderShape::Capsule: {
         btVector3 s(0, 0, 0);
         s[r.axis] = std::clamp(p[r.axis], -r.halfHeight, r.halfHeight);
@@ -49,7 +50,8 @@ const ObjectRec* ownerOf(const btCollisionObject* o) {
 
 } // namespace
 
-void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, unsigned layerMask) {
+void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                 unsigned layerMask) {
     out.clear();
     // Nothing that is not a number reaches Bullet, not even in a query.
     if (!(radius >= 0) || !std::isfinite(radius) || !worldBounds::finite(center)) return;
@@ -66,9 +68,11 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
         }
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kTagCollider) test(*static_cast<ColliderRec*>(o->getUserPointer()), o->getWorldTransform());
+            if (o->getUserIndex() == kTagCollider)
+                test(*static_cast<ColliderRec*>(o->getUserPointer()), o->getWorldTransform());
             else if (o->getUserIndex() == kTagBody)
-                for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->parts) test(*r, Impl::shapePose(*r));
+                for (ColliderRec* r : static_cast<const BodyRec*>(o->getUserPointer())->parts)
+                    test(*r, Impl::shapePose(*r));
             return true;
         }
     } gather;
@@ -80,7 +84,8 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
     const btVector3 extent(radius, radius, radius);
     m.broadphase.aabbTest(gather.center - extent, gather.center + extent, gather);
     std::sort(m.found.begin(), m.found.end());
-    for (auto& [serial, collider] : m.found) out.push_back(collider);
+    for (auto& [serial, collider] : m.found)
+        out.push_back(collider);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, unsigned layerMask) {
@@ -113,8 +118,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             best = rec;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            normal = normalInWorldSpace
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             return r.m_hitFraction;
         }
     } closest;
@@ -160,7 +166,8 @@ bool sweep(btCollisionWorld& world, const ColliderRec& self, const btVector3& fr
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                         r.m_hitNormalLocal;
             if (n.dot(direction) > -1e-4f) return m_closestHitFraction;
             if (r.m_hitFraction < best.fraction) {
                 best.fraction = r.m_hitFraction;
@@ -225,16 +232,20 @@ int PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& motion, bool
         const float approach = std::max(-direction.dot(n), 0.1f);
         const float travel = std::max(0.0f, hit.fraction * (length + skin) - skin / approach);
         pos += direction * travel;
-        if (n.y() >= groundY) flags |= CollidedBelow;
-        else if (n.y() <= -groundY) flags |= CollidedAbove;
-        else flags |= CollidedSides;
+        if (n.y() >= groundY)
+            flags |= CollidedBelow;
+        else if (n.y() <= -groundY)
+            flags |= CollidedAbove;
+        else
+            flags |= CollidedSides;
         const btVector3 rest = direction * (length - travel);
         remaining = rest - n * rest.dot(n);
     }
     grounded = flags & CollidedBelow;
     if (!grounded) {
         SweepHit below;
-        grounded = sweep(m.dynamics, *rec, pos, btVector3(0, -2 * skin, 0), below) && below.normal.y() >= groundY;
+        grounded =
+            sweep(m.dynamics, *rec, pos, btVector3(0, -2 * skin, 0), below) && below.normal.y() >= groundY;
     }
     Transform& t = c.transform();
     t.setPosition(t.position() + toVec(pos - start));

@@ -45,9 +45,15 @@ void RigidBody::describe(Fields& f) {
     sleepSeconds_ = std::clamp(sleepSeconds_, 0.0f, kDefaultSleepSeconds);
 }
 
-void RigidBody::onEnable() { world().physics().addBody(*this); }
-void RigidBody::onDisable() { world().physics().removeBody(*this); }
-void RigidBody::onDestroy() { world().physics().removeBody(*this); }
+void RigidBody::onEnable() {
+    world().physics().addBody(*this);
+}
+void RigidBody::onDisable() {
+    world().physics().removeBody(*this);
+}
+void RigidBody::onDestroy() {
+    world().physics().removeBody(*this);
+}
 
 void RigidBody::changed() {
     if (physicsHandle) world().physics().bodyChanged(*this);
@@ -79,7 +85,8 @@ void RigidBody::setVelocity(const Vec3& asked) {
     if (btRigidBody* b = simulated(physicsHandle)) {
         b->setLinearVelocity(toBt(free));
         b->activate(true);
-    } else velocity_ = free;
+    } else
+        velocity_ = free;
 }
 
 Vec3 RigidBody::angularVelocity() const {
@@ -94,7 +101,8 @@ void RigidBody::setAngularVelocity(const Vec3& asked) {
     if (btRigidBody* b = simulated(physicsHandle)) {
         b->setAngularVelocity(toBt(free));
         b->activate(true);
-    } else angularVelocity_ = free;
+    } else
+        angularVelocity_ = free;
 }
 
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
@@ -108,9 +116,15 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
     const float m = std::max(mass_, 1e-7f);
     if (btRigidBody* b = simulated(physicsHandle)) {
         switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(toBt(force)); break; // cleared after the next step
-        case ForceMode::Acceleration: b->applyCentralForce(toBt(force * m)); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(toBt(force)); break;
+        case ForceMode::Force:
+            b->applyCentralForce(toBt(force));
+            break; // cleared after the next step
+        case ForceMode::Acceleration:
+            b->applyCentralForce(toBt(force * m));
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(toBt(force));
+            break;
         case ForceMode::VelocityChange:
             b->setLinearVelocity(b->getLinearVelocity() + toBt(withoutFrozen(force, constraints_, false)));
             break;
@@ -119,10 +133,18 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
         return;
     }
     switch (mode) {
-    case ForceMode::Force: pendingForce_ += force; break;
-    case ForceMode::Acceleration: pendingForce_ += force * m; break;
-    case ForceMode::Impulse: velocity_ += withoutFrozen(force / m, constraints_, false); break;
-    case ForceMode::VelocityChange: velocity_ += withoutFrozen(force, constraints_, false); break;
+    case ForceMode::Force:
+        pendingForce_ += force;
+        break;
+    case ForceMode::Acceleration:
+        pendingForce_ += force * m;
+        break;
+    case ForceMode::Impulse:
+        velocity_ += withoutFrozen(force / m, constraints_, false);
+        break;
+    case ForceMode::VelocityChange:
+        velocity_ += withoutFrozen(force, constraints_, false);
+        break;
     }
 }
 

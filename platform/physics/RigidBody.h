@@ -12,10 +12,10 @@
 // seconds of rest.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
-#include "platform/core/Math.h"
 
 #include <optional>
 

@@ -19,7 +19,9 @@ inline constexpr float kMaxSpeed = 1.0e4f;        // a body's linear speed, m/s;
 inline constexpr float kMaxAngularSpeed = 1.0e3f; // a body's turning speed, rad/s
 inline constexpr float kMaxMass = 1.0e6f;         // a body's mass, kg
 
-inline bool within(float v, float bound) { return std::isfinite(v) && std::abs(v) <= bound; }
+inline bool within(float v, float bound) {
+    return std::isfinite(v) && std::abs(v) <= bound;
+}
 inline bool within(const Vec3& v, float bound) {
     return within(v.x, bound) && within(v.y, bound) && within(v.z, bound);
 }

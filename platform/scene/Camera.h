@@ -4,9 +4,9 @@
 // bottom left, with z the depth along the view direction; the camera's scale is ignored.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
-#include "platform/core/Math.h"
 
 namespace sf {
 

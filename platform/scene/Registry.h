@@ -14,8 +14,7 @@ namespace sf {
 
 class Registry {
 public:
-    template <class T>
-    void add(const std::string& name) {
+    template <class T> void add(const std::string& name) {
         factories_[name] = factoryOf<T>();
         names_[std::type_index(typeid(T))] = name;
     }
@@ -35,7 +34,8 @@ public:
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& [n, f] : factories_) out.push_back(n);
+        for (auto& [n, f] : factories_)
+            out.push_back(n);
         return out;
     }
 

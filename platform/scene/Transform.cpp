@@ -9,7 +9,8 @@ namespace sf {
 
 void Transform::changed() {
     ++version_;
-    for (Transform* c : children_) c->changed();
+    for (Transform* c : children_)
+        c->changed();
     if (object_ && !isDestroyed()) object().world().transformChanged(*this);
 }
 
@@ -34,7 +35,9 @@ Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
     const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
@@ -55,13 +58,15 @@ void Transform::setPosition(const Vec3& worldPosition) {
 }
 
 void Transform::setRotation(const Quat& worldRotation) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    localRotation_ =
+        glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
     changed();
 }
 
 void Transform::setPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    localRotation_ =
+        glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
     changed();
 }
 
@@ -87,7 +92,8 @@ int Transform::siblingIndex() const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -119,8 +125,10 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 worldScale = lossyScale();
     detachFromParent();
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
-    else object().world().roots_.push_back(&object());
+    if (newParent)
+        newParent->children_.push_back(this);
+    else
+        object().world().roots_.push_back(&object());
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
         localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);

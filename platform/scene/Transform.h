@@ -3,8 +3,8 @@
 // parents on demand; a change marks the subtree so that physics can pick it up.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 #include <string_view>
 #include <vector>
@@ -41,7 +41,7 @@ public:
     // Keeps the world pose by default; with worldPositionStays false the local values stay.
     void setParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
-    Transform* child(int index) const; // nullptr when out of range
+    Transform* child(int index) const;            // nullptr when out of range
     Transform* find(std::string_view name) const; // a direct child by name, active or not
     const std::vector<Transform*>& children() const { return children_; }
     int siblingIndex() const;

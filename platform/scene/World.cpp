@@ -24,7 +24,9 @@ std::vector<World*>& liveWorlds() {
 }
 
 // The list of a hook: its bit's number.
-int hookSlot(Hook h) { return std::countr_zero(static_cast<unsigned>(h)); }
+int hookSlot(Hook h) {
+    return std::countr_zero(static_cast<unsigned>(h));
+}
 } // namespace
 
 World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)

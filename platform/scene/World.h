@@ -12,7 +12,6 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/services/Trace.h"
 #include "platform/store/SettingsStore.h"
 

@@ -16,6 +16,8 @@ Routine::~Routine() {
 }
 
 // Kept for the scheduler to report; the routine then stands at its final suspension.
-void Routine::promise_type::unhandled_exception() { error = std::current_exception(); }
+void Routine::promise_type::unhandled_exception() {
+    error = std::current_exception();
+}
 
 } // namespace sf

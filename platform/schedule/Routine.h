@@ -25,7 +25,9 @@ public:
         double waitSeconds = 0; // what the last co_await asked for
         bool waiting = false;
         std::exception_ptr error; // what ended the routine, if an exception did
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; } // eager: the first step runs at once
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -61,6 +63,8 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 } // namespace sf

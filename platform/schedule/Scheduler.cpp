@@ -94,8 +94,10 @@ void Scheduler::stopRoutines(SceneObject& owner) {
     const HandleId id = owner.handleId();
     for (auto& e : routines_) {
         if (!e->handle || e->owner.id() != id) continue;
-        if (e->running) e->stopped = true; // it stopped itself: destroyed once it suspends
-        else destroyRoutine(*e);
+        if (e->running)
+            e->stopped = true; // it stopped itself: destroyed once it suspends
+        else
+            destroyRoutine(*e);
     }
     if (!inRoutinePass_) std::erase_if(routines_, [](const auto& e) { return !e->handle; });
 }
@@ -125,7 +127,8 @@ void Scheduler::runRoutines() {
         e.running = true;
         e.handle.resume();
         e.running = false;
-        if (e.stopped || e.handle.done()) destroyRoutine(e);
+        if (e.stopped || e.handle.done())
+            destroyRoutine(e);
         else {
             e.waitStart = world_.time();
             e.waitFrame = frame;
@@ -155,8 +158,10 @@ void Scheduler::runDelayedCalls() {
     const std::size_t n = delayed_.size(); // calls made during the pass wait for the next
     for (std::size_t i = 0; i < n; ++i) {
         DelayedCall& d = *delayed_[i];
-        if (!d.target) d.done = true; // dropped with its component or object
-        else if (now + kTimeEpsilon >= d.dueAt) due.push_back(&d);
+        if (!d.target)
+            d.done = true; // dropped with its component or object
+        else if (now + kTimeEpsilon >= d.dueAt)
+            due.push_back(&d);
     }
     // Stable: calls due at the same moment keep the order in which they were made.
     std::stable_sort(due.begin(), due.end(),
@@ -277,7 +282,9 @@ void Scheduler::runTweens(double deltaSeconds) {
 
 // --- the component shortcuts --------------------------------------------------------------
 
-void Component::startRoutine(Routine routine) { world().scheduler().start(std::move(routine), object()); }
+void Component::startRoutine(Routine routine) {
+    world().scheduler().start(std::move(routine), object());
+}
 
 void Component::invoke(std::string_view method, double seconds) {
     world().scheduler().invoke(*this, std::string(method), seconds);

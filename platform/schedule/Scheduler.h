@@ -43,7 +43,7 @@ public:
     // Each captures its start value now and runs from the next tween pass.
     Tween& tweenPosition(Transform& t, const Vec3& to, float seconds);
     Tween& tweenLocalPosition(Transform& t, const Vec3& to, float seconds);
-    Tween& tweenScale(Transform& t, const Vec3& to, float seconds); // local scale
+    Tween& tweenScale(Transform& t, const Vec3& to, float seconds);              // local scale
     Tween& tweenRotation(Transform& t, const Vec3& eulerDegrees, float seconds); // world, shortest way
     Tween& tweenMoveX(Transform& t, float to, float seconds);
     Tween& tweenMoveY(Transform& t, float to, float seconds);

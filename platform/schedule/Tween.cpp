@@ -27,8 +27,12 @@ float outBounce(float t) {
 }
 
 // The same curve as an ease-in of power n, mirrored for the out and in-out forms.
-float powIn(float t, int n) { return std::pow(t, static_cast<float>(n)); }
-float powOut(float t, int n) { return 1 - std::pow(1 - t, static_cast<float>(n)); }
+float powIn(float t, int n) {
+    return std::pow(t, static_cast<float>(n));
+}
+float powOut(float t, int n) {
+    return 1 - std::pow(1 - t, static_cast<float>(n));
+}
 float powInOut(float t, int n) {
     return t < 0.5f ? std::pow(2.0f, static_cast<float>(n - 1)) * std::pow(t, static_cast<float>(n))
                     : 1 - std::pow(-2 * t + 2, static_cast<float>(n)) / 2;
@@ -44,44 +48,71 @@ float evaluateEase(Ease ease, float t) {
     constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
     constexpr float c4 = 2 * kPi / 3, c5 = 2 * kPi / 4.5f;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return powIn(t, 2);
-    case Ease::OutQuad: return powOut(t, 2);
-    case Ease::InOutQuad: return powInOut(t, 2);
-    case Ease::InCubic: return powIn(t, 3);
-    case Ease::OutCubic: return powOut(t, 3);
-    case Ease::InOutCubic: return powInOut(t, 3);
-    case Ease::InQuart: return powIn(t, 4);
-    case Ease::OutQuart: return powOut(t, 4);
-    case Ease::InOutQuart: return powInOut(t, 4);
-    case Ease::InQuint: return powIn(t, 5);
-    case Ease::OutQuint: return powOut(t, 5);
-    case Ease::InOutQuint: return powInOut(t, 5);
-    case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+        return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+        return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InQuad:
+        return powIn(t, 2);
+    case Ease::OutQuad:
+        return powOut(t, 2);
+    case Ease::InOutQuad:
+        return powInOut(t, 2);
+    case Ease::InCubic:
+        return powIn(t, 3);
+    case Ease::OutCubic:
+        return powOut(t, 3);
+    case Ease::InOutCubic:
+        return powInOut(t, 3);
+    case Ease::InQuart:
+        return powIn(t, 4);
+    case Ease::OutQuart:
+        return powOut(t, 4);
+    case Ease::InOutQuart:
+        return powInOut(t, 4);
+    case Ease::InQuint:
+        return powIn(t, 5);
+    case Ease::OutQuint:
+        return powOut(t, 5);
+    case Ease::InOutQuint:
+        return powInOut(t, 5);
+    case Ease::InExpo:
+        return std::pow(2.0f, 10 * t - 10);
+    case Ease::OutExpo:
+        return 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
         return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+    case Ease::InCirc:
+        return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+        return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
         return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                         : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
+    case Ease::InBack:
+        return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+        return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
     case Ease::InOutBack:
         return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2
                         : ((2 * t - 2) * (2 * t - 2) * ((c2 + 1) * (2 * t - 2) + c2) + 2) / 2;
-    case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((10 * t - 10.75f) * c4);
-    case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((10 * t - 0.75f) * c4) + 1;
+    case Ease::InElastic:
+        return -std::pow(2.0f, 10 * t - 10) * std::sin((10 * t - 10.75f) * c4);
+    case Ease::OutElastic:
+        return std::pow(2.0f, -10 * t) * std::sin((10 * t - 0.75f) * c4) + 1;
     case Ease::InOutElastic:
         return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
                         : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-    case Ease::InBounce: return 1 - outBounce(1 - t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
+    case Ease::InBounce:
+        return 1 - outBounce(1 - t);
+    case Ease::OutBounce:
+        return outBounce(t);
+    case Ease::InOutBounce:
+        return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
     }
     return t;
 }
@@ -90,9 +121,15 @@ void Tween::apply(Transform& t, float fraction) const {
     const bool end = fraction >= 1;
     const float e = evaluateEase(ease, fraction);
     switch (kind) {
-    case Kind::Position: t.setPosition(end ? to : glm::mix(from, to, e)); break;
-    case Kind::LocalPosition: t.setLocalPosition(end ? to : glm::mix(from, to, e)); break;
-    case Kind::Scale: t.setLocalScale(end ? to : glm::mix(from, to, e)); break;
+    case Kind::Position:
+        t.setPosition(end ? to : glm::mix(from, to, e));
+        break;
+    case Kind::LocalPosition:
+        t.setLocalPosition(end ? to : glm::mix(from, to, e));
+        break;
+    case Kind::Scale:
+        t.setLocalScale(end ? to : glm::mix(from, to, e));
+        break;
     case Kind::Rotation:
         // glm's slerp turns the shorter way (it flips the target when the dot is negative).
         t.setRotation(end ? toRotation : glm::normalize(glm::slerp(fromRotation, toRotation, e)));

@@ -1,8 +1,8 @@
 #include "platform/ui/Button.h"
 
-#include "platform/ui/CanvasGroup.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace sf {
 

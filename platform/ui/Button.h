@@ -4,9 +4,9 @@
 // gives the copy back.
 #pragma once
 
-#include "platform/ui/ClickEvent.h"
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/ClickEvent.h"
 
 namespace sf {
 
@@ -22,7 +22,7 @@ struct ColorBlock {
 };
 
 class Button : public Component {
-  public:
+public:
     // interactable, onClick, normalColor, highlightedColor, pressedColor, selectedColor,
     // disabledColor, colorMultiplier, fadeDuration
     void describe(Fields& f) override;
@@ -33,7 +33,7 @@ class Button : public Component {
     bool isInteractable() const;
     bool interactable = true;
 
-  private:
+private:
     ClickEvent onClick_;
     ColorBlock colors_;
 };

@@ -1,8 +1,8 @@
 #include "platform/ui/Canvas.h"
 
 #include "platform/scene/Fields.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
 
 namespace sf {
 

@@ -9,7 +9,7 @@
 namespace sf {
 
 class Canvas : public Component {
-  public:
+public:
     void describe(Fields& f) override; // worldSpace
     void onCreate() override;          // makes itself known to the UiSystem
     bool worldSpace = false;

@@ -11,7 +11,7 @@ namespace sf {
 class SceneObject;
 
 class CanvasGroup : public Component {
-  public:
+public:
     void describe(Fields& f) override; // alpha, interactable, blocksRaycasts
     float alpha = 1;                   // drawing only: an invisible group still takes clicks
     bool interactable = true;

@@ -13,7 +13,7 @@
 namespace sf {
 
 class ClickEvent {
-  public:
+public:
     void addListener(std::function<void()> fn) { code_.push_back(std::move(fn)); }
     void removeAllListeners() { code_.clear(); } // the scene's stay
     std::vector<SceneCall>& sceneListeners() { return scene_; }
@@ -22,7 +22,7 @@ class ClickEvent {
     // listener added or removed during the call takes effect from the next invoke.
     void invoke();
 
-  private:
+private:
     std::vector<SceneCall> scene_;
     std::vector<std::function<void()>> code_;
 };

@@ -2,8 +2,8 @@
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Input.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
 
 #include <string>
 

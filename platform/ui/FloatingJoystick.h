@@ -5,15 +5,15 @@
 // input script) replaces the pointer for good: it stays until it is set again.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
 class Input;
 
 class FloatingJoystick : public Component {
-  public:
+public:
     void describe(Fields& f) override; // handleRange, deadZone
     void onCreate() override;          // makes itself known to the UiSystem
     void onSceneStart() override;      // reports a handle range that cannot work
@@ -29,7 +29,7 @@ class FloatingJoystick : public Component {
     float handleRange = 100; // pixels of drag for a full deflection
     float deadZone = 0;      // a deflection shorter than this (0 to 1) reads as zero
 
-  private:
+private:
     Vec2 value_{0};
     Vec2 origin_{0};
     bool dragging_ = false;

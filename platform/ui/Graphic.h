@@ -3,8 +3,8 @@
 // shows a label. A fully transparent graphic is still a target (a full-screen tap catcher).
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 
@@ -13,21 +13,21 @@ namespace sf {
 struct Sprite;
 
 class Graphic : public Component {
-  public:
+public:
     void describe(Fields& f) override; // color, raycastTarget
     Color color;
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
-  public:
+public:
     void describe(Fields& f) override; // + sprite, fillAmount
     const Sprite* sprite = nullptr;
     float fillAmount = 1; // 0 to 1; drawing only, the whole rectangle still takes the pointer
 };
 
 class Text : public Graphic {
-  public:
+public:
     void describe(Fields& f) override; // + text
     std::string text;
 };

@@ -3,8 +3,8 @@
 // rectangle is the whole screen at whatever size the screen has now.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Component.h"
 
 namespace sf {
 
@@ -21,7 +21,7 @@ struct Rect {
 };
 
 class RectTransform : public Component {
-  public:
+public:
     void describe(Fields& f) override; // size, pivot, stretch
     Rect rect() const;                 // in screen pixels
     Vec2 size{100, 100};

@@ -1,12 +1,12 @@
 #include "platform/ui/UiSystem.h"
 
+#include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/scene/World.h"
 
 #include <algorithm>
 #include <utility>

@@ -22,7 +22,7 @@ class SceneObject;
 class World;
 
 class UiSystem {
-  public:
+public:
     explicit UiSystem(World& world) : world_(world) {}
     // Top of the frame: hover test, press and click, joysticks.
     void dispatchPointer();
@@ -41,7 +41,7 @@ class UiSystem {
     void addCanvas(Canvas& canvas);
     void addJoystick(FloatingJoystick& joystick);
 
-  private:
+private:
     void hitBelow(SceneObject& o, Vec2 pixels, bool blocks, SceneObject*& top) const;
     std::vector<Canvas*> screenCanvasesInDrawOrder() const;
 

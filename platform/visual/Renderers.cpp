@@ -9,7 +9,9 @@ void MeshRenderer::describe(Fields& f) {
     f.field("materials", materials);
 }
 
-void ParticleRenderer::describe(Fields& f) { f.field("material", material); }
+void ParticleRenderer::describe(Fields& f) {
+    f.field("material", material);
+}
 
 void TrailRenderer::describe(Fields& f) {
     f.field("time", time);

@@ -21,7 +21,8 @@ struct Played {
     std::vector<nlohmann::json> events() const {
         std::vector<nlohmann::json> v;
         std::istringstream in(trace);
-        for (std::string line; std::getline(in, line);) v.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            v.push_back(nlohmann::json::parse(line));
         return v;
     }
 };
@@ -48,7 +49,8 @@ TEST(GoldenTraceTest, TheFirstLevelPlaysAsRecorded) {
     ASSERT_TRUE(in) << "missing golden trace; see tests/app/golden/README.md";
     std::stringstream golden;
     golden << in.rdbuf();
-    EXPECT_EQ(p.trace, golden.str()) << "the trace differs; if intended, regenerate (tests/app/golden/README.md)";
+    EXPECT_EQ(p.trace, golden.str())
+        << "the trace differs; if intended, regenerate (tests/app/golden/README.md)";
     // The script throws, and the saws cut and pay.
     int throws = 0, gone = 0;
     bool paid = false;

@@ -6,8 +6,8 @@
 #include "app/Picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <nlohmann/json.hpp>
+#include <stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,12 +60,16 @@ std::vector<std::string> story(const std::vector<nlohmann::json>& events) {
     std::vector<std::string> s;
     for (const auto& e : events) {
         const std::string ev = e["event"];
-        if (ev == "scene") s.push_back("scene " + e["index"].dump());
-        else if (ev == "status") s.push_back(e["name"].get<std::string>());
+        if (ev == "scene")
+            s.push_back("scene " + e["index"].dump());
+        else if (ev == "status")
+            s.push_back(e["name"].get<std::string>());
         else if (ev == "analytics")
             s.push_back(e["name"].get<std::string>() + (e.contains("level") ? " " + e["level"].dump() : ""));
-        else if (ev == "haptic") s.push_back("haptic " + e["kind"].dump());
-        else if (ev == "setting" && e["key"] == "Level") s.push_back("Level=" + e["value"].dump());
+        else if (ev == "haptic")
+            s.push_back("haptic " + e["kind"].dump());
+        else if (ev == "setting" && e["key"] == "Level")
+            s.push_back("Level=" + e["value"].dump());
     }
     return s;
 }
@@ -228,7 +232,8 @@ TEST(SimTest, MakeLevelRefusesABadPictureAndMakesAScene) {
     o.picture = bad;
     std::ostringstream out, err;
     EXPECT_EQ(runMakeLevel(o, out, err), 1);
-    EXPECT_NE(err.str().find("line 1, column 3: unknown palette character 'X'"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("line 1, column 3: unknown palette character 'X'"), std::string::npos)
+        << err.str();
 
     o.picture = writeInput("ok.txt", "RRBB\nRRBB\n----\n");
     o.out = scratch("made.json").string();

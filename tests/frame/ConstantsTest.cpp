@@ -12,7 +12,10 @@
 namespace sf::test {
 namespace {
 
-#define NAMED(cls, member) std::pair<std::string, std::string>{#member, cls::member}
+#define NAMED(cls, member)                                                                                   \
+    std::pair<std::string, std::string> {                                                                    \
+#member, cls::member                                                                                 \
+    }
 
 TEST(ConstantsTest, EveryConstantIsItsOwnName) {
     const std::vector<std::pair<std::string, std::string>> all = {
@@ -37,7 +40,8 @@ TEST(ConstantsTest, EveryConstantIsItsOwnName) {
         NAMED(TutorialTypes, SlideLeft),
         NAMED(TutorialTypes, SlideRight),
     };
-    for (auto& [name, value] : all) EXPECT_EQ(value, name);
+    for (auto& [name, value] : all)
+        EXPECT_EQ(value, name);
 }
 
 #undef NAMED

@@ -44,7 +44,7 @@ protected:
 TEST_F(HapticManagerTest, ShortcutsPassTheirKindsWithBothOptionsOff) {
     // No HapticManager exists yet: every call still plays.
     const std::vector<std::pair<void (*)(), int>> shortcuts = {
-        {&Vibrations::Failure, 3}, {&Vibrations::Heavy, 6}, {&Vibrations::Light, 4},
+        {&Vibrations::Failure, 3}, {&Vibrations::Heavy, 6},  {&Vibrations::Light, 4},
         {&Vibrations::Warning, 2}, {&Vibrations::Medium, 5}, {&Vibrations::Soft, 8},
         {&Vibrations::Rigid, 7},   {&Vibrations::Succes, 1}, {&Vibrations::Selection, 0},
     };

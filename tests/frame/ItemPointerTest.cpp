@@ -77,8 +77,10 @@ TEST_F(ItemPointerTest, ExactlyOnTheBorderCountsAsBorder) {
         Vec3 w = camera->screenToWorldPoint(Vec3(100, 960, depth));
         for (int k = 0; k < 64 && !found; ++k) {
             const float p = camera->worldToScreenPoint(w).x;
-            if (p == 100.0f) found = true;
-            else w.x = std::nextafter(w.x, p < 100.0f ? 1e9f : -1e9f);
+            if (p == 100.0f)
+                found = true;
+            else
+                w.x = std::nextafter(w.x, p < 100.0f ? 1e9f : -1e9f);
         }
         if (found) target->transform().setPosition(w);
     }

@@ -7,8 +7,8 @@
 #include "frame/UIManager.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Ui.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 #include <functional>
 #include <string>
@@ -34,7 +34,8 @@ struct Overlay {
 inline Overlay buildOverlay(World& world, bool forScene = false) {
     auto make = [&](std::string name, SceneObject* parent) -> SceneObject& {
         Transform* p = parent ? &parent->transform() : nullptr;
-        return forScene ? world.createBuildObject(std::move(name), p) : world.createObject(std::move(name), p);
+        return forScene ? world.createBuildObject(std::move(name), p)
+                        : world.createObject(std::move(name), p);
     };
     Overlay o;
     o.root = &make("Canvas", nullptr);
@@ -56,7 +57,9 @@ inline Overlay buildOverlay(World& world, bool forScene = false) {
 }
 
 // A click as the user interface delivers it: the button's listeners, scene ones first.
-inline void click(Button* button) { button->onClick().invoke(); }
+inline void click(Button* button) {
+    button->onClick().invoke();
+}
 
 class CodeBuild : public Build {
 public:
@@ -64,7 +67,9 @@ public:
     explicit CodeBuild(std::vector<Scene> scenes) : scenes_(std::move(scenes)) {}
     int sceneCount() const override { return static_cast<int>(scenes_.size()); }
     std::string sceneName(int index) const override { return "scene" + std::to_string(index); }
-    void buildScene(int index, World& world) const override { scenes_[static_cast<std::size_t>(index)](world); }
+    void buildScene(int index, World& world) const override {
+        scenes_[static_cast<std::size_t>(index)](world);
+    }
 
 private:
     std::vector<Scene> scenes_;

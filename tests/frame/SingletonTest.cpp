@@ -86,7 +86,8 @@ protected:
     }
     std::vector<std::string> warnings() {
         std::vector<std::string> out;
-        for (auto& e : events("log")) out.push_back(e.fields["message"]);
+        for (auto& e : events("log"))
+            out.push_back(e.fields["message"]);
         return out;
     }
 };
@@ -99,7 +100,8 @@ TEST_F(LevelEditorTest, SecondCreateWarnsAndCreatesNothing) {
     EXPECT_TRUE(warnings().empty());
     LevelEditor::CreateLevelEditorManager();
     EXPECT_EQ(clones(), 1);
-    EXPECT_EQ(warnings(), (std::vector<std::string>{"You already have an Level Editor Manager --Quorvelini--"}));
+    EXPECT_EQ(warnings(),
+              (std::vector<std::string>{"You already have an Level Editor Manager --Quorvelini--"}));
     // A hidden clone still exists.
     world.find("LevelEditorManager(Clone)")->setActive(false);
     LevelEditor::CreateLevelEditorManager();
@@ -113,7 +115,8 @@ TEST_F(LevelEditorTest, WithoutATemplateNothingIsCreatedAndTheDesignerIsTold) {
     LevelEditor::CreateLevelEditorManager();
     EXPECT_EQ(clones(), 0);
     EXPECT_EQ(warnings(),
-              (std::vector<std::string>{"LevelEditor: no levelEditorManager template has been set in the level editor"}));
+              (std::vector<std::string>{
+                  "LevelEditor: no levelEditorManager template has been set in the level editor"}));
 }
 
 } // namespace

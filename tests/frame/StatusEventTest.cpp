@@ -1,9 +1,9 @@
 // Status events: order, immutability during a raise, unsubscribe semantics, dead subscribers.
 #include "support/SceneFixture.h"
 
+#include "OverlayFixture.h"
 #include "frame/StatusEvent.h"
 #include "frame/UIManager.h"
-#include "OverlayFixture.h"
 
 #include <string>
 #include <vector>
@@ -64,7 +64,8 @@ TEST_F(StatusEventTest, ChangesDuringARaiseTakeEffectAtTheNextRaise) {
     event.subscribe(GameStatus(&late, &Listener::Hit));
     event.raise();
     // adder's new handler did not run in this raise, remover's removed one still did.
-    EXPECT_EQ(calls, (std::vector<std::string>{"adder.subscribing", "remover.unsubscribing", "remover", "late"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"adder.subscribing", "remover.unsubscribing", "remover", "late"}));
     calls.clear();
     event.unsubscribe(GameStatus(&adder, &Listener::SubscribeHit));
     event.unsubscribe(GameStatus(&remover, &Listener::UnsubscribeHit));
@@ -134,7 +135,8 @@ TEST_F(StatusEventTest, SceneLoadEndsTheSubscriptionsOfTheUnloadedScene) {
     auto scene = [](const char* name) {
         return [name](World& w) { w.createBuildObject(name).addComponent<SceneListener>(); };
     };
-    world.setBuild(std::make_shared<CodeBuild>(std::vector<CodeBuild::Scene>{scene("first"), scene("second")}));
+    world.setBuild(
+        std::make_shared<CodeBuild>(std::vector<CodeBuild::Scene>{scene("first"), scene("second")}));
     world.loadScene(0);
     world.loadPending();
     UIManager::OnStart.raise();

@@ -76,7 +76,8 @@ TEST_F(PhysicsContactsTest, EnterStayExitInOrderToBothSides) {
     physicsSteps(1);
     EXPECT_EQ(take(), (Log{"zone.enter:m", "m.enter:zone"}));
     physicsSteps(3);
-    EXPECT_EQ(take(), (Log{"zone.stay:m", "m.stay:zone", "zone.stay:m", "m.stay:zone", "zone.stay:m", "m.stay:zone"}));
+    EXPECT_EQ(take(), (Log{"zone.stay:m", "m.stay:zone", "zone.stay:m", "m.stay:zone", "zone.stay:m",
+                           "m.stay:zone"}));
     m.transform().setPosition({0.74f, 0, 0}); // still touching by 0.01
     physicsSteps(1);
     EXPECT_EQ(take(), (Log{"zone.stay:m", "m.stay:zone"}));

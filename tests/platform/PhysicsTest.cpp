@@ -1,10 +1,10 @@
 // Rigid bodies, static colliders and the queries of the physics world.
 #include "support/SceneFixture.h"
 
-#include "platform/scene/Assets.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Assets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,8 @@ protected:
     }
     std::vector<std::string> overlapNames(Vec3 center, float radius, unsigned mask = Layers::kAll) {
         std::vector<std::string> names;
-        for (Collider* c : world.physics().overlapSphere(center, radius, mask)) names.push_back(c->object().name());
+        for (Collider* c : world.physics().overlapSphere(center, radius, mask))
+            names.push_back(c->object().name());
         return names;
     }
 };
@@ -84,23 +85,24 @@ TEST_F(PhysicsTest, OverlapSphereIsExactForEveryShape) {
     const Case cases[] = {
         {{0.9f, 0, 0}, 0.5f, "box"},
         {{1.01f, 0, 0}, 0.5f, ""},
-        {{0.75f, 0.75f, 0}, 0.4f, "box"},    // corner at 0.354
-        {{0.8f, 0.8f, 0}, 0.4f, ""},         // corner at 0.424: the boxes overlap, the shapes do not
-        {{10.7f, 0, 0}, 0.05f, "turned"},    // inside the turned box's corner
-        {{10.76f, 0, 0}, 0.05f, ""},         // 0.052 from it
-        {{21.4f, 0, 0}, 0.5f, "wide"},       // scaled to 2 wide
+        {{0.75f, 0.75f, 0}, 0.4f, "box"}, // corner at 0.354
+        {{0.8f, 0.8f, 0}, 0.4f, ""},      // corner at 0.424: the boxes overlap, the shapes do not
+        {{10.7f, 0, 0}, 0.05f, "turned"}, // inside the turned box's corner
+        {{10.76f, 0, 0}, 0.05f, ""},      // 0.052 from it
+        {{21.4f, 0, 0}, 0.5f, "wide"},    // scaled to 2 wide
         {{21.6f, 0, 0}, 0.5f, ""},
         {{30.99f, 0, 0}, 0.5f, "ball"},
-        {{30.7f, 0.7f, 0}, 0.48f, ""},        // 0.99 from the ball's center
-        {{40, 1.9f, 0}, 0.5f, "pill"},        // over the cap
-        {{40.6f, 1.2f, 0}, 0.1f, ""},         // beside the cap's rim
-        {{40.55f, -0.5f, 0}, 0.1f, "pill"},   // at the side
-        {{50, 2.4f, 0}, 0.1f, "offset"},      // the center moved the box up
+        {{30.7f, 0.7f, 0}, 0.48f, ""},      // 0.99 from the ball's center
+        {{40, 1.9f, 0}, 0.5f, "pill"},      // over the cap
+        {{40.6f, 1.2f, 0}, 0.1f, ""},       // beside the cap's rim
+        {{40.55f, -0.5f, 0}, 0.1f, "pill"}, // at the side
+        {{50, 2.4f, 0}, 0.1f, "offset"},    // the center moved the box up
         {{50, 0, 0}, 0.3f, ""},
     };
     for (const Case& c : cases) {
         const Names expected = std::string(c.expected).empty() ? Names{} : Names{c.expected};
-        EXPECT_EQ(overlapNames(c.center, c.radius), expected) << c.center.x << "," << c.center.y << " r " << c.radius;
+        EXPECT_EQ(overlapNames(c.center, c.radius), expected)
+            << c.center.x << "," << c.center.y << " r " << c.radius;
     }
 }
 
@@ -424,8 +426,10 @@ TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBouncesByItsMaterial) {
         }
         EXPECT_GT(lowest, 0.4f); // never through the floor
         // 1 against 0 averages to half a bounce; 0 against 0 stays down.
-        if (c.bounces) EXPECT_GT(highestAfter, 0.65f);
-        else EXPECT_LT(highestAfter, 0.52f);
+        if (c.bounces)
+            EXPECT_GT(highestAfter, 0.65f);
+        else
+            EXPECT_LT(highestAfter, 0.52f);
         x += 10;
     }
 }

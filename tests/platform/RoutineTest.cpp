@@ -142,9 +142,9 @@ TEST_F(RoutineTest, WaitEndsInTheFrameWhoseTimeReachesIt) {
     Probe& inFrame = probe();
     Probe& tenths = probe();
     SceneObject& o = object("o");
-    startTicker(o, before, 1.0, 1);   // at time 0: due at 1 s, frame 60
-    starter(o, inFrame, 1.0, 1);      // in frame 1 (1/60 s): due in frame 61
-    startTicker(o, tenths, 0.1, 10);  // ten waits of 6 frames, no drift
+    startTicker(o, before, 1.0, 1);  // at time 0: due at 1 s, frame 60
+    starter(o, inFrame, 1.0, 1);     // in frame 1 (1/60 s): due in frame 61
+    startTicker(o, tenths, 0.1, 10); // ten waits of 6 frames, no drift
     step(59);
     EXPECT_EQ(before.frames.size(), 1u);
     step(1);

@@ -12,14 +12,14 @@ constexpr float kEps = 1e-5f;
 
 // Reads the stick in its frame handler; made before the stick, so it runs first.
 class StickReader : public Component {
-  public:
+public:
     void onFrame() override { seen = stick ? stick->direction() : Vec2(-9); }
     FloatingJoystick* stick = nullptr;
     Vec2 seen{-9};
 };
 
 class UiJoystickTest : public SceneFixture {
-  protected:
+protected:
     UiJoystickTest() {
         reader = object("Reader").addComponent<StickReader>();
         SceneObject& canvas = object("Canvas");

@@ -13,7 +13,7 @@ namespace sf::test {
 namespace {
 
 class UiTest : public SceneFixture {
-  public: // the hit cases below change the scene from outside
+public: // the hit cases below change the scene from outside
     using SceneFixture::object;
     using SceneFixture::world;
     UiTest() { canvas.addComponent<Canvas>(); }
@@ -272,7 +272,7 @@ TEST_F(UiTest, ListenerMayDestroyItsOwnButton) {
 // --- the click event's listeners ------------------------------------------------------------
 
 class Target : public Component {
-  public:
+public:
     void describe(Fields& f) override {
         f.method("Hit", [this] { calls->push_back("scene"); });
     }
@@ -280,7 +280,7 @@ class Target : public Component {
 };
 
 class ClickEventTest : public UiTest {
-  protected:
+protected:
     ClickEventTest() {
         target = object("Target").addComponent<Target>();
         target->calls = &calls;
@@ -371,7 +371,7 @@ TEST_F(UiTest, RectFollowsPivotAndScale) {
 
 // Records each described field's name and where it writes.
 class FieldRecorder : public Fields {
-  public:
+public:
     std::map<std::string, const void*> fields;
     void note(std::string_view n, const void* where) { fields.emplace(n, where); }
     void field(std::string_view n, int& v) override { note(n, &v); }

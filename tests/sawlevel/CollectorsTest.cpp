@@ -20,7 +20,7 @@ const Vec3 kBlackHoleAt(-8, 6, 0); // a 2-unit solid box
 const Vec3 kBubblesFrom(-3, 12, 0);
 
 class CollectorsTest : public SawLevelFixture {
-  protected:
+protected:
     // A level with a grinder, a black hole and `bubbles` bubbles that can drift and be ground.
     void collectorLevel(int bubbleCount = 0) {
         build({.bubbles = bubbleCount});

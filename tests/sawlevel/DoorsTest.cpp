@@ -19,7 +19,7 @@ namespace {
 const std::vector<std::string> kColourOrder = {"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "White"};
 
 class DoorsTest : public SceneFixture {
-  protected:
+protected:
     // A door with one child model per name. `forScene`: built as a loaded scene's objects are,
     // so that the door's creation sees its models; otherwise live, as the level editor holds them.
     template <class Door>
@@ -147,7 +147,7 @@ TEST_F(DoorsTest, AtRunTimeTheWallDoorLeavesWhatTheEditorLeft) {
 // --- movers ---------------------------------------------------------------------------------
 
 class MoverTest : public SceneFixture {
-  protected:
+protected:
     DiamondsTransform& mover(DiamondsTransform::TransformType type, const Vec3& at, float range = 20,
                              float speed = 5) {
         SceneObject& o = object("Diamond");

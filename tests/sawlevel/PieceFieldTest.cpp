@@ -22,7 +22,9 @@ struct CountCase {
 TEST_F(PieceField, CountsRemainingPiecesPerColourPosition) {
     const CountCase cases[] = {
         {"one entry per group", {{"0", 4}, {"1", 0}, {"2", 3}}, {4, 0, 3}},
-        {"a group named lower than the count list adds to that entry", {{"0", 2}, {"2", 3}, {"1", 1}}, {2, 4}},
+        {"a group named lower than the count list adds to that entry",
+         {{"0", 2}, {"2", 3}, {"1", 1}},
+         {2, 4}},
         {"\"-1\" and \"Finish\" add nothing", {{"0", 2}, {"1", 1}, {"-1", 3}, {"Finish", 2}}, {2, 1}},
         {"the \"rigid\" child is not a colour", {{"0", 2}, {"rigid", 2}, {"1", 1}}, {2, 1}},
         {"no colour group at all", {{"-1", 2}}, {}},
@@ -83,11 +85,14 @@ TEST_F(PieceField, ThinPiecesAreHiddenAndNotRegistered) {
     const Vec3 sizes0[] = {{0.1f, 1, 1}, {1, 0.1f, 1}, {0.05f, 0.05f, 1}};
     const Vec3 sizes1[] = {{0.11f, 0.11f, 1}, {1, 1, 0.01f}, {1, 0.09f, 1}, {1, 1, 1}};
     std::vector<SceneObject*> zero = childrenOf(group("0")), one = childrenOf(group("1"));
-    for (int i = 0; i < 3; ++i) zero[i]->getComponent<BoxCollider>()->setSize(sizes0[i]);
-    for (int i = 0; i < 4; ++i) one[i]->getComponent<BoxCollider>()->setSize(sizes1[i]);
+    for (int i = 0; i < 3; ++i)
+        zero[i]->getComponent<BoxCollider>()->setSize(sizes0[i]);
+    for (int i = 0; i < 4; ++i)
+        one[i]->getComponent<BoxCollider>()->setSize(sizes1[i]);
     begin();
 
-    for (SceneObject* p : zero) EXPECT_FALSE(p->activeSelf());
+    for (SceneObject* p : zero)
+        EXPECT_FALSE(p->activeSelf());
     EXPECT_TRUE(one[0]->activeSelf());
     EXPECT_TRUE(one[1]->activeSelf());
     EXPECT_FALSE(one[2]->activeSelf());
@@ -118,13 +123,15 @@ TEST_F(PieceField, APieceWithoutBoxColliderIsLeftOutWithAWarning) {
 TEST_F(PieceField, RealIndexIsTheFirstPositionHoldingThePaletteNumber) {
     level({.groups = {{"0", 1}}, .sawMaterials = {"4", "0", "6", "0"}});
     const std::pair<int, const char*> cases[] = {{6, "2"}, {4, "0"}, {0, "1"}, {5, "0"}, {-1, "0"}};
-    for (auto [palette, colour] : cases) EXPECT_EQ(field->GetRealIndex(palette), colour) << palette;
+    for (auto [palette, colour] : cases)
+        EXPECT_EQ(field->GetRealIndex(palette), colour) << palette;
 }
 
 TEST_F(PieceField, SolidifiesRegisteredPiecesOnceOnly) {
     level({.groups = {{"0", 2}, {"1", 2}, {"-1", 1}}});
     for (const char* name : {"0", "1"})
-        for (SceneObject* p : childrenOf(group(name))) EXPECT_FALSE(p->getComponent<BoxCollider>()->isTrigger());
+        for (SceneObject* p : childrenOf(group(name)))
+            EXPECT_FALSE(p->getComponent<BoxCollider>()->isTrigger());
     EXPECT_TRUE(childrenOf(group("-1"))[0]->getComponent<BoxCollider>()->isTrigger()); // never registered
     EXPECT_TRUE(field->x);
 
@@ -143,7 +150,8 @@ protected:
     }
     std::string shown(const SceneObject* piece) const {
         std::string out;
-        for (const Material* m : piece->getComponent<MeshRenderer>()->materials) out += (out.empty() ? "" : ",") + nameOf(m);
+        for (const Material* m : piece->getComponent<MeshRenderer>()->materials)
+            out += (out.empty() ? "" : ",") + nameOf(m);
         return out;
     }
 };
@@ -157,7 +165,8 @@ TEST_F(Recolouring, RenamesAndRecoloursTheWholeField) {
 
     for (SceneObject* g : childrenOf(fieldObject)) {
         EXPECT_EQ(g->name(), "2");
-        for (SceneObject* p : childrenOf(g)) EXPECT_EQ(shown(p), p == twoSlots ? "Colour2,Colour2" : "Colour2");
+        for (SceneObject* p : childrenOf(g))
+            EXPECT_EQ(shown(p), p == twoSlots ? "Colour2,Colour2" : "Colour2");
     }
     EXPECT_EQ(shown(cut), "Colour2");
 }
@@ -192,7 +201,8 @@ TEST_F(Recolouring, SkipsARegisteredGroupWhoseFirstPieceWasDestroyed) {
 TEST_F(Recolouring, AColourWithoutMaterialStillRenamesTheField) {
     field->SetSameIndexOfAll("7");
     run(1.0);
-    for (SceneObject* g : childrenOf(fieldObject)) EXPECT_EQ(g->name(), "7");
+    for (SceneObject* g : childrenOf(fieldObject))
+        EXPECT_EQ(g->name(), "7");
     EXPECT_EQ(shown(childrenOf(group("7"))[0]), "Piece0");
     field->SetSameIndexOfAll("7");
     run(1.0);
@@ -213,7 +223,8 @@ TEST_F(PieceField, ValidationNamesEachProblemOfTheContent) {
         {"groups out of order",
          {.groups = {{"0", 1}, {"2", 1}, {"1", 1}}},
          nullptr,
-         {"Field/2: colour group \"2\" where \"1\" was expected", "Field/1: colour group \"1\" where \"3\" was expected"}},
+         {"Field/2: colour group \"2\" where \"1\" was expected",
+          "Field/1: colour group \"1\" where \"3\" was expected"}},
         {"a gap", {.groups = {{"0", 1}, {"2", 1}}}, nullptr, {"colour group \"2\" where \"1\" was expected"}},
         {"a name that is no colour index",
          {.groups = {{"0", 1}, {"red", 1}}},
@@ -227,7 +238,10 @@ TEST_F(PieceField, ValidationNamesEachProblemOfTheContent) {
          {.groups = {{"Finish", 1}, {"0", 1}}},
          nullptr,
          {"Field/0: colour group \"0\" stands after \"Finish\""}},
-        {"two \"-1\" groups", {.groups = {{"0", 1}, {"-1", 1}, {"-1", 1}}}, nullptr, {"a second \"-1\" group"}},
+        {"two \"-1\" groups",
+         {.groups = {{"0", 1}, {"-1", 1}, {"-1", 1}}},
+         nullptr,
+         {"a second \"-1\" group"}},
         {"short Indexxes",
          {.groups = {{"0", 1}, {"1", 1}}, .indexxes = {"0"}},
          nullptr,
@@ -260,9 +274,11 @@ TEST_F(PieceField, ValidationNamesEachProblemOfTheContent) {
         if (c.edit) c.edit();
         const std::vector<std::string> problems = CuttedPieceManager::validate(*fieldObject);
         ASSERT_EQ(problems.size(), c.expected.size()) << ::testing::PrintToString(problems);
-        for (std::size_t i = 0; i < problems.size(); ++i) EXPECT_THAT(problems[i], HasSubstr(c.expected[i]));
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_THAT(problems[i], HasSubstr(c.expected[i]));
     }
-    EXPECT_THAT(CuttedPieceManager::validate(*library), ElementsAre(HasSubstr("expected a CuttedPieceManager")));
+    EXPECT_THAT(CuttedPieceManager::validate(*library),
+                ElementsAre(HasSubstr("expected a CuttedPieceManager")));
 }
 
 } // namespace

@@ -19,12 +19,14 @@ protected:
         world.setLog(std::make_unique<StdLog>(world.trace(), false));
     }
     void step(int frames = 1, double seconds = 1.0 / 60.0) {
-        for (int i = 0; i < frames; ++i) world.frame(seconds);
+        for (int i = 0; i < frames; ++i)
+            world.frame(seconds);
     }
     // Runs frames until `seconds` of game time have passed.
     void run(double seconds, double frameSeconds = 1.0 / 60.0) {
         const double end = world.time() + seconds - 1e-9;
-        while (world.time() < end) world.frame(frameSeconds);
+        while (world.time() < end)
+            world.frame(frameSeconds);
     }
     std::vector<TraceEvent> events(std::string_view name) const {
         std::vector<TraceEvent> out;
