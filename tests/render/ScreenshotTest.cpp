@@ -334,6 +334,34 @@ TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
 
 // Every scene kind draws what it holds: on a runner track (the build's first scene holding a
 // "Runner"), the runner's body in its colour where the camera sees it, and the track under it.
+// An idle hub (the build's first scene named "Hub..."): the character's body in its colour
+// where the camera sees it, on a floor that is neither its colour nor the background.
+TEST_F(ScreenshotTest, AHubFrameShowsTheCharacterOnItsFloor) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    int scene = -1;
+    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+        if (build->sceneName(i).rfind("Hub", 0) == 0) scene = i;
+    if (scene < 0) GTEST_SKIP() << "the bundled build has no idle hub";
+    auto s = open(settings(scene));
+    ASSERT_TRUE(s);
+    runUntil(*s, 1.0);
+    World& w = s->world();
+    SceneObject* body = w.find("Player/Body");
+    ASSERT_TRUE(body);
+    const Material* m = body->getComponent<MeshRenderer>()->material();
+    ASSERT_TRUE(m);
+    const Picture picture = draw(w);
+    const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
+    const Rgb seen = picture.at({at.x, at.y});
+    const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
+    EXPECT_LT(seen.distance(lit), 0.35f) << "the character looks " << seen << ", its material " << lit;
+    const Rgb beside = picture.at({at.x + 150, at.y});
+    EXPECT_GT(beside.distance(kBackground), 0.1f) << beside;
+    EXPECT_GT(beside.distance(lit), 0.3f) << beside;
+}
+
 TEST_F(ScreenshotTest, ARunnerFrameShowsTheRunnerOnItsTrack) {
     std::vector<std::string> errors;
     auto build = loadGameBuild(bundledBuildFile(), errors);
