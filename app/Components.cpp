@@ -34,4 +34,15 @@ const ScenePlayers& gamePlayers() {
     return players;
 }
 
+const SceneChecks& gameChecks() {
+    static const SceneChecks checks = [] {
+        SceneChecks c;
+        registerFrameChecks(c);
+        registerSawlevelChecks(c);
+        registerMovementChecks(c);
+        return c;
+    }();
+    return checks;
+}
+
 } // namespace sf

@@ -1,6 +1,9 @@
 #include "sawlevel/Register.h"
 
+#include "frame/SceneChecks.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "sawlevel/Baloncuk.h"
 #include "sawlevel/BlackHole.h"
 #include "sawlevel/BubbleGenerator.h"
@@ -33,6 +36,18 @@ void registerSawlevel(Registry& r) {
     r.add<TransformDoorManager>("TransformDoorManager");
     r.add<TransformDoorObjects>("TransformDoorObjects");
     r.add<DiamondsTransform>("DiamondsTransform");
+}
+
+void registerSawlevelChecks(SceneChecks& checks) {
+    checks.add([](const std::string& sceneFile, World& built, std::vector<std::string>& errors,
+                  std::vector<std::string>&) {
+        for (SceneObject* root : std::vector<SceneObject*>(built.roots()))
+            World::visitTree(*root, [&](SceneObject& o) {
+                if (o.getComponent<CuttedPieceManager>())
+                    for (const std::string& problem : CuttedPieceManager::validate(o))
+                        errors.push_back(sceneFile + ": " + o.path() + ": " + problem);
+            });
+    });
 }
 
 } // namespace sf
