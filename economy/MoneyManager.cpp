@@ -19,7 +19,7 @@
 namespace sf {
 
 namespace {
-constexpr const char* kIncomeKey = "upg2"; // the income level, owned by the level controller
+constexpr const char* kIncomeKey = Key::upg2; // the income level, owned by the level controller
 constexpr float kCoinSpacingSeconds = 0.05f;
 constexpr float kCoinFlightSeconds = 1.0f;
 } // namespace

@@ -17,6 +17,8 @@ struct Key {
     static constexpr const char* Button2_Money = "Button2_Money";
     static constexpr const char* Button3_Money = "Button3_Money";
     static constexpr const char* Button4_Money = "Button4_Money";
+    // int, the income level: the saw level's upgrade writes it, the wallet adds it to every change
+    static constexpr const char* upg2 = "upg2";
 };
 
 } // namespace sf
