@@ -1,6 +1,7 @@
 // The shipped idle hubs played end to end: a golden trace of the meadow played by a fixed
 // input script, and the autoplayer winning the three hubs in a row from an empty wallet.
 #include "app/Runner.h"
+#include "app/SimRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,36 +14,9 @@
 namespace sf {
 namespace {
 
-const std::string kSource = SAWFIELD_SOURCE_DIR;
-
-struct Played {
-    int code = 0;
-    std::string trace, lines;
-    std::vector<nlohmann::json> events() const {
-        std::vector<nlohmann::json> v;
-        std::istringstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            v.push_back(nlohmann::json::parse(line));
-        return v;
-    }
-    int count(const std::string& event) const {
-        int n = 0;
-        for (const auto& e : events())
-            n += e["event"] == event;
-        return n;
-    }
-};
-
-Played play(SimOptions o) {
-    o.traceFile = "-";
-    o.fresh = true;
-    std::ostringstream out, err;
-    Played p;
-    p.code = runSim(o, out, err);
-    p.trace = out.str();
-    p.lines = err.str();
-    return p;
-}
+using test::kSource;
+using test::play;
+using test::Played;
 
 TEST(HubGoldenTraceTest, TheMeadowPlaysAsRecorded) {
     SimOptions o;

@@ -1,6 +1,7 @@
 // The shipped runner tracks played end to end: a golden trace of the first track played by a
 // fixed swipe script, and the autoplayer winning every track the same way every time.
 #include "app/Runner.h"
+#include "app/SimRun.h"
 #include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,9 @@
 namespace sf {
 namespace {
 
-const std::string kSource = SAWFIELD_SOURCE_DIR;
-
-struct Played {
-    int code = 0;
-    std::string trace, lines;
-    std::vector<nlohmann::json> events() const {
-        std::vector<nlohmann::json> v;
-        std::istringstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            v.push_back(nlohmann::json::parse(line));
-        return v;
-    }
-};
-
-Played play(SimOptions o) {
-    o.traceFile = "-";
-    o.fresh = o.storeFile.empty();
-    std::ostringstream out, err;
-    Played p;
-    p.code = runSim(o, out, err);
-    p.trace = out.str();
-    p.lines = err.str();
-    return p;
-}
+using test::kSource;
+using test::play;
+using test::Played;
 
 TEST(RunnerGoldenTraceTest, TheFirstTrackPlaysAsRecorded) {
     SimOptions o;

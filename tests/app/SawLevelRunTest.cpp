@@ -1,6 +1,7 @@
 // The shipped saw levels played end to end: a golden trace of a scripted level, and the
 // autoplayer winning levels in a row with the same trace every time.
 #include "app/Runner.h"
+#include "app/SimRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,30 +14,9 @@
 namespace sf {
 namespace {
 
-const std::string kSource = SAWFIELD_SOURCE_DIR;
-
-struct Played {
-    int code = 0;
-    std::string trace, lines;
-    std::vector<nlohmann::json> events() const {
-        std::vector<nlohmann::json> v;
-        std::istringstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            v.push_back(nlohmann::json::parse(line));
-        return v;
-    }
-};
-
-Played play(SimOptions o) {
-    o.traceFile = "-";
-    o.fresh = true;
-    std::ostringstream out, err;
-    Played p;
-    p.code = runSim(o, out, err);
-    p.trace = out.str();
-    p.lines = err.str();
-    return p;
-}
+using test::kSource;
+using test::play;
+using test::Played;
 
 TEST(GoldenTraceTest, TheFirstLevelPlaysAsRecorded) {
     SimOptions o;
