@@ -105,6 +105,7 @@ protected:
         }
         return best;
     }
+    void expectBodyOnGround(const std::string& kind, const char* bodyPath, Vec2 groundOffset);
     static FrameRenderer* renderer_;
 };
 FrameRenderer* ScreenshotTest::renderer_ = nullptr;
@@ -332,23 +333,22 @@ TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
     EXPECT_LE(stats.drawCalls, 12);
 }
 
-// Every scene kind draws what it holds: on a runner track (the build's first scene holding a
-// "Runner"), the runner's body in its colour where the camera sees it, and the track under it.
-// An idle hub (the build's first scene named "Hub..."): the character's body in its colour
-// where the camera sees it, on a floor that is neither its colour nor the background.
-TEST_F(ScreenshotTest, AHubFrameShowsTheCharacterOnItsFloor) {
+// Every scene kind draws what it holds: in the build's first scene whose name starts with
+// `kind`, the body at `bodyPath` in its colour where the camera sees it, and at `groundOffset`
+// pixels from it the ground: neither the body's colour nor the empty background.
+void ScreenshotTest::expectBodyOnGround(const std::string& kind, const char* bodyPath, Vec2 groundOffset) {
     std::vector<std::string> errors;
     auto build = loadGameBuild(bundledBuildFile(), errors);
     ASSERT_TRUE(build);
     int scene = -1;
     for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-        if (build->sceneName(i).rfind("Hub", 0) == 0) scene = i;
-    if (scene < 0) GTEST_SKIP() << "the bundled build has no idle hub";
+        if (build->sceneName(i).rfind(kind, 0) == 0) scene = i;
+    if (scene < 0) GTEST_SKIP() << "the bundled build has no scene named " << kind << "...";
     auto s = open(settings(scene));
     ASSERT_TRUE(s);
     runUntil(*s, 1.0);
     World& w = s->world();
-    SceneObject* body = w.find("Player/Body");
+    SceneObject* body = w.find(bodyPath);
     ASSERT_TRUE(body);
     const Material* m = body->getComponent<MeshRenderer>()->material();
     ASSERT_TRUE(m);
@@ -356,37 +356,20 @@ TEST_F(ScreenshotTest, AHubFrameShowsTheCharacterOnItsFloor) {
     const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
     const Rgb seen = picture.at({at.x, at.y});
     const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
-    EXPECT_LT(seen.distance(lit), 0.35f) << "the character looks " << seen << ", its material " << lit;
-    const Rgb beside = picture.at({at.x + 150, at.y});
-    EXPECT_GT(beside.distance(kBackground), 0.1f) << beside;
-    EXPECT_GT(beside.distance(lit), 0.3f) << beside;
+    EXPECT_LT(seen.distance(lit), 0.35f) << bodyPath << " looks " << seen << ", its material " << lit;
+    const Rgb ground = picture.at(Vec2(at.x, at.y) + groundOffset);
+    EXPECT_GT(ground.distance(kBackground), 0.1f) << ground;
+    EXPECT_GT(ground.distance(lit), 0.3f) << ground;
 }
 
+// The runner on its track, the track below it.
 TEST_F(ScreenshotTest, ARunnerFrameShowsTheRunnerOnItsTrack) {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build);
-    int scene = -1;
-    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-        if (build->sceneName(i).rfind("Runner", 0) == 0) scene = i;
-    if (scene < 0) GTEST_SKIP() << "the bundled build has no runner track";
-    auto s = open(settings(scene));
-    ASSERT_TRUE(s);
-    runUntil(*s, 1.0);
-    World& w = s->world();
-    SceneObject* body = w.find("Runner/Player/Body");
-    ASSERT_TRUE(body);
-    const Material* m = body->getComponent<MeshRenderer>()->material();
-    ASSERT_TRUE(m);
-    const Picture picture = draw(w);
-    const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
-    const Rgb seen = picture.at({at.x, at.y});
-    const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
-    EXPECT_LT(seen.distance(lit), 0.35f) << "the runner looks " << seen << ", its material " << lit;
-    // Below the runner, the track: neither the runner's colour nor the empty background.
-    const Rgb below = picture.at({at.x, at.y - 300});
-    EXPECT_GT(below.distance(kBackground), 0.1f) << below;
-    EXPECT_GT(below.distance(lit), 0.3f) << below;
+    expectBodyOnGround("Runner", "Runner/Player/Body", {0, -300});
+}
+
+// The hub's character on its floor, the floor beside it.
+TEST_F(ScreenshotTest, AHubFrameShowsTheCharacterOnItsFloor) {
+    expectBodyOnGround("Hub", "Player/Body", {150, 0});
 }
 
 // A world-space canvas (a price tag over a zone) is drawn where its world rectangle projects,
