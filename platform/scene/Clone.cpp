@@ -2,6 +2,7 @@
 // every field a scene file can set is copied the same way the loader sets it.
 #include "platform/scene/World.h"
 
+#include "platform/physics/ContactEvent.h"
 #include "platform/scene/Fields.h"
 
 #include <any>
@@ -49,6 +50,7 @@ public:
     void field(std::string_view n, const Sprite*& v) override { keep(n, v); }
     void field(std::string_view n, const PhysicMaterial*& v) override { keep(n, v); }
     void field(std::string_view n, std::vector<SceneCall>& v) override { keep(n, v); }
+    void field(std::string_view n, std::vector<ContactCall>& v) override { keep(n, v); }
     void enumeration(std::string_view n, int& v, const std::vector<std::pair<std::string, int>>&) override {
         keep(n, v);
     }
@@ -97,6 +99,11 @@ public:
             call.target = map_.component(call.target.get());
             call.argument = map_.object(call.argument.get());
         }
+    }
+    void field(std::string_view n, std::vector<ContactCall>& v) override {
+        put(n, v);
+        for (auto& call : v)
+            call.target = map_.object(call.target.get());
     }
     void enumeration(std::string_view n, int& v, const std::vector<std::pair<std::string, int>>&) override {
         put(n, v);

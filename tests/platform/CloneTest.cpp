@@ -1,6 +1,7 @@
 // World::clone: a live subtree copied with its described fields, references into the
 // subtree pointing into the copy.
 #include "platform/physics/Collider.h"
+#include "platform/physics/TriggerBinding.h"
 #include "platform/scene/Fields.h"
 #include "platform/visual/Renderers.h"
 #include "support/SceneFixture.h"
@@ -61,6 +62,27 @@ TEST_F(CloneTest, CopiesTheTreeFieldsAndPosePointingInsideReferencesAtTheCopy) {
     EXPECT_FALSE(copy.getComponent<SphereCollider>()->enabled());
     EXPECT_EQ(p->target.get(), &glow); // the original keeps its own
     EXPECT_NEAR(copiedGlow->position().y, 2, 1e-5);
+}
+
+TEST_F(CloneTest, ContactCallsAreCopiedWithTargetsInsideTheCopy) {
+    SceneObject& door = object("Door");
+    SceneObject& sign = object("Sign", &door);
+    SceneObject& elsewhere = object("Elsewhere");
+    auto* binding = door.addComponent<TriggerBinding>();
+    binding->tag = "Platform";
+    binding->onEnter.calls().push_back({.component = "PlatformManager", .method = "DeleteThis"});
+    binding->onEnter.calls().push_back(
+        {.component = "Spin", .method = "Stop", .target = &sign, .hasTarget = true});
+    binding->onEnter.calls().push_back(
+        {.component = "Spin", .method = "Stop", .target = &elsewhere, .hasTarget = true});
+
+    SceneObject& copy = world.clone(door, {1, 0, 0}, identityQuat());
+    const auto& calls = copy.getComponent<TriggerBinding>()->onEnter.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].method, "DeleteThis");
+    EXPECT_FALSE(calls[0].hasTarget);
+    EXPECT_EQ(calls[1].target.get(), &copy.transform().find("Sign")->object());
+    EXPECT_EQ(calls[2].target.get(), &elsewhere);
 }
 
 } // namespace
