@@ -166,8 +166,35 @@ ObjectRec& PhysicsWorld::Impl::objectFor(Transform& t) {
 
 void PhysicsWorld::Impl::dropIfEmpty(ObjectRec& o) {
     if (!o.colliders.empty() || o.rigidBody) return;
+    unmarkPending(o);
     teardown(o);
     objects[o.transformId.index].reset();
+}
+
+void PhysicsWorld::Impl::markPending(ObjectRec& o) {
+    if (o.isPending()) return;
+    o.pendingIndex = pending.size();
+    pending.push_back(&o);
+}
+
+void PhysicsWorld::Impl::unmarkPending(ObjectRec& o) {
+    if (!o.isPending()) return;
+    pending[o.pendingIndex] = nullptr;
+    o.pendingIndex = ObjectRec::kNotPending;
+}
+
+void PhysicsWorld::Impl::buildPending() {
+    // In the order they joined, as if each had been built then.
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (ObjectRec* o = pending[i]) build(*o);
+    pending.clear();
+    if (!warmUpDue) return;
+    warmUpDue = false;
+    // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
+    for (int i = 0; i < 3; ++i)
+        dynamics.performDiscreteCollisionDetection();
+    // No top-down optimisation of the tree here: on a large field it cost more than the whole
+    // load, and the frames after it ran slower, not faster.
 }
 
 bool PhysicsWorld::Impl::defer(Deferred::Op op, Component& c) {
@@ -310,6 +337,7 @@ btVector3 PhysicsWorld::Impl::safeScale(ObjectRec& o) {
 }
 
 void PhysicsWorld::Impl::build(ObjectRec& o) {
+    unmarkPending(o);
     btTransform pose = o.pose;
     if (safePose(o, pose)) o.pose = pose;
     o.scale = safeScale(o);
@@ -585,6 +613,7 @@ void PhysicsWorld::Impl::wakeAround(const btVector3& aabbMin, const btVector3& a
 // --- keeping Bullet in step with the scene ----------------------------------------------------
 
 void PhysicsWorld::Impl::push(ObjectRec& o) {
+    if (o.isPending()) return; // built where it stands when its turn comes
     if ((safeScale(o) - o.scale).length2() > 1e-12f) {
         rebuild(o); // shapes are built at the object's scale
         return;
@@ -637,6 +666,7 @@ Vec3 PhysicsWorld::Impl::heldSpeed(BodyRec& b, const Vec3& v, float bound) {
 }
 
 void PhysicsWorld::Impl::pushChanged() {
+    buildPending();
     const auto& changed = world.changedTransforms();
     if (changed.empty()) return;
     for (const Ref<Transform>& ref : changed) {
@@ -693,6 +723,12 @@ void PhysicsWorld::Impl::collectContacts() {
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        // Bullet keeps a point that moved deeper along its normal, so a box pulled straight out
+        // of another would touch it for ever: apart bounding boxes cannot touch.
+        const btBroadphaseProxy* pa = m->getBody0()->getBroadphaseHandle();
+        const btBroadphaseProxy* pb = m->getBody1()->getBroadphaseHandle();
+        if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
+            continue;
         const int points = m->getNumContacts();
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
@@ -831,13 +867,8 @@ void PhysicsWorld::deliverContacts() {
 }
 
 void PhysicsWorld::warmUp() {
-    Impl& m = *impl_;
-    m.pushChanged();
-    // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
-    for (int i = 0; i < 3; ++i)
-        m.dynamics.performDiscreteCollisionDetection();
-    // No top-down optimisation of the tree here: on a large field it cost more than the whole
-    // load, and the frames after it ran slower, not faster.
+    // With the colliders still waiting: the scene's start may change them yet.
+    impl_->warmUpDue = true;
 }
 
 Vec3 PhysicsWorld::gravity() const {
@@ -863,7 +894,10 @@ void PhysicsWorld::setGravity(const Vec3& asked) {
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
-    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects());
+    std::size_t waiting = 0;
+    for (const ObjectRec* o : impl_->pending)
+        if (o) waiting += o->colliders.size();
+    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects()) + waiting;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
@@ -871,6 +905,15 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (m.defer(Impl::Deferred::AddCollider, c) || c.physicsHandle) return;
     if (!c.physicsSerial) c.physicsSerial = m.nextSerial++;
     ObjectRec& o = m.objectFor(c.transform());
+    if (!o.rigidBody && (o.isPending() || o.colliders.empty())) {
+        auto r = std::make_unique<ColliderRec>();
+        r->collider = &c;
+        r->owner = &o;
+        c.physicsHandle = r.get();
+        o.colliders.push_back(std::move(r));
+        m.markPending(o);
+        return;
+    }
     const bool alone = m.changesAlone(o);
     if (!alone) m.teardown(o);
     auto r = std::make_unique<ColliderRec>();
@@ -892,6 +935,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (m.defer(Impl::Deferred::RemoveCollider, c) || !c.physicsHandle) return;
     auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
     ObjectRec& o = *rec.owner;
+    if (o.isPending()) {
+        std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
+        c.physicsHandle = nullptr;
+        m.dropIfEmpty(o);
+        return;
+    }
     const bool alone = m.changesAlone(o);
     if (alone)
         m.teardownAlone(rec);
@@ -910,6 +959,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
     auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
     ObjectRec& o = *rec.owner;
+    if (o.isPending()) return; // built as it is then
     if (!m.changesAlone(o)) {
         m.rebuild(o);
         return;

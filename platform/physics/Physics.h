@@ -52,8 +52,10 @@ public:
     void step(double seconds);
     // Contacts found by the last step, to the components of both objects (skipping the dead).
     void deliverContacts();
-    // Collision detection once, without dynamics, so that the first real step is not slow.
-    // Run while a scene loads.
+    // Collision detection a few times, without dynamics, so that the first real step is not
+    // slow; run when the scene's colliders are built, at the first step or query after a load.
+    // (Colliders of objects without a body reach Bullet only then, so that a scene's start can
+    // change thousands of them without building each twice.)
     void warmUp();
 
     // Colliders on the layers of `layerMask` that overlap the sphere (touching counts),

@@ -129,6 +129,10 @@ struct ObjectRec {
     btTransform pose = btTransform::getIdentity(); // the last pose handed to Bullet
     unsigned syncedVersion = 0;                    // transform version Bullet last agreed with
     unsigned warned = 0;                           // BoundsWarning kinds already reported for the transform
+    // Where it waits in Impl::pending, built at the next step or query (kNotPending once built).
+    std::size_t pendingIndex = kNotPending;
+    static constexpr std::size_t kNotPending = static_cast<std::size_t>(-1);
+    bool isPending() const { return pendingIndex != kNotPending; }
 };
 
 // Values physics cannot hold are clamped to the world bounds or refused (WorldBounds.h), with
@@ -195,6 +199,11 @@ struct PhysicsWorld::Impl {
         Component* component;
     };
     std::vector<Deferred> deferred;
+    // Body-less objects whose colliders joined since the last step or query: Bullet sees them
+    // only then, so that a scene's thousands of colliders are built once, after what its
+    // start changes of them (a piece made solid, resized, moved) rather than before and again.
+    std::vector<physics::ObjectRec*> pending;
+    bool warmUpDue = false;
 
     // Touching pairs, by the serials of their colliders (lower first).
     struct Pair {
@@ -223,6 +232,9 @@ struct PhysicsWorld::Impl {
     physics::ObjectRec* find(const Transform& t);
     physics::ObjectRec& objectFor(Transform& t);
     void dropIfEmpty(physics::ObjectRec& o);
+    void markPending(physics::ObjectRec& o);
+    void unmarkPending(physics::ObjectRec& o);
+    void buildPending();
     bool defer(Deferred::Op op, Component& c);
     void runDeferred();
 
