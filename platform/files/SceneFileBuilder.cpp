@@ -30,8 +30,7 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
         if (!c.factory.make) continue; // an unknown type, already reported
         Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type, c.factory.make);
         comp.setEnabled(c.enabled);
-        FieldReader reader(c.fields, placeOf(c.place, "fields"), ctx.file, c.type, content_, errors_,
-                           ctx.pending);
+        FieldReader reader(c.fields, c.place, "fields", ctx.file, c.type, content_, errors_, ctx.pending);
         comp.describe(reader);
         reader.finish();
         if (ctx.recorded) record_->components.emplace_back(&c, &comp);
@@ -55,8 +54,10 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
     building_.push_back(t);
     Context inner(t->file);
     SceneObject& root = buildObject(t->root, parent, inner, p);
-    inner.scope.addRoot(t->name(), root);
-    resolve(inner);
+    if (!inner.pending.empty()) { // most instances (a field's pieces) refer to nothing
+        inner.scope.addRoot(t->name(), root);
+        resolve(inner);
+    }
     building_.pop_back();
 
     if (!spec.id.empty()) outer.scope.addId(spec.id, root);
@@ -74,7 +75,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
                           "the template \"" + t->name() + "\" has no " + ov.type + " on its root"));
             continue;
         }
-        FieldReader reader(ov.fields, ov.place, outer.file, ov.type, content_, errors_, outer.pending);
+        FieldReader reader(ov.fields, ov.place, "", outer.file, ov.type, content_, errors_, outer.pending);
         target->describe(reader);
         reader.finish();
     }
@@ -109,8 +110,10 @@ SceneObject& SceneBuilder::buildTemplate(const FileTemplate& tpl) {
     building_.push_back(&tpl);
     Context ctx(tpl.file);
     SceneObject& root = buildObject(tpl.root, nullptr, ctx, {});
-    ctx.scope.addRoot(tpl.name(), root);
-    resolve(ctx);
+    if (!ctx.pending.empty()) {
+        ctx.scope.addRoot(tpl.name(), root);
+        resolve(ctx);
+    }
     building_.pop_back();
     return root;
 }

@@ -184,15 +184,17 @@ std::string typeLabel(const Registry& registry, const std::type_info& type) {
 
 // --- reader --------------------------------------------------------------------------------
 
-FieldReader::FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
+FieldReader::FieldReader(const Json& fields, const std::string& place, std::string_view suffix,
+                         const std::string& file, const std::string& componentType,
                          const BuildContent& content, std::vector<std::string>& errors,
                          std::vector<PendingRef>& pending)
-    : fields_(fields), place_(std::move(place)), file_(std::move(file)), type_(std::move(componentType)),
-      content_(content), errors_(errors), pending_(pending) {}
+    : fields_(fields), place_(place), suffix_(suffix), file_(file), type_(componentType), content_(content),
+      errors_(errors), pending_(pending) {}
 
 const Json* FieldReader::take(std::string_view name) {
     // Most components of a large field set few of their fields or none: no key, nothing to note.
     if (!fields_.is_object() || fields_.empty()) return nullptr;
+    if (described_.empty()) described_.reserve(8);
     described_.emplace_back(name);
     for (auto it = fields_.begin(); it != fields_.end(); ++it) // the ordered map searches so too
         if (it.key() == name) return &*it;
@@ -200,7 +202,7 @@ const Json* FieldReader::take(std::string_view name) {
 }
 
 std::string FieldReader::placeOf(std::string_view name) const {
-    return sf::placeOf(place_, name);
+    return sf::placeOf(suffix_.empty() ? place_ : sf::placeOf(place_, suffix_), name);
 }
 
 void FieldReader::fail(const std::string& place, const std::string& what) {
@@ -215,12 +217,12 @@ void FieldReader::finish() {
     if (!fields_.is_object()) return;
     for (auto it = fields_.begin(); it != fields_.end(); ++it) {
         bool known = false;
-        for (const std::string& d : described_)
+        for (std::string_view d : described_)
             known = known || d == it.key();
         if (known) continue;
         std::string list;
         for (std::size_t i = 0; i < described_.size() && i < 12; ++i)
-            list += (i ? ", " : "") + described_[i];
+            list += std::string(i ? ", " : "") + std::string(described_[i]);
         if (described_.size() > 12) list += ", ...";
         fail(placeOf(it.key()),
              described_.empty() ? type_ + " has no fields"
@@ -278,8 +280,9 @@ void FieldReader::field(std::string_view name, std::string& value) {
 void FieldReader::choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
     const Json* v = take(name);
     if (!v) return;
-    if (v->is_string() && std::find(names.begin(), names.end(), v->get<std::string>()) != names.end()) {
-        value = v->get<std::string>();
+    if (v->is_string() &&
+        std::find(names.begin(), names.end(), v->get_ref<const std::string&>()) != names.end()) {
+        value = v->get_ref<const std::string&>();
         return;
     }
     std::string list;
@@ -345,7 +348,7 @@ bool FieldReader::objectRef(const std::string& place, const Json& v,
         assign(nullptr);
         return true;
     }
-    if (!v.is_string() || v.get<std::string>().empty()) {
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
         expected(place, kObjectRef, v);
         return false;
     }
@@ -380,7 +383,7 @@ void FieldReader::named(std::string_view name, const T*& value, const char* kind
         value = nullptr;
     else if (!v->is_string())
         expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), *v);
-    else if (const T* found = find(v->get<std::string>()))
+    else if (const T* found = find(v->get_ref<const std::string&>()))
         value = found;
     else
         fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(*v));
@@ -407,7 +410,7 @@ void FieldReader::field(std::string_view name, std::vector<const Material*>& val
     list(name, value, "a list of material names", [&](const Json& e, const Material*& out) {
         if (e.is_null()) return std::string();
         if (!e.is_string()) return got("a material name or null", e);
-        out = content_.findMaterial(e.get<std::string>());
+        out = content_.findMaterial(e.get_ref<const std::string&>());
         return out ? std::string() : "no material " + quoteJson(e);
     });
 }
@@ -499,7 +502,7 @@ void FieldReader::enumeration(std::string_view name, int& value,
     if (!v) return;
     if (v->is_string())
         for (auto& [n, x] : values)
-            if (n == v->get<std::string>()) {
+            if (n == v->get_ref<const std::string&>()) {
                 value = x;
                 return;
             }

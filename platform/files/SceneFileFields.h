@@ -55,10 +55,12 @@ std::string typeLabel(const Registry& registry, const std::type_info& type);
 
 class FieldReader : public Fields {
 public:
-    // `place` is where the fields object sits ("objects[4].components[1].fields").
-    FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
-                const BuildContent& content, std::vector<std::string>& errors,
-                std::vector<PendingRef>& pending);
+    // `place` and `suffix` say where the fields object sits ("objects[4].components[1]" and
+    // "fields", or the whole place and ""). The strings must outlive the reader: it keeps views,
+    // since most components read without a fault and their places are never spelled out.
+    FieldReader(const Json& fields, const std::string& place, std::string_view suffix,
+                const std::string& file, const std::string& componentType, const BuildContent& content,
+                std::vector<std::string>& errors, std::vector<PendingRef>& pending);
     // Reports every key of the fields object that the component did not describe.
     void finish();
 
@@ -100,13 +102,14 @@ private:
     void named(std::string_view name, const T*& value, const char* kind, Find find);
 
     const Json& fields_;
-    std::string place_;
-    std::string file_;
-    std::string type_;
+    const std::string& place_;
+    std::string_view suffix_;
+    const std::string& file_;
+    const std::string& type_;
     const BuildContent& content_;
     std::vector<std::string>& errors_;
     std::vector<PendingRef>& pending_;
-    std::vector<std::string> described_;
+    std::vector<std::string_view> described_; // the names describe() passes outlive the reader
 };
 
 // Every described field of a component as JSON, for bake to compare and write back.

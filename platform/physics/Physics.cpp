@@ -184,15 +184,27 @@ void PhysicsWorld::Impl::unmarkPending(ObjectRec& o) {
 }
 
 void PhysicsWorld::Impl::buildPending() {
-    // In the order they joined, as if each had been built then.
+    // In the order they joined, as if each had been built then. Pairs of a large batch are found
+    // by the broadphase's tree against tree pass, not by one tree query per new object.
+    const bool batch = pending.size() > 64;
+    if (batch) {
+        broadphase.m_deferedcollide = true;
+        // New proxies wait in the stage the next pass moves into the tree of unmoving ones.
+        broadphase.m_stageCurrent = (broadphase.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT;
+    }
     for (std::size_t i = 0; i < pending.size(); ++i)
         if (ObjectRec* o = pending[i]) build(*o);
     pending.clear();
+    if (batch) {
+        broadphase.m_stageCurrent =
+            (broadphase.m_stageCurrent + btDbvtBroadphase::STAGECOUNT - 1) % btDbvtBroadphase::STAGECOUNT;
+        broadphase.calculateOverlappingPairs(&dispatcher);
+        broadphase.m_deferedcollide = false;
+    }
     if (!warmUpDue) return;
     warmUpDue = false;
-    // The broadphase moves new proxies into its tree of unmoving ones over a few passes.
-    for (int i = 0; i < 3; ++i)
-        dynamics.performDiscreteCollisionDetection();
+    // Once without dynamics: the narrow phase meets its new pairs here, not in the first step.
+    dynamics.performDiscreteCollisionDetection();
     // No top-down optimisation of the tree here: on a large field it cost more than the whole
     // load, and the frames after it ran slower, not faster.
 }

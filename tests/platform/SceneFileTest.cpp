@@ -686,7 +686,8 @@ TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
     SceneObject& o2 = world.createBuildObject("B");
     auto& q = static_cast<Probe&>(o2.addComponent(std::make_unique<Probe>(), 0, "Probe"));
     std::vector<PendingRef> pending;
-    FieldReader r(*text, "fields", "mem", "Probe", build->content(), errors, pending);
+    const std::string place = "fields", file = "mem", type = "Probe";
+    FieldReader r(*text, place, "", file, type, build->content(), errors, pending);
     q.describe(r);
     r.finish();
     for (auto& ref : pending)
