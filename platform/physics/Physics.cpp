@@ -119,6 +119,25 @@ float bouncinessOf(const Collider& c) {
     return c.material() ? c.material()->bounciness : 0.0f;
 }
 
+// Moves a new proxy into the broadphase's tree of unmoving objects at once, where Bullet would
+// move it there in its second pass; Bullet moves it back by itself when it moves.
+void settleUnmoving(btDbvtBroadphase& bp, btDbvtProxy& p) {
+    btDbvtProxy*& stage = bp.m_stageRoots[p.stage];
+    if (p.links[0])
+        p.links[0]->links[1] = p.links[1];
+    else
+        stage = p.links[1];
+    if (p.links[1]) p.links[1]->links[0] = p.links[0];
+    bp.m_sets[0].remove(p.leaf);
+    p.leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+    p.stage = btDbvtBroadphase::STAGECOUNT;
+    btDbvtProxy*& fixed = bp.m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+    p.links[0] = nullptr;
+    p.links[1] = fixed;
+    if (fixed) fixed->links[0] = &p;
+    fixed = &p;
+}
+
 bool isCompound(const btCollisionObject* o) {
     return o->getUserIndex() == kTagBody &&
            static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
@@ -184,20 +203,18 @@ void PhysicsWorld::Impl::unmarkPending(ObjectRec& o) {
 }
 
 void PhysicsWorld::Impl::buildPending() {
-    // In the order they joined, as if each had been built then. Pairs of a large batch are found
-    // by the broadphase's tree against tree pass, not by one tree query per new object.
-    const bool batch = pending.size() > 64;
-    if (batch) {
-        broadphase.m_deferedcollide = true;
-        // New proxies wait in the stage the next pass moves into the tree of unmoving ones.
-        broadphase.m_stageCurrent = (broadphase.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT;
-    }
+    // In the order they joined, as if each had been built then. A large batch (a scene's field)
+    // goes straight into the broadphase's tree of unmoving objects, and its pairs with what moves
+    // are found by one pass of tree against tree, not by one tree query per new object.
+    batching = pending.size() > 64;
+    if (batching) broadphase.m_deferedcollide = true;
     for (std::size_t i = 0; i < pending.size(); ++i)
         if (ObjectRec* o = pending[i]) build(*o);
     pending.clear();
-    if (batch) {
-        broadphase.m_stageCurrent =
-            (broadphase.m_stageCurrent + btDbvtBroadphase::STAGECOUNT - 1) % btDbvtBroadphase::STAGECOUNT;
+    if (batching) {
+        batching = false;
+        broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves; // refined a little each pass, as Bullet does
+        broadphase.m_needcleanup = true;
         broadphase.calculateOverlappingPairs(&dispatcher);
         broadphase.m_deferedcollide = false;
     }
@@ -468,6 +485,8 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     obj->setCollisionFlags(flags);
     obj->forceActivationState(state);
     dynamics.addCollisionObject(obj.get(), group, maskOf(group));
+    if (batching && (r.role == Role::StaticSolid || r.role == Role::StaticTrigger))
+        settleUnmoving(broadphase, *static_cast<btDbvtProxy*>(obj->getBroadphaseHandle()));
     r.object = std::move(obj);
 }
 

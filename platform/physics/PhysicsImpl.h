@@ -204,6 +204,7 @@ struct PhysicsWorld::Impl {
     // start changes of them (a piece made solid, resized, moved) rather than before and again.
     std::vector<physics::ObjectRec*> pending;
     bool warmUpDue = false;
+    bool batching = false; // building a large batch of them
 
     // Touching pairs, by the serials of their colliders (lower first).
     struct Pair {
