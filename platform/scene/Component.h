@@ -47,7 +47,12 @@ public:
     bool attached() const { return object_ != nullptr; } // false until added to an object
     Transform& transform() const;
     World& world() const;
-    HandleId handleId() const { return handle_; }
+    // Taken from the table the first time something refers to it: most of a large field's
+    // components are never referred to. A destroyed component has none.
+    HandleId handleId() const {
+        if (!handle_ && !destroyed_) handle_ = Handles::acquire(const_cast<Component*>(this));
+        return handle_;
+    }
     const std::string& typeName() const { return typeName_; }
 
     bool enabled() const { return enabled_; }
@@ -101,7 +106,7 @@ private:
     friend class Transform;
     friend class World;
     SceneObject* object_ = nullptr;
-    HandleId handle_;
+    mutable HandleId handle_;
     std::string typeName_;
     Maker maker_ = nullptr;
     unsigned hooks_ = 0;

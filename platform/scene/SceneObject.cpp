@@ -5,10 +5,8 @@
 namespace sf {
 
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
-    handle_ = Handles::acquire(this);
     auto t = std::make_unique<Transform>();
     t->object_ = this;
-    t->handle_ = Handles::acquire(static_cast<Component*>(t.get()));
     t->typeName_ = "Transform";
     transform_ = t.get();
     components_.push_back(std::move(t));
@@ -33,7 +31,6 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsig
     Component& c = *component;
     c.maker_ = maker;
     c.object_ = this;
-    c.handle_ = Handles::acquire(&c);
     c.hooks_ = hooks;
     c.typeName_ = std::move(typeName);
     components_.push_back(std::move(component));

@@ -24,7 +24,11 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
 
     World& world() const { return *world_; }
-    HandleId handleId() const { return handle_; }
+    // Taken when first referred to (see Component::handleId).
+    HandleId handleId() const {
+        if (!handle_ && !destroyed_) handle_ = Handles::acquire(const_cast<SceneObject*>(this));
+        return handle_;
+    }
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -94,7 +98,7 @@ private:
     }
 
     World* world_;
-    HandleId handle_;
+    mutable HandleId handle_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
