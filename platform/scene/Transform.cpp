@@ -11,7 +11,8 @@ void Transform::changed() {
     ++version_;
     for (Transform* c : children_)
         c->changed();
-    if (object_ && !isDestroyed()) object().world().transformChanged(*this);
+    // Physics follows live objects only; one being built is placed where it stands when it wakes.
+    if (object_ && object_->live_ && !isDestroyed()) object().world().transformChanged(*this);
 }
 
 void Transform::setLocalPosition(const Vec3& p) {

@@ -114,13 +114,22 @@ void World::awaken(SceneObject& root) {
 }
 
 void World::awakenTrees(const std::vector<SceneObject*>& trees) {
-    // Mark every tree live first, so that a creation handler sees the whole of them.
-    std::vector<SceneObject*> order;
-    for (SceneObject* r : trees)
-        visitTree(*r, [&](SceneObject& o) {
-            o.live_ = true;
-            order.push_back(&o);
-        });
+    // Mark every tree live first, so that a creation handler sees the whole of them. Nothing
+    // changes the trees while they are gathered: no copy of each child list, no call through
+    // std::function per object.
+    std::vector<SceneObject*> order, stack;
+    for (SceneObject* r : trees) {
+        stack.push_back(r);
+        while (!stack.empty()) { // depth first, parents before children, in child order
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->live_ = true;
+            order.push_back(o);
+            const auto& children = o->transform().children();
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                stack.push_back(&(*c)->object());
+        }
+    }
     for (SceneObject* o : order) {
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i)
