@@ -194,11 +194,29 @@ FieldReader::FieldReader(const Json& fields, const std::string& place, std::stri
 const Json* FieldReader::take(std::string_view name) {
     // Most components of a large field set few of their fields or none: no key, nothing to note.
     if (!fields_.is_object() || fields_.empty()) return nullptr;
-    if (described_.empty()) described_.reserve(8);
-    described_.emplace_back(name);
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) // the ordered map searches so too
-        if (it.key() == name) return &*it;
+    if (describedCount_ < kListed) described_[describedCount_] = name;
+    ++describedCount_;
+    std::size_t key = 0;
+    for (auto it = fields_.begin(); it != fields_.end(); ++it, ++key) // the ordered map searches so too
+        if (it.key() == name) {
+            markTaken(key);
+            return &*it;
+        }
     return nullptr;
+}
+
+void FieldReader::markTaken(std::size_t key) {
+    if (key < 64) {
+        taken_ |= std::uint64_t{1} << key;
+        return;
+    }
+    if (takenBeyond64_.size() <= key - 64) takenBeyond64_.resize(key - 63);
+    takenBeyond64_[key - 64] = true;
+}
+
+bool FieldReader::wasTaken(std::size_t key) const {
+    if (key < 64) return (taken_ >> key) & 1;
+    return key - 64 < takenBeyond64_.size() && takenBeyond64_[key - 64];
 }
 
 std::string FieldReader::placeOf(std::string_view name) const {
@@ -215,18 +233,16 @@ void FieldReader::expected(const std::string& place, const char* what, const Jso
 
 void FieldReader::finish() {
     if (!fields_.is_object()) return;
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-        bool known = false;
-        for (std::string_view d : described_)
-            known = known || d == it.key();
-        if (known) continue;
+    std::size_t key = 0;
+    for (auto it = fields_.begin(); it != fields_.end(); ++it, ++key) {
+        if (wasTaken(key)) continue;
         std::string list;
-        for (std::size_t i = 0; i < described_.size() && i < 12; ++i)
+        for (std::size_t i = 0; i < describedCount_ && i < 12; ++i)
             list += std::string(i ? ", " : "") + std::string(described_[i]);
-        if (described_.size() > 12) list += ", ...";
-        fail(placeOf(it.key()),
-             described_.empty() ? type_ + " has no fields"
-                                : type_ + " has no field " + inQuotes(it.key()) + " (fields: " + list + ")");
+        if (describedCount_ > 12) list += ", ...";
+        fail(placeOf(it.key()), describedCount_ == 0 ? type_ + " has no fields"
+                                                     : type_ + " has no field " + inQuotes(it.key()) +
+                                                           " (fields: " + list + ")");
     }
 }
 

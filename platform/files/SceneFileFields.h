@@ -10,6 +10,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Fields.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -109,7 +111,16 @@ private:
     const BuildContent& content_;
     std::vector<std::string>& errors_;
     std::vector<PendingRef>& pending_;
-    std::vector<std::string_view> described_; // the names describe() passes outlive the reader
+    // What finish() needs, without an allocation per component: the first names described (the
+    // message lists twelve; names from describe() outlive the reader), how many there were, and
+    // which keys of the fields object, by position, a described name took.
+    static constexpr std::size_t kListed = 13;
+    std::array<std::string_view, kListed> described_{};
+    std::size_t describedCount_ = 0;
+    std::uint64_t taken_ = 0;
+    std::vector<bool> takenBeyond64_;
+    void markTaken(std::size_t key);
+    bool wasTaken(std::size_t key) const;
 };
 
 // Every described field of a component as JSON, for bake to compare and write back.

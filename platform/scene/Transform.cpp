@@ -121,9 +121,9 @@ void Transform::detachFromParent() {
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->isChildOf(*this)) return; // would make a cycle
-    const Vec3 worldPos = position();
-    const Quat worldRot = rotation();
-    const Vec3 worldScale = lossyScale();
+    const Vec3 worldPos = worldPositionStays ? position() : Vec3(0);
+    const Quat worldRot = worldPositionStays ? rotation() : identityQuat();
+    const Vec3 worldScale = worldPositionStays ? lossyScale() : Vec3(1);
     detachFromParent();
     parent_ = newParent;
     if (newParent)

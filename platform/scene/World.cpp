@@ -72,8 +72,16 @@ SceneObject& World::makeObject(std::string name, Transform* parent, bool live) {
     o.ownedIndex_ = owned_.size() - 1;
     o.sceneId_ = sceneId_;
     o.live_ = live;
-    roots_.push_back(&o);
-    if (parent) o.transform().setParent(parent, false);
+    if (!parent) {
+        roots_.push_back(&o);
+        return o;
+    }
+    // A new object under a parent: nothing below it yet, no world pose to keep, nothing created.
+    Transform& t = o.transform();
+    t.parent_ = parent;
+    parent->children_.push_back(&t);
+    o.activeInHierarchy_ = parent->object().activeInHierarchy_;
+    t.changed();
     return o;
 }
 
@@ -117,6 +125,14 @@ void World::awakenTrees(const std::vector<SceneObject*>& trees) {
     // Mark every tree live first, so that a creation handler sees the whole of them. Nothing
     // changes the trees while they are gathered: no copy of each child list, no call through
     // std::function per object.
+    if (trees.size() == 1 && trees[0]->transform().children().empty()) { // a clone of one object
+        SceneObject& o = *trees[0];
+        o.live_ = true;
+        if (o.destroyed_ || !o.activeInHierarchy_) return;
+        for (std::size_t i = 0; i < o.components_.size(); ++i)
+            createComponent(*o.components_[i]);
+        return;
+    }
     std::vector<SceneObject*> order, stack;
     for (SceneObject* r : trees) {
         stack.push_back(r);
