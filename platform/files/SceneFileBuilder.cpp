@@ -23,6 +23,7 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
     if (!spec.templateName.empty()) return buildInstance(spec, parent, ctx, outer);
     const Placement p = Placement::merged(spec.placement, outer);
     SceneObject& o = world_.createBuildObject(p.name.value_or(""), parent);
+    o.reserveComponents(spec.components.size());
     place(o, p);
     if (!spec.id.empty()) ctx.scope.addId(spec.id, o);
     if (ctx.recorded) record_->objects.emplace_back(&spec, &o);

@@ -332,14 +332,17 @@ void FieldReader::list(std::string_view name, std::vector<T>& value, const char*
     const Json* v = take(name);
     if (!v) return;
     if (!v->is_array()) return expected(placeOf(name), shape, *v);
-    std::vector<T> r(v->size());
+    // Read into scratch that is kept, and copied into the field's own storage: thousands of
+    // components set one-entry lists, and neither needs a new allocation then.
+    static thread_local std::vector<T> r;
+    r.assign(v->size(), T{});
     bool ok = true;
     for (std::size_t i = 0; i < v->size(); ++i)
         if (std::string e = read((*v)[i], r[i]); !e.empty()) {
             fail(sf::placeOf(placeOf(name), i), e);
             ok = false;
         }
-    if (ok) value = std::move(r); // a list with a bad entry leaves the default whole
+    if (ok) value.assign(r.begin(), r.end()); // a list with a bad entry leaves the default whole
 }
 
 void FieldReader::field(std::string_view name, std::vector<std::string>& value) {

@@ -80,6 +80,8 @@ public:
         return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make));
     }
     // Attaches a component made elsewhere (the scene loader's registry).
+    // Room for `count` more components, for a builder that knows how many are coming.
+    void reserveComponents(std::size_t count) { components_.reserve(components_.size() + count); }
     Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
                             Component::Maker maker = nullptr);
 
