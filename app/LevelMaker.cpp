@@ -31,11 +31,10 @@ int paletteByName(const std::string& name) {
     return kEmpty;
 }
 
-OJson piece(int palette, float x, float y, float size) {
-    return OJson{{"template", "Piece"},
-                 {"position", vec3(x, y, 0)},
-                 {"scale", vec3(size, size, size)},
-                 {"overrides", {{"MeshRenderer", {{"materials", OJson::array({pieceMaterial(palette)})}}}}}};
+// A piece of a colour is an instance of that colour's template ("PieceRed", ...; plain "Piece" is
+// grey), so that a field of thousands carries no override per piece.
+OJson piece(const std::string& tpl, float x, float y, float size) {
+    return OJson{{"template", tpl}, {"position", vec3(x, y, 0)}, {"scale", vec3(size, size, size)}};
 }
 
 // A bubble holding diamonds: the saw pops it and the diamonds fall to the grinder.
@@ -112,7 +111,7 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         for (int y = 0; y < pic.height; ++y)
             for (int x = 0; x < pic.width; ++x)
                 if (pic.at(x, y) == palettes[ci] && !underFinish(x, y))
-                    children.push_back(piece(palettes[ci], cellX(x), cellY(y), size));
+                    children.push_back(piece(pieceMaterial(palettes[ci]), cellX(x), cellY(y), size));
         groups.push_back({{"name", std::to_string(ci)}, {"children", children}});
         indexes.push_back(std::to_string(ci));
         sawMaterials.push_back(std::to_string(palettes[ci]));
@@ -122,11 +121,8 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         OJson children = OJson::array();
         for (int y = 0; y < pic.height; ++y)
             for (int x = 0; x < pic.width; ++x)
-                if (pic.at(x, y) == kGrey && !underFinish(x, y)) {
-                    OJson p = piece(0, cellX(x), cellY(y), size);
-                    p["overrides"]["MeshRenderer"]["materials"] = OJson::array({"PieceGrey"});
-                    children.push_back(p);
-                }
+                if (pic.at(x, y) == kGrey && !underFinish(x, y))
+                    children.push_back(piece("Piece", cellX(x), cellY(y), size));
         groups.push_back({{"name", "-1"}, {"children", children}});
     }
     if (r.finish) {
