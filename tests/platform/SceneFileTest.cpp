@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -611,6 +612,83 @@ TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
     EXPECT_EQ(many->size(), 200000u);
     EXPECT_EQ(many->begin().key(), "k0"); // the file's order kept
     EXPECT_EQ((*many)["k199999"], 199999);
+}
+
+// The reader takes a sound file in one pass of its own and leaves anything doubtful to
+// nlohmann's parser: either way the tree must be the one nlohmann builds, value types and key
+// order included, and a file nlohmann refuses must be refused.
+TEST(JsonTest, ReadsEveryFileAsTheReferenceParserDoes) {
+    const char* const sound[] = {
+        R"({"b": 1, "a": [true, false, null], "e": {}, "l": [], "n": {"x": [[], [{}]]}})",
+        " \t\r\n [1, -1, 0, -0, 1.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1, 123456789012345678] \n",
+        // The edges of the integer types, and integers too large for them.
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        "[9223372036854775807, 99999999999999999999999, 1.7976931348623157e308, 4.9e-324, 1e-400]",
+        R"(["", "plain", "q\"b\\s\/", "\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "\u0000"])",
+        "[\"caf\xC3\xA9\", \"\xE2\x82\xAC\", \"\xF0\x9F\x98\x80\", \"\xED\x9F\xBF\", \"\xF4\x8F\xBF\xBF\"]",
+        "\xEF\xBB\xBF{\"bom\": 1}", // a byte order mark, which nlohmann skips
+        "\"top\"",
+        "42",
+        "true",
+        "null",
+    };
+    for (const char* text : sound) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> errors;
+        const std::optional<Json> ours = parseJson(text, "t.json", errors);
+        ASSERT_TRUE(ours) << ::testing::PrintToString(errors);
+        const Json reference = Json::parse(text);
+        EXPECT_EQ(ours->dump(), reference.dump());
+        const std::function<void(const Json&, const Json&)> sameTypes = [&](const Json& a, const Json& b) {
+            EXPECT_EQ(a.type(), b.type()) << a.dump();
+            if (a.is_structured() && a.type() == b.type() && a.size() == b.size())
+                for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+                    if (a.is_object()) EXPECT_EQ(i.key(), j.key());
+                    sameTypes(*i, *j);
+                }
+        };
+        sameTypes(*ours, reference);
+    }
+    const char* const broken[] = {
+        "",
+        "[1,]",
+        "{\"a\": 1,}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[1e]",
+        "[-]",
+        "[+1]",
+        "[tru]",
+        "nul",
+        "[1] [2]",
+        "{\"a\" 1}",
+        "{a: 1}",
+        "[\"open]",
+        "[\"tab\there\"]",
+        "[\"\\x\"]",
+        "[\"\\u12G4\"]",
+        "[\"\\ud800\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800\\u0041\"]",
+        "[\"\xC0\x80\"]",
+        "[\"\xE0\x80\x80\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]",
+        "[\"\xF5\x80\x80\x80\"]",
+        "[\"\x80\"]",
+        "[\"\xC3\"]",
+        "[1e400]",
+        "{\"k\": 1, \"k\": 2}",
+        "// note\n{}",
+    };
+    for (const char* text : broken) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parseJson(text, "t.json", errors));
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind("t.json: ", 0), 0u) << errors[0];
+    }
 }
 
 TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
