@@ -8,6 +8,7 @@
 #include "platform/files/SceneFileParser.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -109,8 +110,19 @@ public:
     std::vector<Ref<SceneObject>> models;
 };
 
+// Looks up at run time what some object of the scene holds, wherever it is.
+class Seeker : public Component {
+public:
+    void requirements(Requirements& r) const override {
+        r.inScene<Collider>(); // met by a BoxCollider, a type derived from it
+        r.inScene<Door>();
+        r.objectNamed("Exit");
+    }
+};
+
 Registry testRegistry() {
     Registry r;
+    r.add<Seeker>("Seeker");
     r.add<Probe>("Probe");
     r.add<Receiver>("Receiver");
     r.add<Door>("Door");
@@ -612,6 +624,27 @@ TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
     EXPECT_EQ(many->size(), 200000u);
     EXPECT_EQ(many->begin().key(), "k0"); // the file's order kept
     EXPECT_EQ((*many)["k199999"], 199999);
+}
+
+// Each component asking for something somewhere in the scene hears whether it is there, found
+// below other objects, on a type derived from the one asked for, once per asker.
+TEST_F(SceneFileTest, NeedsOfSomethingInTheSceneAreCheckedForEveryAsker) {
+    write("scenes/level.json", R"({"name": "L", "objects": [
+        {"name": "A", "components": [{"type": "Seeker"}], "children": [{"name": "B", "components": [{"type": "Seeker"}]}]},
+        {"name": "Wall", "children": [{"name": "Inner", "components": [{"type": "BoxCollider"}]}]}]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(errors));
+    const std::string at = path("scenes/level.json") + ": ";
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          at + "A: Seeker needs a Door somewhere in the scene",
+                          at + "A: Seeker needs an object named \"Exit\" somewhere in the scene",
+                          at + "A/B: Seeker needs a Door somewhere in the scene",
+                          at + "A/B: Seeker needs an object named \"Exit\" somewhere in the scene"}));
+    write("scenes/level.json", R"({"name": "L", "objects": [
+        {"name": "A", "components": [{"type": "Seeker"}]},
+        {"name": "Wall", "children": [{"name": "Inner", "components": [{"type": "BoxCollider"}],
+                                       "children": [{"name": "Exit", "components": [{"type": "Door"}]}]}]}]})");
+    loadOk();
 }
 
 // The reader takes a sound file in one pass of its own and leaves anything doubtful to
