@@ -58,9 +58,9 @@ void checkWorldBounds(const std::string& file, const SceneIndex& index, std::vec
         const Collider* collider = o.getComponent<Collider>();
         const Vec3 position = o.transform().position();
         const Vec3 scale = glm::abs(o.transform().lossyScale());
-        const std::string at = file + ": " + o.path() + ": ";
+        const auto at = [&] { return file + ": " + o.path() + ": "; }; // only for a line
         if (!within(position, kMaxCoordinate)) {
-            errors.push_back(at + "its collider stands at " + vecText(position) +
+            errors.push_back(at() + "its collider stands at " + vecText(position) +
                              " in the world; expected each axis within ±" + bound(kMaxCoordinate) + " m");
             continue;
         }
@@ -77,7 +77,7 @@ void checkWorldBounds(const std::string& file, const SceneIndex& index, std::vec
         if (what.empty() && !within(collider->center() * scale, kMaxCoordinate))
             what = "a center offset of " + vecText(collider->center() * scale) + " m";
         if (!what.empty())
-            errors.push_back(at + collider->typeName() + ": " + what +
+            errors.push_back(at() + collider->typeName() + ": " + what +
                              " after scaling; expected sizes, radii and heights within " + bound(kMaxExtent) +
                              " m");
     }
@@ -166,12 +166,12 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     for (const FileEntry& e : list->assets)
         if (std::optional<Json> doc = parser.readListed(e)) parser.readAssets(e.file, *doc);
     for (const FileEntry& e : list->templates)
-        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, *doc);
+        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, std::move(*doc));
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {
             if (std::optional<Json> doc = parser.readListed(e))
-                content->scenes.push_back(parser.readScene(e.file, *doc));
+                content->scenes.push_back(parser.readScene(e.file, std::move(*doc)));
             else
                 content->scenes.push_back(SceneSpec{e.file, "", {}, true});
         }
