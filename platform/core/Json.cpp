@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -221,6 +223,10 @@ private:
     using Entries = std::vector<std::pair<std::string, Json>>;
 
     void skipSpace() {
+        // A designer's file is mostly indentation: runs of spaces go eight at a time.
+        static constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+        for (std::uint64_t word; end_ - at_ >= 8 && (std::memcpy(&word, at_, 8), word == kSpaces);)
+            at_ += 8;
         while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
             ++at_;
     }
@@ -498,26 +504,48 @@ private:
         const bool negative = at_ != end_ && *at_ == '-';
         if (negative) ++at_;
         if (!digit()) return false;
+        std::uint64_t magnitude = 0; // the digits so far, exact while there are at most 19
+        const char* digits = at_;
         if (*at_ == '0')
             ++at_;
         else
             while (digit())
-                ++at_;
-        bool integral = true;
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at_++ - '0');
+        const std::ptrdiff_t integerDigits = at_ - digits;
+        std::ptrdiff_t fractionDigits = -1; // none: no fraction
         if (at_ != end_ && *at_ == '.') {
-            integral = false;
             ++at_;
             if (!digit()) return false;
+            const char* fraction = at_;
             while (digit())
-                ++at_;
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at_++ - '0');
+            fractionDigits = at_ - fraction;
         }
+        bool exponent = false;
         if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
-            integral = false;
+            exponent = true;
             ++at_;
             if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
             if (!digit()) return false;
             while (digit())
                 ++at_;
+        }
+        const bool integral = fractionDigits < 0 && !exponent;
+        if (integral && integerDigits <= 19 && (!negative || magnitude <= std::uint64_t{1} << 63)) {
+            if (negative)
+                out = static_cast<Json::number_integer_t>(0 - magnitude);
+            else
+                out = static_cast<Json::number_unsigned_t>(magnitude);
+            return true;
+        }
+        // A decimal of at most 15 digits without an exponent is the quotient of two doubles
+        // held exactly, which one division rounds correctly: strtod's very value.
+        if (fractionDigits >= 0 && !exponent && integerDigits + fractionDigits <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = static_cast<double>(magnitude) / kTens[fractionDigits];
+            out = static_cast<Json::number_float_t>(negative ? -v : v);
+            return true;
         }
         if (integral) {
             if (negative) {
@@ -627,13 +655,28 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
         errors.push_back(path + ": cannot open the file (" + std::strerror(errno) + ")");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Straight into one string of the file's size, not through a stream buffer and a copy.
+    // (What is not a regular file, a pipe or a folder, has no size to trust: it is read
+    // through the stream buffer, as before.)
+    std::string text;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = std::max<std::streamoff>(in.tellg(), 0);
+        in.seekg(0, std::ios::beg);
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = std::move(buffer).str();
+    }
     if (in.bad()) {
         errors.push_back(path + ": cannot read the file");
         return std::nullopt;
     }
-    return parseJson(text.str(), path, errors);
+    return parseJson(text, path, errors);
 }
 
 std::string formatJson(const Json& value) {

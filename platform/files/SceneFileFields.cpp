@@ -130,6 +130,12 @@ std::string readFloat(const Json& v, float& out) {
 std::string readVec3(const Json& v, Vec3& out) {
     if (!v.is_array() || v.size() != 3 || !isNumber(v[0]) || !isNumber(v[1]) || !isNumber(v[2]))
         return got("[x, y, z]", v);
+    // Every object's pose is three of these: the common case without a call per number.
+    const double x = v[0].get<double>(), y = v[1].get<double>(), z = v[2].get<double>();
+    if (std::fabs(x) <= FLT_MAX && std::fabs(y) <= FLT_MAX && std::fabs(z) <= FLT_MAX) {
+        out = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+        return "";
+    }
     Vec3 r;
     for (int i = 0; i < 3; ++i)
         if (std::string e = readFloat(v[static_cast<std::size_t>(i)], r[i]); !e.empty()) return e;
@@ -193,6 +199,7 @@ FieldReader::FieldReader(const Json& fields, std::string place, std::string file
 const Json* FieldReader::take(std::string_view name) {
     // Most components of a large field set few of their fields or none: no key, nothing to note.
     if (!fields_.is_object() || fields_.empty()) return nullptr;
+    if (described_.empty()) described_.reserve(16); // one allocation for most components' fields
     described_.emplace_back(name);
     for (auto it = fields_.begin(); it != fields_.end(); ++it) // the ordered map searches so too
         if (it.key() == name) return &*it;

@@ -59,17 +59,13 @@ private:
         std::vector<std::size_t> holders;
     };
     template <class Is> std::vector<std::size_t> positions(const Is& is) const {
-        std::vector<std::size_t> out;
-        bool several = false;
+        std::vector<const Kind*> matching;
         for (const Kind& k : kinds_)
-            if (is(*k.sample)) {
-                several = several || !out.empty();
-                out.insert(out.end(), k.holders.begin(), k.holders.end());
-            }
-        if (several) sortUnique(out);
-        return out;
+            if (is(*k.sample)) matching.push_back(&k);
+        return merged(matching);
     }
-    static void sortUnique(std::vector<std::size_t>& positions);
+    // The holders of all the kinds, ascending, each once.
+    std::vector<std::size_t> merged(const std::vector<const Kind*>& kinds) const;
 
     std::vector<SceneObject*> objects_;
     std::vector<Kind> kinds_;

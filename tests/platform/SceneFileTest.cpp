@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -682,6 +683,26 @@ TEST(JsonTest, ReadsEveryFileAsTheReferenceParserDoes) {
         };
         sameTypes(*ours, reference);
     }
+    // Decimals of every length the reader converts itself or hands on, to the last bit.
+    std::string decimals = "[";
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t length = 2 + (seed >> 33) % 18, point = 1 + (seed >> 40) % (length - 1);
+        const std::string digits = (std::to_string(seed >> 1) + "0123456789").substr(0, length);
+        decimals += std::string(i ? ", " : "") + (seed & 1 ? "-" : "") +
+                    (seed & 2 ? "0." + digits : digits.substr(0, point) + "." + digits.substr(point));
+    }
+    decimals += "]";
+    std::vector<std::string> errors;
+    const std::optional<Json> ours = parseJson(decimals, "d.json", errors);
+    ASSERT_TRUE(ours) << ::testing::PrintToString(errors);
+    const Json reference = Json::parse(decimals);
+    ASSERT_EQ(ours->size(), reference.size());
+    for (std::size_t i = 0; i < ours->size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>((*ours)[i].get<double>()),
+                  std::bit_cast<std::uint64_t>(reference[i].get<double>()))
+            << reference[i].dump();
     const char* const broken[] = {
         "",
         "[1,]",
@@ -757,6 +778,13 @@ TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
     EXPECT_FALSE(loadBuild(path("nope.json"), registry, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(path("nope.json") + ": cannot open the file", 0), 0u) << errors[0];
+    // A folder opens as a file would, and reads as nothing at all.
+    errors.clear();
+    EXPECT_FALSE(loadBuild(path("scenes"), registry, errors));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{path("scenes") +
+                                        ": line 1, column 1: syntax error while parsing value - unexpected "
+                                        "end of input; expected '[', '{', or a literal"}));
 
     write("build.json", R"({"scenes": [], "extra": 1})");
     errors.clear();
