@@ -193,7 +193,15 @@ std::string typeLabel(const Registry& registry, const std::type_info& type) {
 FieldReader::FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
                          const BuildContent& content, std::vector<std::string>& errors,
                          std::vector<PendingRef>& pending)
-    : fields_(fields), place_(std::move(place)), file_(std::move(file)), type_(std::move(componentType)),
+    : fields_(fields), ownedPlace_(std::move(place)), ownedFile_(std::move(file)),
+      ownedType_(std::move(componentType)), ownerPlace_(ownedPlace_), file_(ownedFile_), type_(ownedType_),
+      content_(content), errors_(errors), pending_(pending) {}
+
+FieldReader::FieldReader(const Json& fields, const std::string& ownerPlace, std::string_view key,
+                         const std::string& file, const std::string& componentType,
+                         const BuildContent& content, std::vector<std::string>& errors,
+                         std::vector<PendingRef>& pending)
+    : fields_(fields), ownerPlace_(ownerPlace), key_(key), file_(file), type_(componentType),
       content_(content), errors_(errors), pending_(pending) {}
 
 const Json* FieldReader::take(std::string_view name) {
@@ -207,7 +215,7 @@ const Json* FieldReader::take(std::string_view name) {
 }
 
 std::string FieldReader::placeOf(std::string_view name) const {
-    return sf::placeOf(place_, name);
+    return sf::placeOf(key_.empty() ? ownerPlace_ : sf::placeOf(ownerPlace_, key_), name);
 }
 
 void FieldReader::fail(const std::string& place, const std::string& what) {

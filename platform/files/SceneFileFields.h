@@ -59,6 +59,14 @@ public:
     FieldReader(const Json& fields, std::string place, std::string file, std::string componentType,
                 const BuildContent& content, std::vector<std::string>& errors,
                 std::vector<PendingRef>& pending);
+    // The same without a copy of each string, for a build that reads thousands of components:
+    // the fields sit at `ownerPlace` + "." + `key` (at `ownerPlace` when `key` is empty), made
+    // only for an error line. `ownerPlace`, `file` and `componentType` must outlive the reader.
+    FieldReader(const Json& fields, const std::string& ownerPlace, std::string_view key,
+                const std::string& file, const std::string& componentType, const BuildContent& content,
+                std::vector<std::string>& errors, std::vector<PendingRef>& pending);
+    FieldReader(const FieldReader&) = delete; // it may refer to its own strings
+    FieldReader& operator=(const FieldReader&) = delete;
     // Reports every key of the fields object that the component did not describe.
     void finish();
 
@@ -100,9 +108,11 @@ private:
     void named(std::string_view name, const T*& value, const char* kind, Find find);
 
     const Json& fields_;
-    std::string place_;
-    std::string file_;
-    std::string type_;
+    std::string ownedPlace_, ownedFile_, ownedType_; // what the copying constructor was given
+    const std::string& ownerPlace_;
+    std::string_view key_;
+    const std::string& file_;
+    const std::string& type_;
     const BuildContent& content_;
     std::vector<std::string>& errors_;
     std::vector<PendingRef>& pending_;
