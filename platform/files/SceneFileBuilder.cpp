@@ -30,8 +30,7 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
         if (!c.factory.make) continue; // an unknown type, already reported
         Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type, c.factory.make);
         comp.setEnabled(c.enabled);
-        FieldReader reader(c.fields, placeOf(c.place, "fields"), ctx.file, c.type, content_, errors_,
-                           ctx.pending);
+        FieldReader reader(c.fields, c.place, "fields", ctx.file, c.type, content_, errors_, ctx.pending);
         comp.describe(reader);
         reader.finish();
         if (ctx.recorded) record_->components.emplace_back(&c, &comp);
@@ -74,7 +73,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
                           "the template \"" + t->name() + "\" has no " + ov.type + " on its root"));
             continue;
         }
-        FieldReader reader(ov.fields, ov.place, outer.file, ov.type, content_, errors_, outer.pending);
+        FieldReader reader(ov.fields, ov.place, "", outer.file, ov.type, content_, errors_, outer.pending);
         target->describe(reader);
         reader.finish();
     }
