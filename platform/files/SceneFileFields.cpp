@@ -130,10 +130,13 @@ std::string readFloat(const Json& v, float& out) {
 std::string readVec3(const Json& v, Vec3& out) {
     if (!v.is_array() || v.size() != 3 || !isNumber(v[0]) || !isNumber(v[1]) || !isNumber(v[2]))
         return got("[x, y, z]", v);
-    // Every object's pose is three of these: the common case without a call per number.
-    const double x = v[0].get<double>(), y = v[1].get<double>(), z = v[2].get<double>();
-    if (std::fabs(x) <= FLT_MAX && std::fabs(y) <= FLT_MAX && std::fabs(z) <= FLT_MAX) {
-        out = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    // Every object's pose is three of these: the common case, three doubles in range, first.
+    const auto& a = v.get_ref<const Json::array_t&>();
+    const double* x = a[0].get_ptr<const double*>();
+    const double* y = a[1].get_ptr<const double*>();
+    const double* z = a[2].get_ptr<const double*>();
+    if (x && y && z && std::fabs(*x) <= FLT_MAX && std::fabs(*y) <= FLT_MAX && std::fabs(*z) <= FLT_MAX) {
+        out = {static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
         return "";
     }
     Vec3 r;
@@ -209,8 +212,8 @@ const Json* FieldReader::take(std::string_view name) {
     if (!fields_.is_object() || fields_.empty()) return nullptr;
     if (described_.empty()) described_.reserve(16); // one allocation for most components' fields
     described_.emplace_back(name);
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) // the ordered map searches so too
-        if (it.key() == name) return &*it;
+    for (const auto& [key, value] : fields_.get_ref<const Json::object_t&>()) // as the ordered map searches
+        if (key == name) return &value;
     return nullptr;
 }
 
@@ -293,8 +296,9 @@ void FieldReader::field(std::string_view name, std::string& value) {
 void FieldReader::choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
     const Json* v = take(name);
     if (!v) return;
-    if (v->is_string() && std::find(names.begin(), names.end(), v->get<std::string>()) != names.end()) {
-        value = v->get<std::string>();
+    if (v->is_string() &&
+        std::find(names.begin(), names.end(), v->get_ref<const std::string&>()) != names.end()) {
+        value = v->get_ref<const std::string&>();
         return;
     }
     std::string list;

@@ -65,9 +65,17 @@ template <std::size_t N>
 std::array<Json*, N> valuesOf(Json& j, const std::array<std::string_view, N>& names) {
     std::array<Json*, N> values{};
     for (auto& [key, value] : j.get_ref<Json::object_t&>())
-        if (const auto at = std::find(names.begin(), names.end(), key); at != names.end())
-            values[static_cast<std::size_t>(at - names.begin())] = &value;
+        for (std::size_t i = 0; i < N; ++i)
+            if (key.size() == names[i].size() && key[0] == names[i][0] && key == names[i]) {
+                values[i] = &value;
+                break;
+            }
     return values;
+}
+
+// How many of `values` were found.
+template <std::size_t N> std::size_t found(const std::array<Json*, N>& values) {
+    return static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](Json* v) { return v; }));
 }
 
 namespace fs = std::filesystem;
@@ -351,10 +359,13 @@ void SceneFileParser::readComponents(Json& j, const std::string& place, ObjectSp
             fail(st.file, cplace, got("a component {\"type\": ...}", c));
             continue;
         }
-        onlyKeys(
-            c, {"type", "enabled", "fields"}, "a component",
-            [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(cplace, k), what); });
-        const auto [type, enabled, fields] = valuesOf<3>(c, {"type", "enabled", "fields"});
+        const std::array values = valuesOf<3>(c, {"type", "enabled", "fields"});
+        if (found(values) != c.size())
+            onlyKeys(c, {"type", "enabled", "fields"}, "a component",
+                     [&](const std::string& k, const std::string& what) {
+                         fail(st.file, placeOf(cplace, k), what);
+                     });
+        const auto [type, enabled, fields] = values;
         ComponentSpec spec;
         if (!type || !type->is_string()) {
             fail(st.file, !type ? cplace : placeOf(cplace, "type"),
@@ -418,16 +429,22 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
     auto unknown = [&](const std::string& k, const std::string& what) {
         fail(st.file, placeOf(at, k), what);
     };
-    if (instance)
-        onlyKeys(j,
-                 {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale",
-                  "overrides", "children"},
-                 "a template instance", unknown);
-    else
-        onlyKeys(j,
-                 {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                  "children"},
-                 "an object", unknown);
+    // Every key known, and none of those only the other kind has: nothing to report.
+    const bool allKnown = found(std::array{tmpl, name, id, tag, layer, active, position, rotation, scale,
+                                           overrides, components, children}) == j.size() &&
+                          !(instance ? components : overrides);
+    if (!allKnown) {
+        if (instance)
+            onlyKeys(j,
+                     {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale",
+                      "overrides", "children"},
+                     "a template instance", unknown);
+        else
+            onlyKeys(j,
+                     {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                      "children"},
+                     "an object", unknown);
+    }
     readPlacement({name, tag, layer, active, position, rotation, scale}, at, out.placement, st);
     if ((!instance || nameRequired) && !name)
         fail(st.file, at, instance ? "a template needs a \"name\"" : "an object needs a \"name\"");
@@ -494,7 +511,10 @@ void SceneFileParser::readTemplates(const std::string& file, Json&& doc) {
 
 void SceneFileParser::link(ObjectSpec& spec, const std::string& file) {
     if (!spec.templateName.empty()) {
-        spec.instanceOf = content_.findTemplate(spec.templateName);
+        // A field of pieces names one template thousands of times in a row.
+        if (!lastLinked_ || lastLinked_->name() != spec.templateName)
+            lastLinked_ = content_.findTemplate(spec.templateName);
+        spec.instanceOf = lastLinked_;
         if (!spec.instanceOf) {
             std::vector<std::string> names;
             for (auto& [n, t] : content_.templateByName)

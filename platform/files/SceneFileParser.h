@@ -74,7 +74,8 @@ private:
 
     BuildContent& content_;
     std::vector<std::string>& errors_;
-    std::filesystem::path contentTree_; // absolute; set when the build list is read
+    std::filesystem::path contentTree_;        // absolute; set when the build list is read
+    const FileTemplate* lastLinked_ = nullptr; // the template link() found last
 };
 
 } // namespace sf
