@@ -225,10 +225,12 @@ private:
     void skipSpace() {
         // A designer's file is mostly indentation: runs of spaces go eight at a time.
         static constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
-        for (std::uint64_t word; end_ - at_ >= 8 && (std::memcpy(&word, at_, 8), word == kSpaces);)
-            at_ += 8;
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+        for (;;) {
+            for (std::uint64_t word; end_ - at_ >= 8 && (std::memcpy(&word, at_, 8), word == kSpaces);)
+                at_ += 8;
+            if (at_ == end_ || !(*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) return;
             ++at_;
+        }
     }
     bool literal(std::string_view word) {
         if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
