@@ -399,7 +399,7 @@ void FieldReader::named(std::string_view name, const T*& value, const char* kind
         value = nullptr;
     else if (!v->is_string())
         expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), *v);
-    else if (const T* found = find(v->get<std::string>()))
+    else if (const T* found = find(v->get_ref<const std::string&>()))
         value = found;
     else
         fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(*v));
@@ -426,7 +426,7 @@ void FieldReader::field(std::string_view name, std::vector<const Material*>& val
     list(name, value, "a list of material names", [&](const Json& e, const Material*& out) {
         if (e.is_null()) return std::string();
         if (!e.is_string()) return got("a material name or null", e);
-        out = content_.findMaterial(e.get<std::string>());
+        out = content_.findMaterial(e.get_ref<const std::string&>());
         return out ? std::string() : "no material " + quoteJson(e);
     });
 }
