@@ -10,9 +10,9 @@ namespace sf {
 namespace {
 
 // Every game folder's checks of a built scene.
-void checkGameScene(const std::string& sceneFile, World& built, std::vector<std::string>& errors,
-                    std::vector<std::string>& warnings) {
-    gameChecks().run(sceneFile, built, errors, warnings);
+void checkGameScene(const std::string& sceneFile, World& built, const SceneIndex& index,
+                    std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+    gameChecks().run(sceneFile, built, index, errors, warnings);
 }
 
 } // namespace

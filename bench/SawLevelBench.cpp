@@ -5,12 +5,15 @@
 // raw Bullet stepping the very same world with the same settings. At 50 frames per second
 // each frame holds exactly one physics step, so the two compare one to one.
 #include "app/Content.h"
+#include "platform/core/Json.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
 #include "sawlevel/GManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -79,6 +82,19 @@ void BM_ReadBuild10000(benchmark::State& state) {
     }
 }
 
+// The JSON half of reading: the level's 2.3 MB of text into a document, the file read once.
+void BM_ParseLevel10000(benchmark::State& state) {
+    std::ifstream in(std::string(SAWFIELD_SOURCE_DIR) + "/bench/levels/level-10000.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        std::vector<std::string> errors;
+        auto doc = parseJson(text, "level-10000.json", errors);
+        if (!doc) throw std::runtime_error(errors.empty() ? "bench level" : errors.front());
+        benchmark::DoNotOptimize(doc->size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void BM_OurFrame10000(benchmark::State& state) {
     auto world = cuttingLevel();
     int frames = 0;
@@ -114,6 +130,7 @@ void BM_RawBulletStep10000(benchmark::State& state) {
 
 BENCHMARK(BM_ReadBuild10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLevel10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLevel10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurFrame10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBulletStep10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,6 @@
 
 #include "frame/UIBaseManager.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 
 namespace sf {
@@ -39,13 +38,10 @@ void warnDoubleBindings(const std::string& sceneFile, const UIBaseManager& overl
 } // namespace
 
 void registerFrameChecks(SceneChecks& checks) {
-    checks.add([](const std::string& sceneFile, World& built, std::vector<std::string>& errors,
+    checks.add([](const std::string& sceneFile, World&, const SceneIndex& index, std::vector<std::string>&,
                   std::vector<std::string>& warnings) {
-        for (SceneObject* root : std::vector<SceneObject*>(built.roots()))
-            World::visitTree(*root, [&](SceneObject& o) {
-                if (const UIBaseManager* overlay = o.getComponent<UIBaseManager>())
-                    warnDoubleBindings(sceneFile, *overlay, warnings);
-            });
+        for (const SceneObject* o : index.holding<UIBaseManager>())
+            warnDoubleBindings(sceneFile, *o->getComponent<UIBaseManager>(), warnings);
     });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/files/SceneFile.h"
+#include "platform/scene/SceneIndex.h"
 
 #include <string>
 #include <vector>
@@ -15,10 +16,10 @@ class SceneChecks {
 public:
     void add(BuiltSceneCheck check) { checks_.push_back(std::move(check)); }
     // Every check in the order added.
-    void run(const std::string& sceneFile, World& built, std::vector<std::string>& errors,
-             std::vector<std::string>& warnings) const {
+    void run(const std::string& sceneFile, World& built, const SceneIndex& index,
+             std::vector<std::string>& errors, std::vector<std::string>& warnings) const {
         for (const BuiltSceneCheck& check : checks_)
-            check(sceneFile, built, errors, warnings);
+            check(sceneFile, built, index, errors, warnings);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "movement/IdleCharacter.h"
 #include "movement/JoystickControl.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/scene/SceneIndex.h"
 #include "platform/scene/World.h"
 #include "platform/ui/FloatingJoystick.h"
 
@@ -43,24 +44,27 @@ void checkZone(const SceneObject& o, const Zone& zone, std::vector<std::string>&
 } // namespace
 
 void checkHubScene(const std::string& sceneFile, World& built, std::vector<std::string>& errors) {
+    checkHubScene(sceneFile, SceneIndex(built.roots()), errors);
+}
+
+void checkHubScene(const std::string& sceneFile, const SceneIndex& index, std::vector<std::string>& errors) {
     std::vector<const SceneObject*> zones;
+    for (const SceneObject* o : index.holding<Zone>())
+        for (const Zone* zone : o->getComponents<Zone>()) {
+            zones.push_back(o);
+            std::vector<std::string> problems;
+            checkZone(*o, *zone, problems);
+            for (const std::string& p : problems)
+                errors.push_back(sceneFile + ": " + o->path() + ": " + p);
+        }
+    const bool hub = !zones.empty() || index.anyHolds<IdleCharacter>() || index.anyHolds<JoystickControl>() ||
+                     index.anyHolds<BallDistributorManager>();
     const SceneObject* player = nullptr;
     const SceneObject* joystick = nullptr;
-    bool hub = false;
-    for (SceneObject* root : std::vector<SceneObject*>(built.roots()))
-        World::visitTree(*root, [&](SceneObject& o) {
-            for (const Zone* zone : o.getComponents<Zone>()) {
-                zones.push_back(&o);
-                std::vector<std::string> problems;
-                checkZone(o, *zone, problems);
-                for (const std::string& p : problems)
-                    errors.push_back(sceneFile + ": " + o.path() + ": " + p);
-            }
-            hub = hub || !o.getComponents<Zone>().empty() || o.getComponent<IdleCharacter>() ||
-                  o.getComponent<JoystickControl>() || o.getComponent<BallDistributorManager>();
-            if (o.name() == "Player" && !player) player = &o;
-            if (o.compareTag("FloatingJoystick") && !joystick) joystick = &o;
-        });
+    for (const SceneObject* o : index.objects()) {
+        if (o->name() == "Player" && !player) player = o;
+        if (o->compareTag("FloatingJoystick") && !joystick) joystick = o;
+    }
     for (const std::string& p : Zone::checkZoneNames(zones))
         errors.push_back(sceneFile + ": " + p);
     if (!hub) return;

@@ -10,9 +10,12 @@
 
 namespace sf {
 
+class SceneIndex;
 class World;
 
 // Appends one line per problem: "file: object path: what was expected".
 void checkHubScene(const std::string& sceneFile, World& built, std::vector<std::string>& errors);
+// The same on a scene already indexed, as the build's checks have it.
+void checkHubScene(const std::string& sceneFile, const SceneIndex& index, std::vector<std::string>& errors);
 
 } // namespace sf

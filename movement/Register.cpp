@@ -31,14 +31,15 @@ void registerMovement(Registry& r) {
 }
 
 void registerMovementChecks(SceneChecks& checks) {
-    checks.add([](const std::string& sceneFile, World& built, std::vector<std::string>& errors,
-                  std::vector<std::string>&) {
-        for (SceneObject* root : std::vector<SceneObject*>(built.roots()))
-            World::visitTree(*root, [&](SceneObject& o) {
-                for (const std::string& problem : validateRunnerObject(o))
+    checks.add([](const std::string& sceneFile, World&, const SceneIndex& index,
+                  std::vector<std::string>& errors, std::vector<std::string>&) {
+        // Only the track's pieces and loose objects tagged as pieces have anything to check.
+        const std::vector<bool> runner = index.marks<SwerveInput, MainPlatformManager, PlatformManager>();
+        for (std::size_t i = 0; i < index.objects().size(); ++i)
+            if (runner[i] || index.objects()[i]->compareTag("Platform"))
+                for (const std::string& problem : validateRunnerObject(*index.objects()[i]))
                     errors.push_back(sceneFile + ": " + problem);
-            });
-        checkHubScene(sceneFile, built, errors);
+        checkHubScene(sceneFile, index, errors);
     });
 }
 

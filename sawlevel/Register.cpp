@@ -39,14 +39,11 @@ void registerSawlevel(Registry& r) {
 }
 
 void registerSawlevelChecks(SceneChecks& checks) {
-    checks.add([](const std::string& sceneFile, World& built, std::vector<std::string>& errors,
-                  std::vector<std::string>&) {
-        for (SceneObject* root : std::vector<SceneObject*>(built.roots()))
-            World::visitTree(*root, [&](SceneObject& o) {
-                if (o.getComponent<CuttedPieceManager>())
-                    for (const std::string& problem : CuttedPieceManager::validate(o))
-                        errors.push_back(sceneFile + ": " + o.path() + ": " + problem);
-            });
+    checks.add([](const std::string& sceneFile, World&, const SceneIndex& index,
+                  std::vector<std::string>& errors, std::vector<std::string>&) {
+        for (const SceneObject* o : index.holding<CuttedPieceManager>())
+            for (const std::string& problem : CuttedPieceManager::validate(*o))
+                errors.push_back(sceneFile + ": " + o->path() + ": " + problem);
     });
 }
 

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
@@ -193,6 +196,389 @@ private:
     std::vector<std::string> repeats_;
 };
 
+// The reader for the common case, a sound file: one pass over the bytes that builds the same
+// tree DocumentBuilder builds from nlohmann's events (same value types, same key order),
+// several times faster, since nlohmann's lexer copies every byte into a token buffer and
+// parses numbers with strtod. It never words an error: at anything it does not take itself
+// (a syntax error, a repeated key, nesting as deep as the limit, a number it cannot convert,
+// a byte order mark, an escape or a byte sequence it doubts) it gives up, and the SAX path
+// reads the file again and reports what is wrong in its own words. So whatever it accepts,
+// the SAX path accepts too, with the very same tree.
+class FastReader {
+public:
+    // The scratch lists exist for every depth up front: a deeper container never moves the
+    // lists of those it sits in.
+    explicit FastReader(std::string_view text)
+        : at_(text.data()), end_(text.data() + text.size()), arrays_(kMaxJsonDepth + 1),
+          objects_(kMaxJsonDepth + 1) {}
+
+    bool read(Json& out) {
+        skipSpace();
+        if (!value(out, 0)) return false;
+        skipSpace();
+        return at_ == end_;
+    }
+
+private:
+    using Entries = std::vector<std::pair<std::string, Json>>;
+
+    void skipSpace() {
+        // A designer's file is mostly indentation: runs of spaces go eight at a time.
+        static constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+        for (;;) {
+            for (std::uint64_t word; end_ - at_ >= 8 && (std::memcpy(&word, at_, 8), word == kSpaces);)
+                at_ += 8;
+            if (at_ == end_ || !(*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) return;
+            ++at_;
+        }
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+
+    bool value(Json& out, std::size_t depth) {
+        if (at_ == end_) return false;
+        switch (*at_) {
+        case '{':
+            return object(out, depth + 1);
+        case '[':
+            return array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!string(s)) return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't':
+            if (!literal("true")) return false;
+            out = true;
+            return true;
+        case 'f':
+            if (!literal("false")) return false;
+            out = false;
+            return true;
+        case 'n':
+            if (!literal("null")) return false;
+            out = nullptr;
+            return true;
+        default:
+            return number(out);
+        }
+    }
+
+    // Lists and objects gather their members in a scratch list of their depth, reused from one
+    // container to the next, and move them into a vector of the exact size once complete:
+    // one allocation per container instead of a growing one.
+    bool array(Json& out, std::size_t depth) {
+        if (depth > kMaxJsonDepth) return false; // the SAX path reports it
+        ++at_;
+        std::vector<Json>& items = arrays_[depth];
+        const std::size_t first = items.size();
+        skipSpace();
+        if (at_ != end_ && *at_ == ']') {
+            ++at_;
+            out = Json::array();
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            items.emplace_back();
+            if (!value(items.back(), depth)) return false;
+            skipSpace();
+            if (at_ == end_) return false;
+            if (*at_ == ',') {
+                ++at_;
+                continue;
+            }
+            if (*at_ != ']') return false;
+            ++at_;
+            break;
+        }
+        Json::array_t list;
+        list.reserve(items.size() - first);
+        for (std::size_t i = first; i < items.size(); ++i)
+            list.push_back(std::move(items[i]));
+        items.resize(first);
+        out = Json(std::move(list));
+        return true;
+    }
+
+    bool object(Json& out, std::size_t depth) {
+        if (depth > kMaxJsonDepth) return false;
+        ++at_;
+        Entries& entries = objects_[depth];
+        const std::size_t first = entries.size();
+        skipSpace();
+        if (at_ != end_ && *at_ == '}') {
+            ++at_;
+            out = Json::object();
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (at_ == end_ || *at_ != '"') return false;
+            std::string key;
+            if (!string(key)) return false;
+            skipSpace();
+            if (at_ == end_ || *at_ != ':') return false;
+            ++at_;
+            skipSpace();
+            entries.emplace_back(std::move(key), nullptr);
+            if (!value(entries.back().second, depth)) return false;
+            skipSpace();
+            if (at_ == end_) return false;
+            if (*at_ == ',') {
+                ++at_;
+                continue;
+            }
+            if (*at_ != '}') return false;
+            ++at_;
+            break;
+        }
+        if (repeatsAKey(entries, first)) return false;
+        Json::object_t members;
+        auto& list = static_cast<std::vector<std::pair<const std::string, Json>>&>(members);
+        list.reserve(entries.size() - first);
+        for (std::size_t i = first; i < entries.size(); ++i)
+            list.emplace_back(std::move(entries[i].first), std::move(entries[i].second));
+        entries.resize(first);
+        out = Json(std::move(members));
+        return true;
+    }
+
+    // A scan of a small object's keys, a hash set of a large one's: linear either way.
+    bool repeatsAKey(const Entries& entries, std::size_t first) {
+        const std::size_t n = entries.size() - first;
+        if (n <= 16) {
+            for (std::size_t i = first + 1; i < entries.size(); ++i)
+                for (std::size_t j = first; j < i; ++j)
+                    if (entries[i].first == entries[j].first) return true;
+            return false;
+        }
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(n);
+        for (std::size_t i = first; i < entries.size(); ++i)
+            if (!seen.insert(entries[i].first).second) return true;
+        return false;
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    bool hex4(unsigned& code) {
+        if (end_ - at_ < 4) return false;
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hex(at_[i]);
+            if (d < 0) return false;
+            code = code * 16 + static_cast<unsigned>(d);
+        }
+        at_ += 4;
+        return true;
+    }
+    static void appendUtf8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    // One well-formed UTF-8 sequence of two to four bytes (RFC 3629: no overlong form, no
+    // surrogate, nothing beyond U+10FFFF), appended as it stands.
+    bool utf8(std::string& out) {
+        const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(at_[i]); };
+        const unsigned char lead = byte(0);
+        std::ptrdiff_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else
+            return false;
+        if (end_ - at_ < length) return false;
+        if (byte(1) < low || byte(1) > high) return false;
+        for (std::ptrdiff_t i = 2; i < length; ++i)
+            if (byte(i) < 0x80 || byte(i) > 0xBF) return false;
+        out.append(at_, static_cast<std::size_t>(length));
+        at_ += length;
+        return true;
+    }
+    bool escape(std::string& out) {
+        ++at_; // the backslash
+        if (at_ == end_) return false;
+        const char c = *at_++;
+        switch (c) {
+        case '"':
+            out += '"';
+            return true;
+        case '\\':
+            out += '\\';
+            return true;
+        case '/':
+            out += '/';
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'u': {
+            unsigned code = 0;
+            if (!hex4(code)) return false;
+            if (code >= 0xDC00 && code <= 0xDFFF) return false; // a low surrogate alone
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                unsigned low = 0;
+                if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+                at_ += 2;
+                if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(out, code);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool string(std::string& out) {
+        ++at_; // the opening quote
+        const char* run = at_;
+        for (;;) {
+            // Plain printable ASCII is copied a run at a time.
+            while (at_ != end_ && static_cast<unsigned char>(*at_) >= 0x20 &&
+                   static_cast<unsigned char>(*at_) < 0x80 && *at_ != '"' && *at_ != '\\')
+                ++at_;
+            out.append(run, static_cast<std::size_t>(at_ - run));
+            if (at_ == end_) return false;
+            const unsigned char c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c == '\\') {
+                if (!escape(out)) return false;
+            } else if (c >= 0x80) {
+                if (!utf8(out)) return false;
+            } else
+                return false; // a control character
+            run = at_;
+        }
+    }
+
+    // nlohmann's number grammar and types: an integer as an unsigned or, when negative, a
+    // signed integer as long as it fits, else a double; a fraction or an exponent, a double.
+    bool number(Json& out) {
+        const char* start = at_;
+        const auto digit = [&] { return at_ != end_ && *at_ >= '0' && *at_ <= '9'; };
+        const bool negative = at_ != end_ && *at_ == '-';
+        if (negative) ++at_;
+        if (!digit()) return false;
+        std::uint64_t magnitude = 0; // the digits so far, exact while there are at most 19
+        const char* digits = at_;
+        if (*at_ == '0')
+            ++at_;
+        else
+            while (digit())
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at_++ - '0');
+        const std::ptrdiff_t integerDigits = at_ - digits;
+        std::ptrdiff_t fractionDigits = -1; // none: no fraction
+        if (at_ != end_ && *at_ == '.') {
+            ++at_;
+            if (!digit()) return false;
+            const char* fraction = at_;
+            while (digit())
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at_++ - '0');
+            fractionDigits = at_ - fraction;
+        }
+        bool exponent = false;
+        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+            exponent = true;
+            ++at_;
+            if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+            if (!digit()) return false;
+            while (digit())
+                ++at_;
+        }
+        const bool integral = fractionDigits < 0 && !exponent;
+        if (integral && integerDigits <= 19 && (!negative || magnitude <= std::uint64_t{1} << 63)) {
+            if (negative)
+                out = static_cast<Json::number_integer_t>(0 - magnitude);
+            else
+                out = static_cast<Json::number_unsigned_t>(magnitude);
+            return true;
+        }
+        // A decimal of at most 15 digits without an exponent is the quotient of two doubles
+        // held exactly, which one division rounds correctly: strtod's very value.
+        if (fractionDigits >= 0 && !exponent && integerDigits + fractionDigits <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = static_cast<double>(magnitude) / kTens[fractionDigits];
+            out = static_cast<Json::number_float_t>(negative ? -v : v);
+            return true;
+        }
+        if (integral) {
+            if (negative) {
+                std::int64_t v = 0;
+                if (const auto r = std::from_chars(start, at_, v); r.ec == std::errc() && r.ptr == at_) {
+                    out = static_cast<Json::number_integer_t>(v);
+                    return true;
+                }
+            } else {
+                std::uint64_t v = 0;
+                if (const auto r = std::from_chars(start, at_, v); r.ec == std::errc() && r.ptr == at_) {
+                    out = static_cast<Json::number_unsigned_t>(v);
+                    return true;
+                }
+            }
+        }
+        // Correctly rounded, as strtod is; a value beyond range (or one that underflows, where
+        // from_chars and strtod part ways) is left to the SAX path.
+        double v = 0;
+        const auto r = std::from_chars(start, at_, v);
+        if (r.ec != std::errc() || r.ptr != at_ || !std::isfinite(v)) return false;
+        out = static_cast<Json::number_float_t>(v);
+        return true;
+    }
+
+    const char* at_;
+    const char* end_;
+    std::vector<std::vector<Json>> arrays_;
+    std::vector<Entries> objects_;
+};
+
 constexpr std::size_t kLineWidth = 100;
 
 std::string scalarText(const Json& v) {
@@ -254,6 +640,8 @@ void format(const Json& v, std::size_t indent, std::size_t used, bool top, std::
 std::optional<Json> parseJson(const std::string& text, const std::string& file,
                               std::vector<std::string>& errors) {
     Json doc;
+    if (FastReader(text).read(doc)) return doc;
+    doc = Json();
     DocumentBuilder builder(doc, text, file, errors);
     if (!Json::sax_parse(text, &builder)) return std::nullopt;
     if (!builder.repeats().empty()) {
@@ -269,13 +657,28 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
         errors.push_back(path + ": cannot open the file (" + std::strerror(errno) + ")");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Straight into one string of the file's size, not through a stream buffer and a copy.
+    // (What is not a regular file, a pipe or a folder, has no size to trust: it is read
+    // through the stream buffer, as before.)
+    std::string text;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = std::max<std::streamoff>(in.tellg(), 0);
+        in.seekg(0, std::ios::beg);
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = std::move(buffer).str();
+    }
     if (in.bad()) {
         errors.push_back(path + ": cannot read the file");
         return std::nullopt;
     }
-    return parseJson(text.str(), path, errors);
+    return parseJson(text, path, errors);
 }
 
 std::string formatJson(const Json& value) {

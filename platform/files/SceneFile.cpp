@@ -7,10 +7,13 @@
 #include "platform/physics/WorldBounds.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Requirements.h"
+#include "platform/scene/SceneIndex.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace sf {
@@ -48,20 +51,18 @@ std::string bound(float b) {
 // What physics would be handed once the tree is placed: each collider's world position and its
 // extents after the lossy scale of everything above it, held to the world's bounds. The files'
 // own values were held to the bounds as they were read; this catches what nesting multiplies.
-void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<std::string>& errors) {
+void checkWorldBounds(const std::string& file, const SceneIndex& index, std::vector<std::string>& errors) {
     using namespace worldBounds;
-    World::visitTree(root, [&](SceneObject& o) {
-        const Collider* collider = nullptr;
-        for (auto& c : o.components())
-            if ((collider = dynamic_cast<const Collider*>(c.get()))) break;
-        if (!collider) return;
+    for (SceneObject* held : index.holding<Collider>()) {
+        SceneObject& o = *held;
+        const Collider* collider = o.getComponent<Collider>();
         const Vec3 position = o.transform().position();
         const Vec3 scale = glm::abs(o.transform().lossyScale());
-        const std::string at = file + ": " + o.path() + ": ";
+        const auto at = [&] { return file + ": " + o.path() + ": "; }; // only for a line
         if (!within(position, kMaxCoordinate)) {
-            errors.push_back(at + "its collider stands at " + vecText(position) +
+            errors.push_back(at() + "its collider stands at " + vecText(position) +
                              " in the world; expected each axis within ±" + bound(kMaxCoordinate) + " m");
-            return;
+            continue;
         }
         const ColliderShape shape = collider->shape();
         const float widest = std::max({scale.x, scale.y, scale.z});
@@ -76,59 +77,66 @@ void checkWorldBounds(const std::string& file, SceneObject& root, std::vector<st
         if (what.empty() && !within(collider->center() * scale, kMaxCoordinate))
             what = "a center offset of " + vecText(collider->center() * scale) + " m";
         if (!what.empty())
-            errors.push_back(at + collider->typeName() + ": " + what +
+            errors.push_back(at() + collider->typeName() + ": " + what +
                              " after scaling; expected sizes, radii and heights within " + bound(kMaxExtent) +
                              " m");
-    });
+    }
 }
 
-// What the components of a built scene declare they will look up at run time.
-void checkRequirements(const std::string& file, const std::vector<SceneObject*>& roots,
-                       const Registry& registry, std::vector<std::string>& errors) {
-    auto anywhere = [&](const std::function<bool(const SceneObject&)>& holds) {
-        bool found = false;
-        for (SceneObject* root : roots)
-            if (!found) World::visitTree(*root, [&](SceneObject& o) { found = found || holds(o); });
-        return found;
+// What the components of a built scene declare they will look up at run time. A need of
+// something somewhere in the scene is answered once per scene, whoever asks.
+void checkRequirements(const std::string& file, const SceneIndex& index, const Registry& registry,
+                       std::vector<std::string>& errors) {
+    std::map<std::pair<const std::type_info*, std::string>, bool> inScene;
+    auto anywhere = [&](const Requirements::Need& need) {
+        const auto scan = [&] {
+            // A need of a type asks an object whether it holds one: a holder of each type answers.
+            if (need.type) return index.anyHolderAnswers(need.holds);
+            return std::any_of(index.objects().begin(), index.objects().end(),
+                               [&](const SceneObject* o) { return need.holds(*o); });
+        };
+        if (!need.type && need.what.empty()) return scan(); // nothing to know it again by
+        auto [it, fresh] = inScene.try_emplace({need.type, need.what}, false);
+        if (fresh) it->second = scan();
+        return it->second;
     };
-    for (SceneObject* root : roots)
-        World::visitTree(*root, [&](SceneObject& o) {
-            for (auto& c : o.components()) {
-                Requirements r;
-                c->requirements(r);
-                const std::string who =
-                    c->typeName().empty() ? typeLabel(registry, typeid(*c)) : c->typeName();
-                for (const Requirements::Need& need : r.needs()) {
-                    std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
-                    if (!wanted.empty())
-                        wanted = (std::string("AEIOU").find(wanted[0]) != std::string::npos ? "an " : "a ") +
-                                 wanted;
-                    auto fail = [&](const std::string& what) {
-                        errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
-                    };
-                    if (need.where == Requirements::Where::InScene) {
-                        if (!anywhere(need.holds))
-                            fail((need.type ? wanted : need.what) + " somewhere in the scene");
-                        continue;
-                    }
-                    const SceneObject* at = &o;
-                    for (std::size_t start = 0; at && start < need.path.size();) {
-                        const std::size_t slash = std::min(need.path.find('/', start), need.path.size());
-                        Transform* t =
-                            at->transform().find(std::string_view(need.path).substr(start, slash - start));
-                        at = t ? &t->object() : nullptr;
-                        start = slash + 1;
-                    }
-                    const std::string place =
-                        need.path.empty() ? "on its object" : "on its child \"" + need.path + "\"";
-                    if (!at)
-                        fail("a child \"" + need.path + "\"" + (need.type ? " with " + wanted : ""));
-                    else if (need.holds && !need.holds(*at))
-                        fail(wanted + " " + place +
-                             (need.where == Requirements::Where::OnOrBelow ? " or below it" : ""));
+    for (SceneObject* object : index.objects()) {
+        SceneObject& o = *object;
+        for (auto& c : o.components()) {
+            Requirements r;
+            c->requirements(r);
+            for (const Requirements::Need& need : r.needs()) {
+                std::string wanted = need.type ? typeLabel(registry, *need.type) : "";
+                if (!wanted.empty())
+                    wanted =
+                        (std::string("AEIOU").find(wanted[0]) != std::string::npos ? "an " : "a ") + wanted;
+                auto fail = [&](const std::string& what) {
+                    const std::string who =
+                        c->typeName().empty() ? typeLabel(registry, typeid(*c)) : c->typeName();
+                    errors.push_back(file + ": " + o.path() + ": " + who + " needs " + what);
+                };
+                if (need.where == Requirements::Where::InScene) {
+                    if (!anywhere(need)) fail((need.type ? wanted : need.what) + " somewhere in the scene");
+                    continue;
                 }
+                const SceneObject* at = &o;
+                for (std::size_t start = 0; at && start < need.path.size();) {
+                    const std::size_t slash = std::min(need.path.find('/', start), need.path.size());
+                    Transform* t =
+                        at->transform().find(std::string_view(need.path).substr(start, slash - start));
+                    at = t ? &t->object() : nullptr;
+                    start = slash + 1;
+                }
+                const std::string place =
+                    need.path.empty() ? "on its object" : "on its child \"" + need.path + "\"";
+                if (!at)
+                    fail("a child \"" + need.path + "\"" + (need.type ? " with " + wanted : ""));
+                else if (need.holds && !need.holds(*at))
+                    fail(wanted + " " + place +
+                         (need.where == Requirements::Where::OnOrBelow ? " or below it" : ""));
             }
-        });
+        }
+    }
 }
 
 } // namespace
@@ -158,12 +166,12 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     for (const FileEntry& e : list->assets)
         if (std::optional<Json> doc = parser.readListed(e)) parser.readAssets(e.file, *doc);
     for (const FileEntry& e : list->templates)
-        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, *doc);
+        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, std::move(*doc));
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {
             if (std::optional<Json> doc = parser.readListed(e))
-                content->scenes.push_back(parser.readScene(e.file, *doc));
+                content->scenes.push_back(parser.readScene(e.file, std::move(*doc)));
             else
                 content->scenes.push_back(SceneSpec{e.file, "", {}, true});
         }
@@ -176,7 +184,8 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors, const
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
             if (!t->broken && !usesBroken(t->root)) {
-                checkWorldBounds(t->file, SceneBuilder(scratch, content, errors).buildTemplate(*t), errors);
+                SceneObject& root = SceneBuilder(scratch, content, errors).buildTemplate(*t);
+                checkWorldBounds(t->file, SceneIndex({&root}), errors);
             }
     }
     for (const SceneSpec& scene : content.scenes) {
@@ -187,11 +196,17 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors, const
         if (!sound) continue;
         World scratch(WorldSettings{}); // one per scene, so that a large build never sits in memory at once
         const std::vector<SceneObject*> roots = SceneBuilder(scratch, content, errors).buildScene(scene);
-        for (SceneObject* root : roots)
-            checkWorldBounds(scene.file, *root, errors);
-        checkRequirements(scene.file, roots, content.registry, errors);
+        // The game's checks look at the world's roots; they are the scene's unless building
+        // the scene made roots of its own.
+        const SceneIndex index(roots);
+        const std::optional<SceneIndex> worldIndex =
+            scratch.roots() == roots ? std::nullopt : std::optional<SceneIndex>(scratch.roots());
+        checkWorldBounds(scene.file, index, errors);
+        checkRequirements(scene.file, index, content.registry, errors);
         std::vector<std::string> ignored;
-        if (check) check(scene.file, scratch, errors, warnings ? *warnings : ignored);
+        if (check)
+            check(scene.file, scratch, worldIndex ? *worldIndex : index, errors,
+                  warnings ? *warnings : ignored);
     }
 }
 

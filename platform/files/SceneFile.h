@@ -18,15 +18,17 @@
 namespace sf {
 
 class Registry;
+class SceneIndex;
 class World;
 
 // A check of the game's own on a scene the dry run has just built (its objects exist, no
 // lifecycle has run): it appends one line per problem to `errors`, and one line per doubtful
 // but playable thing to `warnings`. The engine cannot know the game's contracts, so the game
-// hands them in here instead of building every scene a second time.
+// hands them in here instead of building every scene a second time. `index` lists the built
+// world's roots and everything below them, made once for every check of the scene.
 using BuiltSceneCheck =
-    std::function<void(const std::string& sceneFile, World& built, std::vector<std::string>& errors,
-                       std::vector<std::string>& warnings)>;
+    std::function<void(const std::string& sceneFile, World& built, const SceneIndex& index,
+                       std::vector<std::string>& errors, std::vector<std::string>& warnings)>;
 
 class FileBuild : public Build {
 public:

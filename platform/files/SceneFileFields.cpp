@@ -130,6 +130,15 @@ std::string readFloat(const Json& v, float& out) {
 std::string readVec3(const Json& v, Vec3& out) {
     if (!v.is_array() || v.size() != 3 || !isNumber(v[0]) || !isNumber(v[1]) || !isNumber(v[2]))
         return got("[x, y, z]", v);
+    // Every object's pose is three of these: the common case, three doubles in range, first.
+    const auto& a = v.get_ref<const Json::array_t&>();
+    const double* x = a[0].get_ptr<const double*>();
+    const double* y = a[1].get_ptr<const double*>();
+    const double* z = a[2].get_ptr<const double*>();
+    if (x && y && z && std::fabs(*x) <= FLT_MAX && std::fabs(*y) <= FLT_MAX && std::fabs(*z) <= FLT_MAX) {
+        out = {static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
+        return "";
+    }
     Vec3 r;
     for (int i = 0; i < 3; ++i)
         if (std::string e = readFloat(v[static_cast<std::size_t>(i)], r[i]); !e.empty()) return e;
@@ -197,11 +206,13 @@ const Json* FieldReader::take(std::string_view name) {
     if (describedCount_ < kListed) described_[describedCount_] = name;
     ++describedCount_;
     std::size_t key = 0;
-    for (auto it = fields_.begin(); it != fields_.end(); ++it, ++key) // the ordered map searches so too
-        if (it.key() == name) {
+    for (const auto& [k, value] : fields_.get_ref<const Json::object_t&>()) { // as the ordered map searches
+        if (k == name) {
             markTaken(key);
-            return &*it;
+            return &value;
         }
+        ++key;
+    }
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/physics/Physics.h"
 
+#include <charconv>
+
 namespace sf {
 
 Placement Placement::merged(const Placement& under, const Placement& over) {
@@ -64,12 +66,20 @@ std::string errorLine(const std::string& file, const std::string& place, const s
     return place.empty() ? file + ": " + what : file + ": " + place + ": " + what;
 }
 
+// Places are made for every object and component a file holds: each in one allocation.
 std::string placeOf(const std::string& parent, std::string_view key) {
-    return parent.empty() ? std::string(key) : parent + "." + std::string(key);
+    if (parent.empty()) return std::string(key);
+    std::string place;
+    place.reserve(parent.size() + 1 + key.size());
+    return place.append(parent).append(1, '.').append(key);
 }
 
 std::string placeOf(const std::string& parent, std::size_t index) {
-    return parent + "[" + std::to_string(index) + "]";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string place;
+    place.reserve(parent.size() + 2 + static_cast<std::size_t>(end - digits));
+    return place.append(parent).append(1, '[').append(digits, end).append(1, ']');
 }
 
 } // namespace sf

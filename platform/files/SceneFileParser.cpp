@@ -5,6 +5,7 @@
 #include "platform/physics/WorldBounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -48,15 +49,33 @@ std::string suggestion(std::string_view wrong, const std::vector<std::string>& k
 
 // Reports every key of `j` that is not in `allowed`.
 template <class Fail>
-void onlyKeys(const Json& j, std::initializer_list<const char*> allowed, const char* what, Fail fail) {
+void onlyKeys(const Json& j, std::initializer_list<std::string_view> allowed, const char* what, Fail fail) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; }))
-            continue;
+        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
         std::string list;
-        for (const char* a : allowed)
-            list += (list.empty() ? "" : ", ") + std::string(a);
+        for (std::string_view a : allowed)
+            list.append(list.empty() ? "" : ", ").append(a);
         fail(it.key(), std::string("unknown key (") + what + " has " + list + ")");
     }
+}
+
+// The values of the keys in `names`, found in one pass over the object's entries (a file's
+// keys are unique), where a search per key would compare every key again.
+template <std::size_t N>
+std::array<Json*, N> valuesOf(Json& j, const std::array<std::string_view, N>& names) {
+    std::array<Json*, N> values{};
+    for (auto& [key, value] : j.get_ref<Json::object_t&>())
+        for (std::size_t i = 0; i < N; ++i)
+            if (key.size() == names[i].size() && key[0] == names[i][0] && key == names[i]) {
+                values[i] = &value;
+                break;
+            }
+    return values;
+}
+
+// How many of `values` were found.
+template <std::size_t N> std::size_t found(const std::array<Json*, N>& values) {
+    return static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](Json* v) { return v; }));
 }
 
 namespace fs = std::filesystem;
@@ -195,7 +214,8 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
     onlyKeys(doc, {"materials", "sprites", "physicMaterials"}, "an assets file",
              [&](const std::string& key, const std::string& what) { fail(file, key, what); });
     // Walks one list: checks keys and the unique name, then hands each entry to `read`.
-    auto each = [&](const char* key, const char* kind, std::initializer_list<const char*> keys, auto& byName,
+    auto each = [&](const char* key, const char* kind, std::initializer_list<std::string_view> keys,
+                    auto& byName,
                     const std::function<void(const Json&, const std::string&, std::string&)>& read) {
         auto it = doc.find(key);
         if (it == doc.end()) return;
@@ -263,29 +283,31 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
 
 // --- objects ------------------------------------------------------------------------------
 
-bool SceneFileParser::readPlacement(const Json& j, const std::string& place, Placement& out, FileState& st) {
+bool SceneFileParser::readPlacement(const PlacementValues& values, const std::string& place, Placement& out,
+                                    FileState& st) {
+    const auto [name, tag, layer, active, position, rotation, scale] = values;
     bool ok = true;
     auto bad = [&](const char* key, const std::string& what) {
         fail(st.file, placeOf(place, key), what);
         ok = false;
     };
-    if (auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty())
+    if (const Json* it = name) {
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
             bad("name", got("a name", *it));
-        else if (it->get<std::string>().find('/') != std::string::npos)
+        else if (it->get_ref<const std::string&>().find('/') != std::string::npos)
             bad("name", "an object name may not hold \"/\" (paths join names with it)");
         else
-            out.name = it->get<std::string>();
+            out.name = it->get_ref<const std::string&>();
     }
-    if (auto it = j.find("tag"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty())
+    if (const Json* it = tag) {
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
             bad("tag", got("a tag", *it));
         else
-            out.tag = it->get<std::string>();
+            out.tag = it->get_ref<const std::string&>();
     }
-    if (auto it = j.find("layer"); it != j.end()) {
+    if (const Json* it = layer) {
         if (it->is_string()) {
-            const int index = content_.layers.index(it->get<std::string>());
+            const int index = content_.layers.index(it->get_ref<const std::string&>());
             if (index < 0) {
                 std::string list;
                 for (const std::string& n : content_.layers.names())
@@ -298,15 +320,17 @@ bool SceneFileParser::readPlacement(const Json& j, const std::string& place, Pla
         } else
             bad("layer", got("a layer name or a number from 0 to 31", *it));
     }
-    if (auto it = j.find("active"); it != j.end()) {
+    if (const Json* it = active) {
         if (!it->is_boolean())
             bad("active", got("true or false", *it));
         else
             out.active = it->get<bool>();
     }
     // Positions and scales physics could not hold are refused here, where the file says them.
-    for (const char* key : {"position", "rotation", "scale"})
-        if (auto it = j.find(key); it != j.end()) {
+    const std::pair<const char*, const Json*> pose[] = {
+        {"position", position}, {"rotation", rotation}, {"scale", scale}};
+    for (auto [key, it] : pose)
+        if (it) {
             Vec3 v;
             const float limit = key[0] == 'p'   ? worldBounds::kMaxCoordinate
                                 : key[0] == 'r' ? kMaxEulerDegrees
@@ -325,28 +349,30 @@ bool SceneFileParser::readPlacement(const Json& j, const std::string& place, Pla
     return ok;
 }
 
-void SceneFileParser::readComponents(const Json& j, const std::string& place, ObjectSpec& out,
-                                     FileState& st) {
+void SceneFileParser::readComponents(Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
     if (!j.is_array()) return fail(st.file, place, got("a list of components", j));
+    out.components.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        const Json& c = j[i];
-        const std::string cplace = placeOf(place, i);
+        Json& c = j[i];
+        std::string cplace = placeOf(place, i);
         if (!c.is_object()) {
             fail(st.file, cplace, got("a component {\"type\": ...}", c));
             continue;
         }
-        onlyKeys(
-            c, {"type", "enabled", "fields"}, "a component",
-            [&](const std::string& k, const std::string& what) { fail(st.file, placeOf(cplace, k), what); });
+        const std::array values = valuesOf<3>(c, {"type", "enabled", "fields"});
+        if (found(values) != c.size())
+            onlyKeys(c, {"type", "enabled", "fields"}, "a component",
+                     [&](const std::string& k, const std::string& what) {
+                         fail(st.file, placeOf(cplace, k), what);
+                     });
+        const auto [type, enabled, fields] = values;
         ComponentSpec spec;
-        spec.place = cplace;
-        auto type = c.find("type");
-        if (type == c.end() || !type->is_string()) {
-            fail(st.file, type == c.end() ? cplace : placeOf(cplace, "type"),
-                 type == c.end() ? "a component needs a \"type\"" : got("a component type name", *type));
+        if (!type || !type->is_string()) {
+            fail(st.file, !type ? cplace : placeOf(cplace, "type"),
+                 !type ? "a component needs a \"type\"" : got("a component type name", *type));
             continue;
         }
-        spec.type = type->get<std::string>();
+        spec.type = type->get_ref<const std::string&>();
         if (spec.type == "Transform") {
             fail(st.file, placeOf(cplace, "type"),
                  "every object has its Transform; set it with \"position\", \"rotation\" and \"scale\"");
@@ -358,93 +384,104 @@ void SceneFileParser::readComponents(const Json& j, const std::string& place, Ob
             fail(st.file, placeOf(cplace, "type"),
                  "unknown component type " + inQuotes(spec.type) +
                      suggestion(spec.type, content_.registry.names()));
-        if (auto e = c.find("enabled"); e != c.end()) {
-            if (!e->is_boolean())
-                fail(st.file, placeOf(cplace, "enabled"), got("true or false", *e));
+        if (enabled) {
+            if (!enabled->is_boolean())
+                fail(st.file, placeOf(cplace, "enabled"), got("true or false", *enabled));
             else
-                spec.enabled = e->get<bool>();
+                spec.enabled = enabled->get<bool>();
         }
-        if (auto f = c.find("fields"); f != c.end()) {
-            if (!f->is_object())
-                fail(st.file, placeOf(cplace, "fields"), got("an object {\"field\": value, ...}", *f));
+        if (fields) {
+            if (!fields->is_object())
+                fail(st.file, placeOf(cplace, "fields"), got("an object {\"field\": value, ...}", *fields));
             else
-                spec.fields = *f;
+                spec.fields = std::move(*fields);
         }
+        spec.place = std::move(cplace);
         out.components.push_back(std::move(spec));
     }
 }
 
-void SceneFileParser::readOverrides(const Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
+void SceneFileParser::readOverrides(Json& j, const std::string& place, ObjectSpec& out, FileState& st) {
     if (!j.is_object()) return fail(st.file, place, got("an object {\"ComponentType\": {fields}, ...}", j));
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string oplace = placeOf(place, it.key());
-        if (!it->is_object()) {
-            fail(st.file, oplace, got("an object {\"field\": value, ...}", *it));
+    for (auto& [type, fields] : j.get_ref<Json::object_t&>()) {
+        std::string oplace = placeOf(place, type);
+        if (!fields.is_object()) {
+            fail(st.file, oplace, got("an object {\"field\": value, ...}", fields));
             continue;
         }
-        out.overrides.push_back({oplace, it.key(), *it});
+        out.overrides.push_back({std::move(oplace), type, std::move(fields)});
     }
 }
 
-bool SceneFileParser::readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st,
+bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, FileState& st,
                                  bool nameRequired) {
     const std::size_t before = errors_.size();
-    out.place = place;
+    out.place = std::move(place);
+    const std::string& at = out.place;
     if (!j.is_object()) {
-        fail(st.file, place, got("an object {\"name\": ...}", j));
+        fail(st.file, at, got("an object {\"name\": ...}", j));
         return false;
     }
-    const bool instance = j.contains("template");
+    const auto [tmpl, name, id, tag, layer, active, position, rotation, scale, overrides, components,
+                children] = valuesOf<12>(j, {"template", "name", "id", "tag", "layer", "active", "position",
+                                             "rotation", "scale", "overrides", "components", "children"});
+    const bool instance = tmpl != nullptr;
     auto unknown = [&](const std::string& k, const std::string& what) {
-        fail(st.file, placeOf(place, k), what);
+        fail(st.file, placeOf(at, k), what);
     };
-    if (instance)
-        onlyKeys(j,
-                 {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale",
-                  "overrides", "children"},
-                 "a template instance", unknown);
-    else
-        onlyKeys(j,
-                 {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                  "children"},
-                 "an object", unknown);
-    readPlacement(j, place, out.placement, st);
-    if ((!instance || nameRequired) && !j.contains("name"))
-        fail(st.file, place, instance ? "a template needs a \"name\"" : "an object needs a \"name\"");
+    // Every key known, and none of those only the other kind has: nothing to report.
+    const bool allKnown = found(std::array{tmpl, name, id, tag, layer, active, position, rotation, scale,
+                                           overrides, components, children}) == j.size() &&
+                          !(instance ? components : overrides);
+    if (!allKnown) {
+        if (instance)
+            onlyKeys(j,
+                     {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale",
+                      "overrides", "children"},
+                     "a template instance", unknown);
+        else
+            onlyKeys(j,
+                     {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                      "children"},
+                     "an object", unknown);
+    }
+    readPlacement({name, tag, layer, active, position, rotation, scale}, at, out.placement, st);
+    if ((!instance || nameRequired) && !name)
+        fail(st.file, at, instance ? "a template needs a \"name\"" : "an object needs a \"name\"");
     if (instance) {
-        const Json& t = j["template"];
-        if (!t.is_string() || t.get<std::string>().empty())
-            fail(st.file, placeOf(place, "template"), got("a template name", t));
+        if (!tmpl->is_string() || tmpl->get_ref<const std::string&>().empty())
+            fail(st.file, placeOf(at, "template"), got("a template name", *tmpl));
         else
-            out.templateName = t.get<std::string>();
-        if (auto o = j.find("overrides"); o != j.end())
-            readOverrides(*o, placeOf(place, "overrides"), out, st);
+            out.templateName = tmpl->get_ref<const std::string&>();
+        if (overrides) readOverrides(*overrides, placeOf(at, "overrides"), out, st);
     }
-    if (auto it = j.find("id"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty())
-            fail(st.file, placeOf(place, "id"), got("an id", *it));
-        else if (!st.ids->insert(it->get<std::string>()).second)
-            fail(st.file, placeOf(place, "id"), "the id " + quoteJson(*it) + " is given twice");
+    if (const Json* it = id) {
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
+            fail(st.file, placeOf(at, "id"), got("an id", *it));
+        else if (!st.ids->insert(it->get_ref<const std::string&>()).second)
+            fail(st.file, placeOf(at, "id"), "the id " + quoteJson(*it) + " is given twice");
         else
-            out.id = it->get<std::string>();
+            out.id = it->get_ref<const std::string&>();
     }
-    if (auto it = j.find("components"); it != j.end())
-        readComponents(*it, placeOf(place, "components"), out, st);
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array())
-            fail(st.file, placeOf(place, "children"), got("a list of objects", *it));
-        else
-            for (std::size_t i = 0; i < it->size(); ++i) {
+    if (components) readComponents(*components, placeOf(at, "components"), out, st);
+    if (children) {
+        if (!children->is_array())
+            fail(st.file, placeOf(at, "children"), got("a list of objects", *children));
+        else {
+            const std::string childPlace = placeOf(at, "children");
+            out.children.reserve(children->size());
+            for (std::size_t i = 0; i < children->size(); ++i) {
                 out.children.emplace_back();
-                readObject((*it)[i], placeOf(placeOf(place, "children"), i), out.children.back(), st, false);
+                readObject((*children)[i], placeOf(childPlace, i), out.children.back(), st, false);
             }
+        }
     }
     return errors_.size() == before;
 }
 
 // --- templates and scenes -----------------------------------------------------------------
 
-void SceneFileParser::readTemplates(const std::string& file, const Json& doc) {
+void SceneFileParser::readTemplates(const std::string& file, Json&& doc) {
     if (!doc.is_object()) return fail(file, "", got("an object {\"templates\": [...]}", doc));
     onlyKeys(doc, {"templates"}, "a template file",
              [&](const std::string& key, const std::string& what) { fail(file, key, what); });
@@ -474,7 +511,10 @@ void SceneFileParser::readTemplates(const std::string& file, const Json& doc) {
 
 void SceneFileParser::link(ObjectSpec& spec, const std::string& file) {
     if (!spec.templateName.empty()) {
-        spec.instanceOf = content_.findTemplate(spec.templateName);
+        // A field of pieces names one template thousands of times in a row.
+        if (!lastLinked_ || lastLinked_->name() != spec.templateName)
+            lastLinked_ = content_.findTemplate(spec.templateName);
+        spec.instanceOf = lastLinked_;
         if (!spec.instanceOf) {
             std::vector<std::string> names;
             for (auto& [n, t] : content_.templateByName)
@@ -566,6 +606,10 @@ std::string SceneFileParser::tooDeep(int depth) const {
 }
 
 SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
+    return readScene(file, Json(doc));
+}
+
+SceneSpec SceneFileParser::readScene(const std::string& file, Json&& doc) {
     SceneSpec scene;
     scene.file = file;
     const std::size_t before = errors_.size();
@@ -578,16 +622,17 @@ SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
              [&](const std::string& key, const std::string& what) { fail(file, key, what); });
     if (auto n = doc.find("name"); n == doc.end())
         fail(file, "", "a scene needs a \"name\"");
-    else if (!n->is_string() || n->get<std::string>().empty())
+    else if (!n->is_string() || n->get_ref<const std::string&>().empty())
         fail(file, "name", got("a scene name", *n));
     else
-        scene.name = n->get<std::string>();
+        scene.name = n->get_ref<const std::string&>();
     std::set<std::string> ids;
     FileState st{file, &ids};
     if (auto list = doc.find("objects"); list != doc.end()) {
         if (!list->is_array())
             fail(file, "objects", got("a list of objects", *list));
-        else
+        else {
+            scene.objects.reserve(list->size());
             for (std::size_t i = 0; i < list->size(); ++i) {
                 scene.objects.emplace_back();
                 readObject((*list)[i], placeOf("objects", i), scene.objects.back(), st, false);
@@ -595,6 +640,7 @@ SceneSpec SceneFileParser::readScene(const std::string& file, const Json& doc) {
                 if (const int depth = expandedDepth(scene.objects.back(), 1); depth > kMaxObjectDepth)
                     fail(file, scene.objects.back().place, tooDeep(depth));
             }
+        }
     }
     scene.broken = errors_.size() != before;
     return scene;

@@ -8,6 +8,7 @@
 #include "platform/core/Json.h"
 #include "platform/files/SceneFileModel.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -42,10 +43,12 @@ public:
     std::optional<Json> readListed(const FileEntry& entry);
 
     void readAssets(const std::string& file, const Json& doc);
-    void readTemplates(const std::string& file, const Json& doc);
+    // The templates and scenes take the field values out of `doc` rather than copy them.
+    void readTemplates(const std::string& file, Json&& doc);
     // Links the template instances inside templates and marks the cycles; after every template file.
     void linkTemplates();
     // A scene file, its template instances linked (read the templates first).
+    SceneSpec readScene(const std::string& file, Json&& doc);
     SceneSpec readScene(const std::string& file, const Json& doc);
 
 private:
@@ -57,11 +60,13 @@ private:
     // A path that `file` names at `place`, joined to the file's folder: relative, without a NUL
     // byte, and inside the build's content tree once normalised; else reported, nullopt.
     std::optional<std::string> filePath(const std::string& file, const std::string& place, const Json& v);
-    bool readObject(const Json& j, const std::string& place, ObjectSpec& out, FileState& st,
-                    bool nameRequired);
-    void readComponents(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
-    void readOverrides(const Json& j, const std::string& place, ObjectSpec& out, FileState& st);
-    bool readPlacement(const Json& j, const std::string& place, Placement& out, FileState& st);
+    bool readObject(Json& j, std::string place, ObjectSpec& out, FileState& st, bool nameRequired);
+    void readComponents(Json& j, const std::string& place, ObjectSpec& out, FileState& st);
+    void readOverrides(Json& j, const std::string& place, ObjectSpec& out, FileState& st);
+    // An object's "name", "tag", "layer", "active", "position", "rotation" and "scale", where given.
+    using PlacementValues = std::array<const Json*, 7>;
+    bool readPlacement(const PlacementValues& values, const std::string& place, Placement& out,
+                       FileState& st);
     void link(ObjectSpec& spec, const std::string& file);
     // How many levels an object's tree nests once its template instances are expanded.
     int expandedDepth(const ObjectSpec& spec, int level) const;
@@ -69,7 +74,8 @@ private:
 
     BuildContent& content_;
     std::vector<std::string>& errors_;
-    std::filesystem::path contentTree_; // absolute; set when the build list is read
+    std::filesystem::path contentTree_;        // absolute; set when the build list is read
+    const FileTemplate* lastLinked_ = nullptr; // the template link() found last
 };
 
 } // namespace sf

@@ -8,15 +8,18 @@
 #include "platform/files/SceneFileParser.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -108,8 +111,19 @@ public:
     std::vector<Ref<SceneObject>> models;
 };
 
+// Looks up at run time what some object of the scene holds, wherever it is.
+class Seeker : public Component {
+public:
+    void requirements(Requirements& r) const override {
+        r.inScene<Collider>(); // met by a BoxCollider, a type derived from it
+        r.inScene<Door>();
+        r.objectNamed("Exit");
+    }
+};
+
 Registry testRegistry() {
     Registry r;
+    r.add<Seeker>("Seeker");
     r.add<Probe>("Probe");
     r.add<Receiver>("Receiver");
     r.add<Door>("Door");
@@ -613,6 +627,124 @@ TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
     EXPECT_EQ((*many)["k199999"], 199999);
 }
 
+// Each component asking for something somewhere in the scene hears whether it is there, found
+// below other objects, on a type derived from the one asked for, once per asker.
+TEST_F(SceneFileTest, NeedsOfSomethingInTheSceneAreCheckedForEveryAsker) {
+    write("scenes/level.json", R"({"name": "L", "objects": [
+        {"name": "A", "components": [{"type": "Seeker"}], "children": [{"name": "B", "components": [{"type": "Seeker"}]}]},
+        {"name": "Wall", "children": [{"name": "Inner", "components": [{"type": "BoxCollider"}]}]}]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(load(errors));
+    const std::string at = path("scenes/level.json") + ": ";
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          at + "A: Seeker needs a Door somewhere in the scene",
+                          at + "A: Seeker needs an object named \"Exit\" somewhere in the scene",
+                          at + "A/B: Seeker needs a Door somewhere in the scene",
+                          at + "A/B: Seeker needs an object named \"Exit\" somewhere in the scene"}));
+    write("scenes/level.json", R"({"name": "L", "objects": [
+        {"name": "A", "components": [{"type": "Seeker"}]},
+        {"name": "Wall", "children": [{"name": "Inner", "components": [{"type": "BoxCollider"}],
+                                       "children": [{"name": "Exit", "components": [{"type": "Door"}]}]}]}]})");
+    loadOk();
+}
+
+// The reader takes a sound file in one pass of its own and leaves anything doubtful to
+// nlohmann's parser: either way the tree must be the one nlohmann builds, value types and key
+// order included, and a file nlohmann refuses must be refused.
+TEST(JsonTest, ReadsEveryFileAsTheReferenceParserDoes) {
+    const char* const sound[] = {
+        R"({"b": 1, "a": [true, false, null], "e": {}, "l": [], "n": {"x": [[], [{}]]}})",
+        " \t\r\n [1, -1, 0, -0, 1.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1, 123456789012345678] \n",
+        // The edges of the integer types, and integers too large for them.
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        "[9223372036854775807, 99999999999999999999999, 1.7976931348623157e308, 4.9e-324, 1e-400]",
+        R"(["", "plain", "q\"b\\s\/", "\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "\u0000"])",
+        "[\"caf\xC3\xA9\", \"\xE2\x82\xAC\", \"\xF0\x9F\x98\x80\", \"\xED\x9F\xBF\", \"\xF4\x8F\xBF\xBF\"]",
+        "\xEF\xBB\xBF{\"bom\": 1}", // a byte order mark, which nlohmann skips
+        "\"top\"",
+        "42",
+        "true",
+        "null",
+    };
+    for (const char* text : sound) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> errors;
+        const std::optional<Json> ours = parseJson(text, "t.json", errors);
+        ASSERT_TRUE(ours) << ::testing::PrintToString(errors);
+        const Json reference = Json::parse(text);
+        EXPECT_EQ(ours->dump(), reference.dump());
+        const std::function<void(const Json&, const Json&)> sameTypes = [&](const Json& a, const Json& b) {
+            EXPECT_EQ(a.type(), b.type()) << a.dump();
+            if (a.is_structured() && a.type() == b.type() && a.size() == b.size())
+                for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+                    if (a.is_object()) EXPECT_EQ(i.key(), j.key());
+                    sameTypes(*i, *j);
+                }
+        };
+        sameTypes(*ours, reference);
+    }
+    // Decimals of every length the reader converts itself or hands on, to the last bit.
+    std::string decimals = "[";
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t length = 2 + (seed >> 33) % 18, point = 1 + (seed >> 40) % (length - 1);
+        const std::string digits = (std::to_string(seed >> 1) + "0123456789").substr(0, length);
+        decimals += std::string(i ? ", " : "") + (seed & 1 ? "-" : "") +
+                    (seed & 2 ? "0." + digits : digits.substr(0, point) + "." + digits.substr(point));
+    }
+    decimals += "]";
+    std::vector<std::string> errors;
+    const std::optional<Json> ours = parseJson(decimals, "d.json", errors);
+    ASSERT_TRUE(ours) << ::testing::PrintToString(errors);
+    const Json reference = Json::parse(decimals);
+    ASSERT_EQ(ours->size(), reference.size());
+    for (std::size_t i = 0; i < ours->size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>((*ours)[i].get<double>()),
+                  std::bit_cast<std::uint64_t>(reference[i].get<double>()))
+            << reference[i].dump();
+    const char* const broken[] = {
+        "",
+        "[1,]",
+        "{\"a\": 1,}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[1e]",
+        "[-]",
+        "[+1]",
+        "[tru]",
+        "nul",
+        "[1] [2]",
+        "{\"a\" 1}",
+        "{a: 1}",
+        "[\"open]",
+        "[\"tab\there\"]",
+        "[\"\\x\"]",
+        "[\"\\u12G4\"]",
+        "[\"\\ud800\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800\\u0041\"]",
+        "[\"\xC0\x80\"]",
+        "[\"\xE0\x80\x80\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]",
+        "[\"\xF5\x80\x80\x80\"]",
+        "[\"\x80\"]",
+        "[\"\xC3\"]",
+        "[1e400]",
+        "{\"k\": 1, \"k\": 2}",
+        "// note\n{}",
+    };
+    for (const char* text : broken) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parseJson(text, "t.json", errors));
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind("t.json: ", 0), 0u) << errors[0];
+    }
+}
+
 TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
     write("assets/a.json", R"({"materials": [{"name": "Red", "color": "red"}, {"name": "Blue"}],
                               "sprites": [{"name": "Coin"}], "physicMaterials": [{"name": "Bouncy", "bounciness": 2}]})");
@@ -646,6 +778,13 @@ TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
     EXPECT_FALSE(loadBuild(path("nope.json"), registry, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(path("nope.json") + ": cannot open the file", 0), 0u) << errors[0];
+    // A folder opens as a file would, and reads as nothing at all.
+    errors.clear();
+    EXPECT_FALSE(loadBuild(path("scenes"), registry, errors));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{path("scenes") +
+                                        ": line 1, column 1: syntax error while parsing value - unexpected "
+                                        "end of input; expected '[', '{', or a literal"}));
 
     write("build.json", R"({"scenes": [], "extra": 1})");
     errors.clear();
