@@ -36,7 +36,6 @@ World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)
     haptics_ = std::make_unique<TraceHaptics>(trace_);
     analytics_ = std::make_unique<TraceAnalytics>(trace_);
     log_ = std::make_unique<StdLog>(trace_);
-    physics_ = std::make_unique<PhysicsWorld>(*this);
     scheduler_ = std::make_unique<Scheduler>(*this);
     ui_ = std::make_unique<UiSystem>(*this);
     current_ = this;
@@ -365,6 +364,11 @@ void World::setScreenSize(int width, int height) {
 
 // --- scenes -------------------------------------------------------------------------------
 
+PhysicsWorld& World::physics() const {
+    if (!physics_) physics_ = std::make_unique<PhysicsWorld>(const_cast<World&>(*this));
+    return *physics_;
+}
+
 int World::sceneCount() const {
     return build_ ? build_->sceneCount() : 0;
 }
@@ -394,7 +398,7 @@ void World::loadPending() {
     build_->buildScene(index, *this);
     trace_.emit("scene", {{"index", index}, {"name", build_->sceneName(index)}});
     awakenTrees({roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), roots_.end()});
-    physics_->warmUp();
+    physics().warmUp();
 }
 
 // --- the frame ----------------------------------------------------------------------------
@@ -440,8 +444,8 @@ void World::physicsStep() {
     ++physicsStepCount_;
     inPhysicsStep_ = true;
     runHook(HookStep);
-    physics_->step(settings_.fixedStepSeconds);
-    physics_->deliverContacts();
+    physics().step(settings_.fixedStepSeconds);
+    physics().deliverContacts();
     inPhysicsStep_ = false;
 }
 

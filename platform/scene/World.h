@@ -140,8 +140,9 @@ public:
     const Trace& trace() const { return trace_; }
     Random& random() { return random_; }
     SettingsStore& store() { return *store_; }
-    PhysicsWorld& physics() { return *physics_; }
-    const PhysicsWorld& physics() const { return *physics_; }
+    // Made when first asked for: a world that only builds scenes to check them (check, the
+    // loader's dry run) never pays for a Bullet world.
+    PhysicsWorld& physics() const;
     Scheduler& scheduler() { return *scheduler_; }
     UiSystem& ui() { return *ui_; }
     Camera* mainCamera() const;
@@ -181,7 +182,7 @@ private:
     Input input_;
     Random random_;
     std::unique_ptr<SettingsStore> store_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    mutable std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<HapticOutput> haptics_;
