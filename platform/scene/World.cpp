@@ -46,10 +46,14 @@ World::~World() {
     // Everything ends as at a scene unload, survivors included, while the services still exist.
     current_ = this;
     unloading_ = true;
-    for (SceneObject* r : std::vector<SceneObject*>(roots_))
-        destroyNow(*r);
+    // A world whose objects never came to life (a scene built to be checked) has nobody to tell:
+    // they are only freed.
+    if (std::any_of(owned_.begin(), owned_.end(), [](const auto& o) { return o->live_; })) {
+        for (SceneObject* r : std::vector<SceneObject*>(roots_))
+            destroyNow(*r);
+        purge();
+    }
     roots_.clear();
-    purge();
     scheduler_.reset();
     owned_.clear();
     physics_.reset();
