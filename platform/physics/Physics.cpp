@@ -919,6 +919,19 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     m.buildStatic(rec, o.pose);
 }
 
+void PhysicsWorld::colliderMaterialChanged(Collider& c) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    btCollisionObject* target = rec.object.get();
+    // A body takes its material from its first solid collider, as it was built.
+    if (!target && rec.owner->body && rec.owner->body->parts.front() == &rec)
+        target = rec.owner->body->body.get();
+    if (!target) return;
+    target->setFriction(frictionOf(c));
+    target->setRestitution(bouncinessOf(c));
+}
+
 void PhysicsWorld::addBody(RigidBody& b) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::AddBody, b) || b.physicsHandle) return;

@@ -76,6 +76,9 @@ public:
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);
+    // Friction and bounciness only: set in place, for the contacts of the next step on; what
+    // the collider touches keeps touching it (no rebuild, which would drop its pairs).
+    void colliderMaterialChanged(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void bodyChanged(RigidBody& b);

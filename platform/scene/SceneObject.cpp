@@ -29,7 +29,8 @@ void SceneObject::setActive(bool active) {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks,
-                                     std::string typeName, Component::Maker maker) {
+                                     std::string typeName, Component::Maker maker,
+                                     const std::function<void(Component&)>& configure) {
     Component& c = *component;
     c.maker_ = maker;
     c.object_ = this;
@@ -37,6 +38,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsig
     c.hooks_ = hooks;
     c.typeName_ = std::move(typeName);
     components_.push_back(std::move(component));
+    if (configure) configure(c);
     world_->attach(c);
     return c;
 }

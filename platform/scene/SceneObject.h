@@ -7,6 +7,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,9 +76,17 @@ public:
     template <class T> T* addComponent() {
         return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make));
     }
+    // The same, with `configure` run on the new component once it belongs to this object and
+    // before the world sees it (its creation, its enable): a rigid body so set enters physics
+    // once, as it is, instead of being rebuilt for every setting.
+    template <class T, class Configure> T* addComponent(Configure&& configure) {
+        return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make,
+                                             [&](Component& c) { configure(static_cast<T&>(c)); }));
+    }
     // Attaches a component made elsewhere (the scene loader's registry).
     Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
-                            Component::Maker maker = nullptr);
+                            Component::Maker maker = nullptr,
+                            const std::function<void(Component&)>& configure = nullptr);
 
     // Names from the root joined by "/".
     std::string path() const;
