@@ -134,6 +134,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setForceUpdateAllAabbs(false);
     // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
+    dispatcher.setNearCallback(&Impl::nearCallback);
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
 }
@@ -219,6 +220,28 @@ btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
     if (r.object) return r.object->getWorldTransform();
     const BodyRec& b = *r.owner->body;
     return b.parts.size() == 1 ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local;
+}
+
+unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
+    const ObjectRec* owner = nullptr;
+    if (o->getUserIndex() == kTagCollider)
+        owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
+    else if (o->getUserIndex() == kTagBody)
+        owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
+    return owner ? owner->transform->object().componentHooks() : 0;
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                      const btDispatcherInfo& info) {
+    // A trigger's contacts are only told, never felt: with nobody on either side to tell, Bullet
+    // need not build them. Pieces lying inside a trigger of the field cost a box-box test each
+    // every step otherwise.
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool trigger =
+        (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (trigger && !((hooksOf(a) | hooksOf(b)) & HookTrigger)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 ColliderRec* PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int childIndex) {
@@ -694,17 +717,24 @@ void PhysicsWorld::Impl::collectContacts() {
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
+        if (points == 0) continue;
+        // Only pairs that someone hears of are tracked: a pile of cut pieces on the field makes
+        // thousands of touching pairs that no handler listens to.
+        const unsigned hooks = hooksOf(m->getBody0()) | hooksOf(m->getBody1());
+        if (!(hooks & (HookTrigger | HookCollision))) continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > 0) continue; // near, not touching
             ColliderRec* a = colliderAt(m->getBody0(), p.m_index0);
             ColliderRec* b = colliderAt(m->getBody1(), p.m_index1);
             if (!a || !b || a->owner == b->owner) continue;
-            Collider* ca = a->collider;
-            Collider* cb = b->collider;
-            if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
-            touching.push_back(
-                {ca->physicsSerial, cb->physicsSerial, a->isTrigger() || b->isTrigger(), ca, cb});
+            const bool trigger = a->isTrigger() || b->isTrigger();
+            if (hooks & (trigger ? HookTrigger : HookCollision)) {
+                Collider* ca = a->collider;
+                Collider* cb = b->collider;
+                if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
+                touching.push_back({ca->physicsSerial, cb->physicsSerial, trigger, ca, cb});
+            }
             // A manifold joins one pair of colliders unless a compound's children share it.
             if (!isCompound(m->getBody0()) && !isCompound(m->getBody1())) break;
         }

@@ -254,6 +254,11 @@ struct PhysicsWorld::Impl {
 
     // The collider a Bullet object (with a compound child index, -1 when none) stands for.
     static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
+    // The component hooks of the scene object a Bullet object belongs to (0 when none).
+    static unsigned hooksOf(const btCollisionObject* o);
+    // Bullet's pair test, skipped for a trigger pair that nobody listens to.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     // The world pose of a collider's shape.
     static btTransform shapePose(const physics::ColliderRec& r);
     static btTransform poseOf(const Transform& t);

@@ -36,6 +36,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsig
     c.object_ = this;
     c.handle_ = Handles::acquire(&c);
     c.hooks_ = hooks;
+    componentHooks_ |= hooks;
     c.typeName_ = std::move(typeName);
     components_.push_back(std::move(component));
     if (configure) configure(c);

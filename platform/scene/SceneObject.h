@@ -45,6 +45,9 @@ public:
 
     Transform& transform() const { return *transform_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Every hook of the components the object has had (a destroyed one's stay): physics asks
+    // it whether anyone here listens for contacts before it tracks a pair.
+    unsigned componentHooks() const { return componentHooks_; }
 
     // First component of type T (or derived) on this object, enabled or not.
     template <class T> T* getComponent() const {
@@ -115,6 +118,7 @@ private:
     std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    unsigned componentHooks_ = 0;
 };
 
 template <class T> T* Component::getComponent() const {

@@ -102,6 +102,23 @@ TEST_F(PhysicsContactsTest, AMaterialChangeKeepsTheContactAndActsOnTheNextSteps)
     EXPECT_GT(highestAfter, 0.65f);
 }
 
+TEST_F(PhysicsContactsTest, APairIsTrackedOnceSomeoneListensAndALateListenerHearsTheEnter) {
+    SceneObject& zone = object("zone");
+    auto* box = zone.addComponent<BoxCollider>();
+    box->setTrigger(true);
+    SceneObject& m = object("m");
+    m.transform().setPosition({0.3f, 0, 0});
+    m.addComponent<SphereCollider>()->setRadius(0.25f);
+    m.addComponent<RigidBody>()->setKinematic(true);
+    physicsSteps(3); // touching all along, with nobody to tell
+    m.addComponent<ContactRecorder>();
+    physicsSteps(2);
+    EXPECT_EQ(take(), (Log{"m.enter:zone", "m.stay:zone"}));
+    m.transform().setPosition({5, 0, 0});
+    physicsSteps(1);
+    EXPECT_EQ(take(), (Log{"m.exit:zone"}));
+}
+
 TEST_F(PhysicsContactsTest, EnterStayExitInOrderToBothSides) {
     trigger("zone", {0, 0, 0});
     SceneObject& m = mover("m", {5, 0, 0});
