@@ -32,6 +32,7 @@ constexpr const char* kColourParts[] = {"renk", "renk2"};
 // and they only need to meet the field, the walls, the saw and the collectors.
 constexpr int kCutPieceGroup = 1;
 constexpr float kCutPieceSleepSeconds = 0.5f; // a piece at rest on the field stops costing soon
+constexpr float kCutPieceStillSpeed = 0.05f;  // and one lying still at once (a tenth of a second)
 
 MeshRenderer* rendererOf(Transform* t) {
     return t ? t->object().getComponent<MeshRenderer>() : nullptr;
@@ -274,6 +275,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         body.setDrag(1);
         body.setCollisionGroup(kCutPieceGroup);
         body.setSleepSeconds(kCutPieceSleepSeconds);
+        body.setStillSpeed(kCutPieceStillSpeed);
     });
     if (world().random().range(0, 5) == 0) HapticManager::Haptic(HapticType::SoftImpact);
 }

@@ -582,10 +582,25 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::hastenSleep(BodyRec& b, float dt) {
+    btRigidBody& body = *b.body;
+    const float still = b.component->stillSpeed();
+    if (still > 0) {
+        // Still for long enough: Bullet's count is set past its time, and the body sleeps in this
+        // step with its island (not while something awake touches it).
+        const bool isStill = body.getLinearVelocity().length2() < still * still &&
+                             body.getAngularVelocity().length2() < still * still;
+        // Bullet's count at 0 means the body was just woken (by code, a force, a static's going):
+        // it may be still for a moment before it moves, so the stillness is counted afresh.
+        const bool woken = body.getDeactivationTime() <= 0;
+        b.stillSteps = isStill && !woken ? b.stillSteps + 1 : 0;
+        if (static_cast<float>(b.stillSteps) * dt >= RigidBody::kStillSeconds - 1e-6f) {
+            body.setDeactivationTime(std::max(body.getDeactivationTime(), gDeactivationTime));
+            return;
+        }
+    }
     // Bullet counts rest against one global time; a shorter one counts faster. Bullet resets the
     // count to 0 whenever the body moves, so only rest is hastened.
     const float seconds = b.component->sleepSeconds();
-    btRigidBody& body = *b.body;
     if (seconds >= RigidBody::kDefaultSleepSeconds || body.getDeactivationTime() <= 0) return;
     const float rate = seconds > 0 ? gDeactivationTime / seconds : 1e6f;
     body.setDeactivationTime(body.getDeactivationTime() + dt * (rate - 1));
@@ -808,7 +823,10 @@ void PhysicsWorld::step(double seconds) {
     for (BodyRec* b : m.dynamicBodies) {
         btRigidBody& body = *b->body;
         b->activeBefore = body.isActive();
-        if (!b->activeBefore) continue;
+        if (!b->activeBefore) {
+            b->stillSteps = 0; // woken, it is still for a moment before it moves: count afresh
+            continue;
+        }
         const RigidBody& c = *b->component;
         const unsigned k = c.constraints();
         const float linear = std::isfinite(c.drag()) ? std::max(0.0f, 1 - c.drag() * dt) : 1.0f;

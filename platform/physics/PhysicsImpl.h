@@ -116,6 +116,7 @@ struct BodyRec {
     bool kinematic = false;
     int collisionGroup = 0;    // as the body was built: the broadphase filter reads it
     bool activeBefore = false; // awake when the step began: written back even if it fell asleep in it
+    int stillSteps = 0;        // awake steps in a row below the body's stillSpeed
     std::size_t dynamicIndex = 0;
 };
 
