@@ -13,6 +13,7 @@
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kIncomeKey = Key::upg2; // the income level, owned by the level controller
 constexpr float kCoinSpacingSeconds = 0.05f;
 constexpr float kCoinFlightSeconds = 1.0f;
+constexpr int kCoinsPerFrame = 60; // the pool of 600 in ten frames, a tenth of a millisecond each
 } // namespace
 
 void MoneyManager::describe(Fields& f) {
@@ -83,12 +85,33 @@ void MoneyManager::InstantiateMoneyPool() {
         Warn("moneyObject is not set: no coin can fly, and coins credit nothing");
         return;
     }
-    for (int i = 0; i < moneyPoolCount; ++i) {
+    coinsMade_ = 0;
+    startRoutine(BuildPoolOverFrames(Ref<MoneyManager>(this)));
+}
+
+void MoneyManager::growPool(int count) {
+    if (!moneyObject) return;
+    for (; coinsMade_ < std::min(count, moneyPoolCount); ++coinsMade_) {
         SceneObject& coin = world().instantiate(*moneyObject);
         coin.transform().setParent(&transform(), true);
         coin.setActive(false);
         moneyList.emplace_back(&coin);
     }
+}
+
+// The wallet is held weakly, as the coins' routines hold it.
+Routine MoneyManager::BuildPoolOverFrames(Ref<MoneyManager> wallet) {
+    for (int made = kCoinsPerFrame;; made += kCoinsPerFrame) {
+        co_await wait(0);
+        MoneyManager* self = wallet.get();
+        if (!self || self->coinsMade_ >= self->moneyPoolCount) co_return;
+        self->growPool(made);
+    }
+}
+
+const std::deque<Ref<SceneObject>>& MoneyManager::pool() {
+    growPool(moneyPoolCount);
+    return moneyList;
 }
 
 void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 position) {
@@ -123,6 +146,7 @@ Routine MoneyManager::FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 po
 }
 
 void MoneyManager::FlyCoin(Vec3 position, bool saveMoney) {
+    growPool(moneyPoolCount); // the first coin finds the whole pool, in its order
     while (!moneyList.empty() && !moneyList.front())
         moneyList.pop_front();     // destroyed by someone else
     if (moneyList.empty()) return; // more coins in flight than the pool holds: this one is skipped

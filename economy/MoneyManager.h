@@ -5,9 +5,10 @@
 // the overlay, from a screen point to the money icon; a coin credits the wallet when it lands.
 //
 // Created: loads the amount (on first run it takes the level controller's start money),
-// builds the coin pool, takes the main camera, subscribes SaveMoney to OnSuccess and finds
-// the scene's upgrade panel, which SaveMoney recolours after every change. One wallet per
-// scene, reached with MoneyManager::Instance().
+// starts the coin pool (built over the next frames, and at once when a coin is first wanted,
+// so that a scene's load frame does not clone hundreds of coins), takes the main camera, subscribes SaveMoney
+// to OnSuccess and finds the scene's upgrade panel, which SaveMoney recolours after every change. One wallet
+// per scene, reached with MoneyManager::Instance().
 #pragma once
 
 #include "economy/MoneyFormat.h"
@@ -46,6 +47,8 @@ public:
     const Template* moneyObject = nullptr;  // one coin, a UI object
     std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back
     int moneyPoolCount = 600;
+    // The pool, finished first if it is still being built.
+    const std::deque<Ref<SceneObject>>& pool();
     Ref<Transform> moneyTargetInUI; // the money icon the coins fly to
     Ref<Text> moneyText;
     float money = 0;
@@ -59,6 +62,9 @@ private:
     // is not finite is replaced as on first run; each with one warning and a rewrite.
     void LoadMoney();
     void InstantiateMoneyPool();
+    // Clones coins up to `count` in all (at most moneyPoolCount), appended in order.
+    void growPool(int count);
+    static Routine BuildPoolOverFrames(Ref<MoneyManager> wallet);
     // Waits `time`, then flies one coin from `position` (screen pixels) to the money icon.
     Routine CreateMoneyInUI(float time, Vec3 position, bool saveMoney);
     static Routine FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 position, bool saveMoney);
@@ -66,6 +72,7 @@ private:
     void CoinLanded(Ref<SceneObject> coin, bool saveMoney);
     void ShowMoney();
     void Warn(const std::string& what) const;
+    int coinsMade_ = 0;
 };
 
 } // namespace sf

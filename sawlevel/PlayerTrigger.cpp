@@ -32,6 +32,7 @@ constexpr const char* kColourParts[] = {"renk", "renk2"};
 // and they only need to meet the field, the walls, the saw and the collectors.
 constexpr int kCutPieceGroup = 1;
 constexpr float kCutPieceSleepSeconds = 0.5f; // a piece at rest on the field stops costing soon
+constexpr float kCutPieceStillSpeed = 0.05f;  // and one lying still at once (a tenth of a second)
 
 MeshRenderer* rendererOf(Transform* t) {
     return t ? t->object().getComponent<MeshRenderer>() : nullptr;
@@ -261,16 +262,21 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     piece.setTag("ReadyForCoin");
     piece.transform().setParent(nullptr); // no longer counts for its colour
     if (Transform* inside = piece.transform().child(0)) inside->object().setActive(true);
-    auto* body = piece.addComponent<RigidBody>();
-    body->setMass(0.001f);
-    body->setConstraints(FreezePositionZ | FreezeRotationX | FreezeRotationY); // moves in X-Y, turns about Z
-    body->setDrag(1);
-    body->setCollisionGroup(kCutPieceGroup);
-    body->setSleepSeconds(kCutPieceSleepSeconds);
+    // The collider first, while it is still the field's; then the body enters physics once, set
+    // up: a sweep cuts hundreds of pieces in one step, and each rebuild costs a pass over all pairs.
     if (auto* collider = piece.getComponent<Collider>()) {
         collider->setMaterial(PieceMat);
         collider->setTrigger(false);
     }
+    piece.addComponent<RigidBody>([](RigidBody& body) {
+        body.setMass(0.001f);
+        body.setConstraints(FreezePositionZ | FreezeRotationX |
+                            FreezeRotationY); // moves in X-Y, turns about Z
+        body.setDrag(1);
+        body.setCollisionGroup(kCutPieceGroup);
+        body.setSleepSeconds(kCutPieceSleepSeconds);
+        body.setStillSpeed(kCutPieceStillSpeed);
+    });
     if (world().random().range(0, 5) == 0) HapticManager::Haptic(HapticType::SoftImpact);
 }
 

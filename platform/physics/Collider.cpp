@@ -35,7 +35,7 @@ void Collider::setTrigger(bool on) {
 void Collider::setMaterial(const PhysicMaterial* m) {
     if (material_ == m) return;
     material_ = m;
-    shapeChanged();
+    if (physicsHandle) world().physics().colliderMaterialChanged(*this);
 }
 
 bool Collider::acceptable(std::initializer_list<float> values, const char* what) {

@@ -153,6 +153,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setForceUpdateAllAabbs(false);
     // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
+    dispatcher.setNearCallback(&Impl::nearCallback);
     gCalculateCombinedFrictionCallback = &averageFriction;
     gCalculateCombinedRestitutionCallback = &averageRestitution;
 }
@@ -275,6 +276,28 @@ btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
     if (r.object) return r.object->getWorldTransform();
     const BodyRec& b = *r.owner->body;
     return b.parts.size() == 1 ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local;
+}
+
+unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
+    const ObjectRec* owner = nullptr;
+    if (o->getUserIndex() == kTagCollider)
+        owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
+    else if (o->getUserIndex() == kTagBody)
+        owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
+    return owner ? owner->transform->object().componentHooks() : 0;
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                      const btDispatcherInfo& info) {
+    // A trigger's contacts are only told, never felt: with nobody on either side to tell, Bullet
+    // need not build them. Pieces lying inside a trigger of the field cost a box-box test each
+    // every step otherwise.
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool trigger =
+        (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (trigger && !((hooksOf(a) | hooksOf(b)) & HookTrigger)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 ColliderRec* PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int childIndex) {
@@ -618,10 +641,25 @@ void PhysicsWorld::Impl::applyBodySettings(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::hastenSleep(BodyRec& b, float dt) {
+    btRigidBody& body = *b.body;
+    const float still = b.component->stillSpeed();
+    if (still > 0) {
+        // Still for long enough: Bullet's count is set past its time, and the body sleeps in this
+        // step with its island (not while something awake touches it).
+        const bool isStill = body.getLinearVelocity().length2() < still * still &&
+                             body.getAngularVelocity().length2() < still * still;
+        // Bullet's count at 0 means the body was just woken (by code, a force, a static's going):
+        // it may be still for a moment before it moves, so the stillness is counted afresh.
+        const bool woken = body.getDeactivationTime() <= 0;
+        b.stillSteps = isStill && !woken ? b.stillSteps + 1 : 0;
+        if (static_cast<float>(b.stillSteps) * dt >= RigidBody::kStillSeconds - 1e-6f) {
+            body.setDeactivationTime(std::max(body.getDeactivationTime(), gDeactivationTime));
+            return;
+        }
+    }
     // Bullet counts rest against one global time; a shorter one counts faster. Bullet resets the
     // count to 0 whenever the body moves, so only rest is hastened.
     const float seconds = b.component->sleepSeconds();
-    btRigidBody& body = *b.body;
     if (seconds >= RigidBody::kDefaultSleepSeconds || body.getDeactivationTime() <= 0) return;
     const float rate = seconds > 0 ? gDeactivationTime / seconds : 1e6f;
     body.setDeactivationTime(body.getDeactivationTime() + dt * (rate - 1));
@@ -761,17 +799,24 @@ void PhysicsWorld::Impl::collectContacts() {
         if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
             continue;
         const int points = m->getNumContacts();
+        if (points == 0) continue;
+        // Only pairs that someone hears of are tracked: a pile of cut pieces on the field makes
+        // thousands of touching pairs that no handler listens to.
+        const unsigned hooks = hooksOf(m->getBody0()) | hooksOf(m->getBody1());
+        if (!(hooks & (HookTrigger | HookCollision))) continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > 0) continue; // near, not touching
             ColliderRec* a = colliderAt(m->getBody0(), p.m_index0);
             ColliderRec* b = colliderAt(m->getBody1(), p.m_index1);
             if (!a || !b || a->owner == b->owner) continue;
-            Collider* ca = a->collider;
-            Collider* cb = b->collider;
-            if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
-            touching.push_back(
-                {ca->physicsSerial, cb->physicsSerial, a->isTrigger() || b->isTrigger(), ca, cb});
+            const bool trigger = a->isTrigger() || b->isTrigger();
+            if (hooks & (trigger ? HookTrigger : HookCollision)) {
+                Collider* ca = a->collider;
+                Collider* cb = b->collider;
+                if (ca->physicsSerial > cb->physicsSerial) std::swap(ca, cb);
+                touching.push_back({ca->physicsSerial, cb->physicsSerial, trigger, ca, cb});
+            }
             // A manifold joins one pair of colliders unless a compound's children share it.
             if (!isCompound(m->getBody0()) && !isCompound(m->getBody1())) break;
         }
@@ -845,7 +890,10 @@ void PhysicsWorld::step(double seconds) {
     for (BodyRec* b : m.dynamicBodies) {
         btRigidBody& body = *b->body;
         b->activeBefore = body.isActive();
-        if (!b->activeBefore) continue;
+        if (!b->activeBefore) {
+            b->stillSteps = 0; // woken, it is still for a moment before it moves: count afresh
+            continue;
+        }
         const RigidBody& c = *b->component;
         const unsigned k = c.constraints();
         const float linear = std::isfinite(c.drag()) ? std::max(0.0f, 1 - c.drag() * dt) : 1.0f;
@@ -998,6 +1046,19 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     m.teardownAlone(rec);
     m.buildShape(rec, o.scale);
     m.buildStatic(rec, o.pose);
+}
+
+void PhysicsWorld::colliderMaterialChanged(Collider& c) {
+    Impl& m = *impl_;
+    if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
+    auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
+    btCollisionObject* target = rec.object.get();
+    // A body takes its material from its first solid collider, as it was built.
+    if (!target && rec.owner->body && rec.owner->body->parts.front() == &rec)
+        target = rec.owner->body->body.get();
+    if (!target) return;
+    target->setFriction(frictionOf(c));
+    target->setRestitution(bouncinessOf(c));
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {

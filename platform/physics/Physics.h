@@ -9,7 +9,10 @@
 //   3. one Bullet step of exactly the fixed step;
 //   4. moved dynamic bodies are written back to their transforms;
 //   5. the touching pairs are diffed with the last step's: trigger enter / stay / exit for
-//      pairs with a trigger, collision start for solid pairs.
+//      pairs with a trigger, collision start for solid pairs. Only pairs that a component of
+//      either object can hear of are tracked (SceneObject::componentHooks), and a trigger pair
+//      that nobody hears of is not even tested; so a handler added while two colliders touch
+//      hears the enter (or collision start) at the next step.
 // deliverContacts() then calls the handlers, enter / stay / exit / collision start, in the
 // order the colliders joined the world. A collider that is disabled or destroyed leaves its
 // pairs without an exit (as game programmers expect); a handler is skipped when either
@@ -78,6 +81,9 @@ public:
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);
+    // Friction and bounciness only: set in place, for the contacts of the next step on; what
+    // the collider touches keeps touching it (no rebuild, which would drop its pairs).
+    void colliderMaterialChanged(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void bodyChanged(RigidBody& b);

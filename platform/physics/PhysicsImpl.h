@@ -116,6 +116,7 @@ struct BodyRec {
     bool kinematic = false;
     int collisionGroup = 0;    // as the body was built: the broadphase filter reads it
     bool activeBefore = false; // awake when the step began: written back even if it fell asleep in it
+    int stillSteps = 0;        // awake steps in a row below the body's stillSpeed
     std::size_t dynamicIndex = 0;
 };
 
@@ -267,6 +268,11 @@ struct PhysicsWorld::Impl {
 
     // The collider a Bullet object (with a compound child index, -1 when none) stands for.
     static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
+    // The component hooks of the scene object a Bullet object belongs to (0 when none).
+    static unsigned hooksOf(const btCollisionObject* o);
+    // Bullet's pair test, skipped for a trigger pair that nobody listens to.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     // The world pose of a collider's shape.
     static btTransform shapePose(const physics::ColliderRec& r);
     static btTransform poseOf(const Transform& t);

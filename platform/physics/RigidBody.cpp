@@ -43,6 +43,8 @@ void RigidBody::describe(Fields& f) {
     f.field("collisionGroup", collisionGroup_);
     f.field("sleepSeconds", sleepSeconds_);
     sleepSeconds_ = std::clamp(sleepSeconds_, 0.0f, kDefaultSleepSeconds);
+    f.field("stillSpeed", stillSpeed_);
+    stillSpeed_ = std::isfinite(stillSpeed_) ? std::max(0.0f, stillSpeed_) : 0.0f;
 }
 
 void RigidBody::onEnable() {
@@ -209,6 +211,10 @@ void RigidBody::setCollisionGroup(int group) {
 
 void RigidBody::setSleepSeconds(float seconds) {
     sleepSeconds_ = std::clamp(seconds, 0.0f, kDefaultSleepSeconds);
+}
+
+void RigidBody::setStillSpeed(float metresPerSecond) {
+    stillSpeed_ = std::isfinite(metresPerSecond) ? std::max(0.0f, metresPerSecond) : 0.0f;
 }
 
 void RigidBody::setConstraints(unsigned c) {

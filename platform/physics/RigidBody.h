@@ -6,10 +6,10 @@
 // (the body keeps its own value) and held at the world bounds otherwise (WorldBounds.h),
 // each kind with one warning.
 //
-// Two settings serve the many light bodies a game lets loose (debris, cut pieces): bodies of
+// A few settings serve the many light bodies a game lets loose (debris, cut pieces): bodies of
 // the same non-zero collision group never collide with one another (they still meet every
 // other body and every static collider), and a body may fall asleep sooner than Bullet's two
-// seconds of rest.
+// seconds of rest, and sooner still once it lies still.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -40,7 +40,9 @@ enum Constraint : unsigned {
 class RigidBody : public Component {
 public:
     static constexpr float kDefaultSleepSeconds = 2; // Bullet's own
-    // mass, drag, angularDrag, useGravity, isKinematic, constraints, collisionGroup, sleepSeconds
+    static constexpr float kStillSeconds = 0.1f;     // how long a body must stay below stillSpeed
+    // mass, drag, angularDrag, useGravity, isKinematic, constraints, collisionGroup, sleepSeconds,
+    // stillSpeed
     void describe(Fields& f) override;
     void onEnable() override;
     void onDisable() override;
@@ -75,6 +77,11 @@ public:
     // Seconds of rest (below Bullet's sleeping speeds) before the body sleeps; at most 2.
     float sleepSeconds() const { return sleepSeconds_; }
     void setSleepSeconds(float seconds);
+    // 0: off. Otherwise a body whose speed (m/s) and turning (rad/s) both stay below it for
+    // kStillSeconds sleeps then, before its sleepSeconds are up: a piece lying still on the field
+    // stops costing at once, while one that slides or rocks keeps its sleepSeconds.
+    float stillSpeed() const { return stillSpeed_; }
+    void setStillSpeed(float metresPerSecond);
 
     // Where the last physics step found the body, for drawing between steps: valid while
     // `step` is the physics world's latest step and the transform is still at `version`
@@ -105,6 +112,7 @@ private:
     unsigned constraints_ = FreezeNone;
     int collisionGroup_ = 0;
     float sleepSeconds_ = kDefaultSleepSeconds;
+    float stillSpeed_ = 0;
     // Kept while the body is not in the simulation, applied when it enters.
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};

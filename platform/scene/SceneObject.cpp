@@ -27,13 +27,16 @@ void SceneObject::setActive(bool active) {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks,
-                                     std::string typeName, Component::Maker maker) {
+                                     std::string typeName, Component::Maker maker,
+                                     const std::function<void(Component&)>& configure) {
     Component& c = *component;
     c.maker_ = maker;
     c.object_ = this;
     c.hooks_ = hooks;
+    componentHooks_ |= hooks;
     c.typeName_ = std::move(typeName);
     components_.push_back(std::move(component));
+    if (configure) configure(c);
     world_->attach(c);
     return c;
 }

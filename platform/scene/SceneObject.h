@@ -7,6 +7,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ public:
 
     Transform& transform() const { return *transform_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Every hook of the components the object has had (a destroyed one's stay): physics asks
+    // it whether anyone here listens for contacts before it tracks a pair.
+    unsigned componentHooks() const { return componentHooks_; }
 
     // First component of type T (or derived) on this object, enabled or not.
     template <class T> T* getComponent() const {
@@ -79,11 +83,19 @@ public:
     template <class T> T* addComponent() {
         return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make));
     }
+    // The same, with `configure` run on the new component once it belongs to this object and
+    // before the world sees it (its creation, its enable): a rigid body so set enters physics
+    // once, as it is, instead of being rebuilt for every setting.
+    template <class T, class Configure> T* addComponent(Configure&& configure) {
+        return static_cast<T*>(&addComponent(std::make_unique<T>(), hooksOf<T>(), "", factoryOf<T>().make,
+                                             [&](Component& c) { configure(static_cast<T&>(c)); }));
+    }
     // Attaches a component made elsewhere (the scene loader's registry).
     // Room for `count` more components, for a builder that knows how many are coming.
     void reserveComponents(std::size_t count) { components_.reserve(components_.size() + count); }
     Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
-                            Component::Maker maker = nullptr);
+                            Component::Maker maker = nullptr,
+                            const std::function<void(Component&)>& configure = nullptr);
 
     // Names from the root joined by "/".
     std::string path() const;
@@ -112,6 +124,7 @@ private:
     std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    unsigned componentHooks_ = 0;
 };
 
 template <class T> T* Component::getComponent() const {

@@ -167,7 +167,7 @@ TEST_F(MoneyManagerTest, CoinsLeaveFiveHundredthsApartLandASecondLaterAndCreditF
     load();
     ASSERT_FALSE(wallet->usm);
     const double t0 = world.time();
-    const std::vector<Ref<SceneObject>> flown(wallet->moneyList.begin(), wallet->moneyList.begin() + 3);
+    const std::vector<Ref<SceneObject>> flown(wallet->pool().begin(), wallet->pool().begin() + 3);
     wallet->CreateMoney(3, false);
 
     std::vector<double> starts, lands;
@@ -218,7 +218,7 @@ TEST_F(MoneyManagerTest, ACoinStartsAtTheScreenPointOfItsWorldPositionOrAtTheScr
         world.trace().clearRecorded();
         world.setScreenSize(c.width, c.height);
         load({.camera = c.camera});
-        Ref<SceneObject> coin = wallet->moneyList.front();
+        Ref<SceneObject> coin = wallet->pool().front();
         if (c.world)
             wallet->CreateMoney(1, false, *c.world);
         else
@@ -250,9 +250,22 @@ TEST_F(MoneyManagerTest, SavingImmediatelyStoresTheAmountBeforeAndAfterTheCoinsC
     }
 }
 
+TEST_F(MoneyManagerTest, ThePoolGrowsOverTheFirstFramesAndIsWholeForTheFirstCoin) {
+    load();
+    EXPECT_EQ(wallet->moneyList.size(), 60u); // one frame after the load: a slice, not all 600
+    run(0.2);
+    EXPECT_EQ(wallet->moneyList.size(), 600u);
+    load();
+    wallet->CreateMoney(1, false);
+    step(); // the first coin takes off from the whole pool
+    EXPECT_EQ(wallet->moneyList.size(), 599u);
+    run(1.2);
+    EXPECT_EQ(wallet->moneyList.size(), 600u);
+}
+
 TEST_F(MoneyManagerTest, ThePoolHandsOutCoinsFirstInFirstOutAndSkipsACoinWhenEmpty) {
     load();
-    ASSERT_EQ(wallet->moneyList.size(), 600u);
+    ASSERT_EQ(wallet->pool().size(), 600u);
     for (const Ref<SceneObject>& coin : wallet->moneyList) {
         ASSERT_TRUE(coin);
         EXPECT_FALSE(coin->activeSelf());

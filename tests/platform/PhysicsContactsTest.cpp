@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Assets.h"
 
 #include <algorithm>
 #include <functional>
@@ -66,6 +67,57 @@ protected:
 };
 
 using Log = std::vector<std::string>;
+
+TEST_F(PhysicsContactsTest, AMaterialChangeKeepsTheContactAndActsOnTheNextSteps) {
+    const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};
+    const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
+    SceneObject& floor = object("floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    auto* floorBox = floor.addComponent<BoxCollider>();
+    floorBox->setSize({4, 1, 4});
+    floorBox->setMaterial(&dull);
+    SceneObject& ball = object("ball");
+    ball.transform().setPosition({0, 0.3f, 0});
+    ball.addComponent<SphereCollider>()->setRadius(0.25f);
+    ball.addComponent<RigidBody>();
+    ball.addComponent<ContactRecorder>();
+    physicsSteps(30);
+    EXPECT_EQ(take(), (Log{"ball.hit:floor"}));
+
+    floorBox->setMaterial(&bouncy); // the ball rests on it: no new start
+    physicsSteps(10);
+    EXPECT_TRUE(take().empty());
+
+    // Dropped again, it bounces by the floor's new material (1 against 0 averages to half a bounce).
+    ball.transform().setPosition({0, 2, 0});
+    ball.getComponent<RigidBody>()->setVelocity(Vec3(0));
+    float highestAfter = 0;
+    bool landed = false;
+    for (int i = 0; i < 100; ++i) {
+        physicsSteps(1);
+        const float y = ball.transform().position().y;
+        landed = landed || y < 0.3f;
+        if (landed) highestAfter = std::max(highestAfter, y);
+    }
+    EXPECT_GT(highestAfter, 0.65f);
+}
+
+TEST_F(PhysicsContactsTest, APairIsTrackedOnceSomeoneListensAndALateListenerHearsTheEnter) {
+    SceneObject& zone = object("zone");
+    auto* box = zone.addComponent<BoxCollider>();
+    box->setTrigger(true);
+    SceneObject& m = object("m");
+    m.transform().setPosition({0.3f, 0, 0});
+    m.addComponent<SphereCollider>()->setRadius(0.25f);
+    m.addComponent<RigidBody>()->setKinematic(true);
+    physicsSteps(3); // touching all along, with nobody to tell
+    m.addComponent<ContactRecorder>();
+    physicsSteps(2);
+    EXPECT_EQ(take(), (Log{"m.enter:zone", "m.stay:zone"}));
+    m.transform().setPosition({5, 0, 0});
+    physicsSteps(1);
+    EXPECT_EQ(take(), (Log{"m.exit:zone"}));
+}
 
 TEST_F(PhysicsContactsTest, EnterStayExitInOrderToBothSides) {
     trigger("zone", {0, 0, 0});

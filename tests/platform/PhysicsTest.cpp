@@ -401,6 +401,25 @@ TEST_F(PhysicsTest, SleepSecondsShortenTheRestBeforeABodySleeps) {
         << "never later than Bullet's own time";
 }
 
+TEST_F(PhysicsTest, AStillBodySleepsAtOnceAndFallsWhenItsSupportGoes) {
+    SceneObject& floor = box("floor", {0, -0.5f, 0}, {20, 1, 10});
+    SceneObject& lying = box("lying", {0, 0.5f, 0});
+    auto* still = lying.addComponent<RigidBody>();
+    still->setStillSpeed(0.05f);
+    RigidBody& drifting = floatingBody({5, 3, 0});
+    drifting.setStillSpeed(0.05f);
+    drifting.setVelocity({0.2f, 0, 0}); // slow, but not still: only its sleepSeconds count
+    run(0.3);
+    EXPECT_TRUE(still->isSleeping());
+    EXPECT_FALSE(drifting.isSleeping());
+    // Woken when the floor goes, it is still for a step before it falls: it must not sleep then.
+    floor.getComponent<BoxCollider>()->setEnabled(false);
+    run(0.5);
+    EXPECT_LT(lying.transform().position().y, -0.5f);
+    still->setStillSpeed(-1);
+    EXPECT_EQ(still->stillSpeed(), 0);
+}
+
 TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBouncesByItsMaterial) {
     const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
     const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};

@@ -118,6 +118,17 @@ TEST_F(WorldTest, InactiveObjectIsCreatedWhenFirstActive) {
     EXPECT_EQ(calls.front(), "c.start");
 }
 
+TEST_F(WorldTest, AComponentConfiguredOnAddingIsSetBeforeItIsCreated) {
+    SceneObject& o = object("o");
+    nextLabel = "default";
+    o.addComponent<Recorder>([&](Recorder& r) {
+        EXPECT_EQ(&r.object(), &o); // it belongs to its object already
+        calls.push_back("configure");
+        r.label = "set";
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"configure", "set.create", "set.enable"}));
+}
+
 TEST_F(WorldTest, DisabledComponentStartsWhenFirstEnabled) {
     SceneObject& o = world.createBuildObject("o");
     Recorder& r = recorder(o, "d");
