@@ -68,6 +68,11 @@ def reference(sawfield, folder, levels):
     return frames, wins
 
 
+def until(frames, i):
+    """The last frame whose end has the settings of frames[i]: the frame before the next listed one."""
+    return frames[i + 1][0] - 1 if i + 1 < len(frames) else float("inf")
+
+
 def stored(store):
     """Opens the database after a kill: integrity, then every row."""
     db = sqlite3.connect(store)
@@ -123,15 +128,16 @@ def main():
                 values = stored(store) if os.path.exists(store) else {}
             except (sqlite3.Error, AssertionError) as e:
                 sys.exit("kill %d: the store does not open cleanly: %s" % (n + 1, e))
-            # Every frame's commit is whole: the store is the settings after some frame.
-            matches = [f for f, state in frames if state == values]
-            if not matches and values:
+            # Every frame's commit is whole: the store is the settings after some frame. The trace
+            # lists only frames with events; each one's settings stand until the next one's.
+            held = [until(frames, i) for i, (f, state) in enumerate(frames) if state == values]
+            if not held and values:
                 sys.exit("kill %d: the store matches no frame of the run: %r" % (n + 1, values))
             # The run had reported `wins` wins, so the frames before the last one had committed.
             floor = wins_at[wins - 1] - 1 if wins else -1
-            if values and max(matches) < floor:
+            if values and max(held) < floor:
                 sys.exit("kill %d: the store went back to frame %d, before the win at frame %d"
-                         % (n + 1, max(matches), floor + 1))
+                         % (n + 1, max(held), floor + 1))
             if wins and not values:
                 sys.exit("kill %d: the store lost everything after %d win(s)" % (n + 1, wins))
             # The game itself opens it again.
