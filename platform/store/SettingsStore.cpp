@@ -27,9 +27,9 @@ double shortestDouble(float v) {
 }
 
 // The SQLite file store. Every row is read into the map at open; reads never touch the file.
-// Writes go into one transaction that stays open until the frame's commit(), so a burst of
-// writes costs one commit. WAL with synchronous=NORMAL keeps a commit durable when the game
-// crashes (only a power cut may lose the last frames).
+// Writes wait, each key's last value only, until the frame's commit(), which writes them in one
+// transaction: a burst of writes costs one statement per key and one commit. WAL with synchronous=NORMAL
+// keeps a commit durable when the game crashes (only a power cut may lose the last frames).
 class SqliteStore final : public SettingsStore {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
@@ -70,12 +70,27 @@ public:
     }
 
     void commit() override {
-        if (!sqlite3_get_autocommit(db())) exec("COMMIT");
+        if (pending_.empty()) return;
+        // Only each key's last value of the frame reaches the file: a win that pays three hundred
+        // coins writes "Money" once, not three hundred times.
+        std::map<std::string, Value, std::less<>> writes;
+        writes.swap(pending_);
+        exec("BEGIN");
+        try {
+            for (const auto& [key, value] : writes)
+                upsert(key, value);
+        } catch (const StoreError&) {
+            exec("ROLLBACK"); // the frame's writes go together or not at all
+            throw;
+        }
+        exec("COMMIT");
     }
 
 protected:
-    void written(const std::string& key, const Value& value) override {
-        if (sqlite3_get_autocommit(db())) exec("BEGIN");
+    void written(const std::string& key, const Value& value) override { pending_[key] = value; }
+
+private:
+    void upsert(const std::string& key, const Value& value) {
         sqlite3_stmt* s = upsert_.get();
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -87,7 +102,6 @@ protected:
         if (sqlite3_step(s) != SQLITE_DONE) fail("cannot write \"" + key + "\": " + sqlite3_errmsg(db()));
     }
 
-private:
     struct CloseDb {
         void operator()(sqlite3* db) const { sqlite3_close(db); }
     };
@@ -154,6 +168,7 @@ private:
     const char* doing_ = "";               // what the open was doing, for its error messages
     std::unique_ptr<sqlite3, CloseDb> db_; // declared before the statement, so closed after it
     Statement upsert_;
+    std::map<std::string, Value, std::less<>> pending_; // this frame's last value of each key written
 };
 
 } // namespace

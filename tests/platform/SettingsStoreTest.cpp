@@ -216,8 +216,11 @@ TEST_F(FileStoreTest, WritesAreBatchedUntilCommitAndThenDurableWithoutAClose) {
     EXPECT_EQ(SettingsStore::openFile(path)->getInt("Level"), 3);
 
     store->setInt("Level", 4); // the next frame opens a new transaction
+    store->setInt("Bonus", 1); // a key's last write of the frame decides its type too
+    store->setFloat("Bonus", 2.5f);
     store->commit();
     EXPECT_EQ(other.text("SELECT value FROM settings WHERE key = 'Level'"), "4");
+    EXPECT_EQ(other.text("SELECT type || ' ' || value FROM settings WHERE key = 'Bonus'"), "float 2.5");
 }
 
 TEST_F(FileStoreTest, TheWorldCommitsAtTheEndOfEveryFrame) {
