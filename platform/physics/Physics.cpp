@@ -984,23 +984,18 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (m.defer(Impl::Deferred::AddCollider, c) || c.physicsHandle) return;
     if (!c.physicsSerial) c.physicsSerial = m.nextSerial++;
     ObjectRec& o = m.objectFor(c.transform());
-    if (!o.rigidBody && (o.isPending() || o.colliders.empty())) {
-        auto r = std::make_unique<ColliderRec>();
-        r->collider = &c;
-        r->owner = &o;
-        c.physicsHandle = r.get();
-        o.colliders.push_back(std::move(r));
-        m.markPending(o);
-        return;
-    }
-    const bool alone = m.changesAlone(o);
-    if (!alone) m.teardown(o);
+    // A body-less object new to physics waits, to be built as it is at the next step or query.
+    const bool waits = !o.rigidBody && (o.isPending() || o.colliders.empty());
+    const bool alone = !waits && m.changesAlone(o);
+    if (!waits && !alone) m.teardown(o);
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
     r->owner = &o;
     c.physicsHandle = r.get();
     o.colliders.push_back(std::move(r));
-    if (!alone)
+    if (waits)
+        m.markPending(o);
+    else if (!alone)
         m.build(o);
     else {
         ColliderRec& added = *o.colliders.back();
@@ -1014,22 +1009,17 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (m.defer(Impl::Deferred::RemoveCollider, c) || !c.physicsHandle) return;
     auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
     ObjectRec& o = *rec.owner;
-    if (o.isPending()) {
-        std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
-        c.physicsHandle = nullptr;
-        m.dropIfEmpty(o);
-        return;
-    }
-    const bool alone = m.changesAlone(o);
+    const bool waiting = o.isPending(); // nothing of it is in Bullet yet
+    const bool alone = !waiting && m.changesAlone(o);
     if (alone)
         m.teardownAlone(rec);
-    else
+    else if (!waiting)
         m.teardown(o);
     std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
     c.physicsHandle = nullptr;
     if (o.colliders.empty() && !o.rigidBody)
         m.dropIfEmpty(o);
-    else if (!alone)
+    else if (!alone && !waiting)
         m.build(o);
 }
 

@@ -128,12 +128,14 @@ void World::awakenTrees(const std::vector<SceneObject*>& trees) {
     // Mark every tree live first, so that a creation handler sees the whole of them. Nothing
     // changes the trees while they are gathered: no copy of each child list, no call through
     // std::function per object.
-    if (trees.size() == 1 && trees[0]->transform().children().empty()) { // a clone of one object
-        SceneObject& o = *trees[0];
-        o.live_ = true;
+    auto create = [this](SceneObject& o) {
         if (o.destroyed_ || !o.activeInHierarchy_) return;
         for (std::size_t i = 0; i < o.components_.size(); ++i)
             createComponent(*o.components_[i]);
+    };
+    if (trees.size() == 1 && trees[0]->transform().children().empty()) { // a clone of one object
+        trees[0]->live_ = true;
+        create(*trees[0]);
         return;
     }
     std::vector<SceneObject*> order, stack;
@@ -149,11 +151,8 @@ void World::awakenTrees(const std::vector<SceneObject*>& trees) {
                 stack.push_back(&(*c)->object());
         }
     }
-    for (SceneObject* o : order) {
-        if (o->destroyed_ || !o->activeInHierarchy_) continue;
-        for (std::size_t i = 0; i < o->components_.size(); ++i)
-            createComponent(*o->components_[i]);
-    }
+    for (SceneObject* o : order)
+        create(*o);
 }
 
 void World::visitTree(SceneObject& root, const std::function<void(SceneObject&)>& fn) {
