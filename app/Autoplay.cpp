@@ -60,6 +60,7 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         if (player_) player_->levelEnded(world);
         endLevel(world, won);
         if (won && ++won_ >= settings_.levels) finished_ = true;
+        if (!won && settings_.idle) gaveUp_ = true;
     }
 }
 
@@ -97,7 +98,7 @@ void Autoplayer::beforeFrame(World& world) {
         return;
     }
     if (clickIfActive(world, "Canvas/FullscreenButton")) return;
-    if (player_) waitFrames_ = player_->play(world, *pointer_);
+    if (player_ && !settings_.idle) waitFrames_ = player_->play(world, *pointer_);
 }
 
 } // namespace sf

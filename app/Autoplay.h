@@ -22,6 +22,11 @@ class World;
 struct AutoplaySettings {
     int levels = 1;                 // stop after this many won levels
     double levelSecondsLimit = 900; // give up a level after this much game time
+    // The player who taps to start and then does nothing: a scene it wins has no stakes. Its
+    // first lost level ends the run (it would lose every retry the same way), and it gives up
+    // sooner: what no input has not won in two minutes it never wins.
+    bool idle = false;
+    static constexpr double kIdleSecondsLimit = 120;
 };
 
 class Autoplayer {

@@ -86,7 +86,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                                                       .fresh = o.fresh,
                                                       .seed = o.seed,
                                                       .autoplay = o.autoplay,
-                                                      .levels = o.levels},
+                                                      .levels = o.levels,
+                                                      .idle = o.idle},
                                                      err);
     if (!session) return 1;
     World& world = session->world();

@@ -29,6 +29,7 @@ struct SimOptions {
     bool summary = true;   // print a readable summary to standard output
     bool autoplay = false; // play the saw levels instead of following an input script
     int levels = 1;        // with autoplay: stop after this many won levels
+    bool idle = false;     // with autoplay: start and end the levels but never play them
     bool stats = false;    // frame statistics in the summary and a "stats" trace event
 };
 

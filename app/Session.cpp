@@ -76,7 +76,11 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
         }
         world.setAnalytics(std::move(analytics));
     }
-    if (s.autoplay) session->autoplayer_ = std::make_unique<Autoplayer>(AutoplaySettings{.levels = s.levels});
+    if (s.autoplay) {
+        AutoplaySettings a{.levels = s.levels, .idle = s.idle};
+        if (s.idle) a.levelSecondsLimit = AutoplaySettings::kIdleSecondsLimit;
+        session->autoplayer_ = std::make_unique<Autoplayer>(a);
+    }
     session->player_ = std::make_unique<ScriptPlayer>(session->script());
     return session;
 }

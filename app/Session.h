@@ -36,6 +36,7 @@ struct SessionSettings {
     int screenHeight = 0;
     bool autoplay = false; // play the levels through the autoplayer
     int levels = 1;        // with autoplay: stop after this many won levels
+    bool idle = false;     // with autoplay: the player who does nothing (AutoplaySettings::idle)
 };
 
 // A pointer as a device reports it: held or not, in screen pixels (origin bottom left).

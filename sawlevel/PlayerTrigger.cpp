@@ -12,6 +12,7 @@
 #include "platform/schedule/Scheduler.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/CuttedPieceManager.h"
+#include "sawlevel/DiamondsTransform.h"
 #include "sawlevel/GManager.h"
 #include "sawlevel/SawRules.h"
 #include "sawlevel/TransformDoorDiamonds.h"
@@ -230,9 +231,14 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         if (CuttedPieceManager* field = cpm.get()) {
             field->HasRigid = false;
             if (Transform* rigid = field->transform().find("rigid")) {
+                int released = 0;
                 for (Transform* child : rigid->children())
-                    if (auto* body = child->object().getComponent<RigidBody>()) body->setKinematic(false);
+                    if (auto* body = child->object().getComponent<RigidBody>()) {
+                        body->setKinematic(false);
+                        ++released;
+                    }
                 rigid->setParent(nullptr);
+                world().trace().emit("rigid_released", {{"bodies", released}});
             }
         }
     }
@@ -323,6 +329,9 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
     if (o.compareTag("DiamondDisBubble")) {
         o.setTag("Untagged");
         Transform* group = o.transform().parent();
+        const auto* mover = group ? group->object().getComponent<DiamondsTransform>() : nullptr;
+        world().trace().emit("bubble_popped",
+                             {{"mover", mover ? DiamondsTransform::kindName(mover->type) : ""}});
         if (Transform* diamonds = group ? group->child(0) : nullptr)
             for (Transform* slot : diamonds->children())
                 if (Transform* diamond = slot->child(0)) diamond->object().setActive(true);
@@ -341,6 +350,8 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
             return;
         }
         if (!field || !gm) return;
+        world().trace().emit("colour_door",
+                             {{"door", door->object().path()}, {"palette", colourDoor->diamondIndex}});
         gm->SuperIndexDiamondTriggered(field->GetRealIndex(colourDoor->diamondIndex));
         world().destroy(door->object());
     }
@@ -349,6 +360,7 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
 void PlayerTrigger::onCollisionStart(Collider& other) {
     SceneObject& o = other.object();
     if (!o.compareTag("Finish")) return;
+    world().trace().emit("finish_touched", {});
     o.setTag("piece");
     if (Transform* inside = o.transform().child(0)) {
         inside->object().setActive(true);

@@ -209,10 +209,10 @@ TEST(BalanceTest, EveryRunStartsFromACopyOfTheNamedStore) {
 TEST(BalanceTest, RefusesBadInputBeforeRunningAnything) {
     BalanceOptions o;
     o.outDir = scratch("bad").string();
-    o.scenes = "40";
+    o.scenes = "400";
     Balanced b = balance(o);
     EXPECT_EQ(b.code, 1);
-    EXPECT_NE(b.err.find("--scenes 40"), std::string::npos) << b.err;
+    EXPECT_NE(b.err.find("--scenes 400"), std::string::npos) << b.err;
     o.scenes = "1";
     o.storeFrom = o.outDir + "/missing.db";
     b = balance(o);
