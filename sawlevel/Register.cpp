@@ -1,6 +1,7 @@
 #include "sawlevel/Register.h"
 
 #include "frame/SceneChecks.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -14,10 +15,14 @@
 #include "sawlevel/Grinder.h"
 #include "sawlevel/PlayerTrigger.h"
 #include "sawlevel/RayCast.h"
+#include "sawlevel/SawRules.h"
 #include "sawlevel/TouchControl.h"
 #include "sawlevel/TransformDoorDiamonds.h"
 #include "sawlevel/TransformDoorManager.h"
 #include "sawlevel/TransformDoorObjects.h"
+
+#include <cmath>
+#include <string>
 
 namespace sf {
 
@@ -38,12 +43,57 @@ void registerSawlevel(Registry& r) {
     r.add<DiamondsTransform>("DiamondsTransform");
 }
 
+namespace {
+
+// A saw flies in the plane z = 0 and leaves once it is SawRules::playAreaRadius from the play
+// area's centre. A colour door is reachable when its "RenkBubble" (a trigger on a grandchild of
+// the door) lies within that circle, no farther from the plane than a saw's reach, and the scene
+// has a level controller to make saws; otherwise no throw can ever pass it.
+void warnUnreachableColourDoors(const std::string& sceneFile, const SceneIndex& index,
+                                std::vector<std::string>& warnings) {
+    const bool saws = !index.holding<GManager>().empty();
+    const float reach = SawRules::reach(SawRules::scalePerSizeIndex);
+    for (const SceneObject* door : index.holding<TransformDoorDiamonds>()) {
+        const SceneObject* bubble = nullptr;
+        for (const Transform* holder : door->transform().children())
+            for (const Transform* t : holder->children())
+                if (!bubble && t->object().compareTag("RenkBubble")) bubble = &t->object();
+        std::string why;
+        if (!bubble) {
+            why = "it has no \"RenkBubble\" on a grandchild for a saw to pass";
+        } else if (!saws) {
+            why = "the scene has no GManager to make saws";
+        } else {
+            const Collider* c = bubble->getComponent<Collider>();
+            const Vec3 at = bubble->transform().position();
+            const float distance =
+                glm::distance(Vec2(at.x, at.y), Vec2(SawRules::playAreaCentreX, SawRules::playAreaCentreY));
+            if (!c || !c->isTrigger())
+                why = "its \"RenkBubble\" has no trigger collider";
+            else if (!bubble->activeInHierarchy())
+                why = "its \"RenkBubble\" is inactive";
+            else if (distance >= SawRules::playAreaRadius)
+                why = "its bubble lies " + std::to_string(static_cast<int>(distance)) +
+                      " m from the play area's centre (0, 10); a saw leaves at " +
+                      std::to_string(static_cast<int>(SawRules::playAreaRadius)) + " m";
+            else if (std::abs(at.z) > reach + 1)
+                why = "its bubble stands off the saws' plane z = 0";
+        }
+        if (!why.empty())
+            warnings.push_back(sceneFile + ": " + door->path() +
+                               ": warning: no saw can reach this colour door: " + why);
+    }
+}
+
+} // namespace
+
 void registerSawlevelChecks(SceneChecks& checks) {
     checks.add([](const std::string& sceneFile, World&, const SceneIndex& index,
-                  std::vector<std::string>& errors, std::vector<std::string>&) {
+                  std::vector<std::string>& errors, std::vector<std::string>& warnings) {
         for (const SceneObject* o : index.holding<CuttedPieceManager>())
             for (const std::string& problem : CuttedPieceManager::validate(*o))
                 errors.push_back(sceneFile + ": " + o->path() + ": " + problem);
+        warnUnreachableColourDoors(sceneFile, index, warnings);
     });
 }
 
