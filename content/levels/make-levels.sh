@@ -54,11 +54,11 @@ level 30 30-rainbow.txt   --capacity 76 --tolerance 5 --bubbles 5 --diamond-bubb
 # diamonds that stand still (31), an object door and diamonds held on the field until the first
 # cut (32), a blue colour door and diamonds circling (33), the probe over the grinder and the
 # fourth upgrade, lasting tolerance (34 on), and then all of them together.
-level 31 31-kite.txt       --capacity 30 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --mover Constant --wall-door Wall01
-level 32 32-cookie-jar.txt --capacity 55 --tolerance 4 --bubbles 4 --diamond-bubbles 2 --object-door Cookie --held-diamonds 5
-level 33 33-sailboat.txt   --capacity 45 --tolerance 4 --bubbles 5 --door Blue --diamond-bubbles 4 --mover Shake
-level 34 34-crown.txt      --capacity 60 --tolerance 4 --bubbles 5 --wall-door Wall03 --object-door Coin --probe --upgrades 4
-level 35 35-snowman.txt    --capacity 30 --tolerance 3 --bubbles 5 --diamond-bubbles 4 --mover Shake --held-diamonds 6 --upgrades 4
-level 36 36-parrot.txt     --capacity 28 --tolerance 3 --bubbles 5 --door Blue --wall-door Wall02 --object-door Rainbow --upgrades 4
-level 37 37-beetle.txt     --capacity 38 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Vertical --wall-door Wall04 --object-door Pixel_Frog --held-diamonds 4 --upgrades 4
-level 38 38-galaxy.txt     --capacity 40 --tolerance 3 --bubbles 6 --door Purple --diamond-bubbles 4 --mover Shake --wall-door Wall02 --object-door Pixel_World --held-diamonds 6 --probe --upgrades 4
+level 31 31-kite.txt       --capacity 55 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --mover Constant --wall-door Wall01
+level 32 32-cookie-jar.txt --capacity 28 --tolerance 4 --bubbles 4 --diamond-bubbles 2 --object-door Cookie --held-diamonds 5
+level 33 33-sailboat.txt   --capacity 25 --tolerance 4 --bubbles 5 --door Blue --diamond-bubbles 4 --mover Shake
+level 34 34-crown.txt      --capacity 32 --tolerance 4 --bubbles 5 --wall-door Wall03 --object-door Coin --probe --upgrades 4
+level 35 35-snowman.txt    --capacity 61 --tolerance 3 --bubbles 5 --diamond-bubbles 4 --mover Shake --held-diamonds 6 --upgrades 4
+level 36 36-parrot.txt     --capacity 44 --tolerance 3 --bubbles 5 --door Blue --wall-door Wall02 --object-door Rainbow --upgrades 4
+level 37 37-beetle.txt     --capacity 78 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Vertical --wall-door Wall04 --object-door Pixel_Frog --held-diamonds 4 --upgrades 4
+level 38 38-galaxy.txt     --capacity 14 --tolerance 3 --bubbles 6 --door Purple --diamond-bubbles 4 --mover Shake --wall-door Wall02 --object-door Pixel_World --held-diamonds 6 --probe --upgrades 4
