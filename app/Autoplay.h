@@ -60,6 +60,11 @@ private:
     int sceneIndex_ = -1;
     std::string sceneName_;
     double levelStart_ = 0;
+    // The hand and the wallet during the level: inputs at its start, and every rise and fall of
+    // the stored money since (what any kind of scene earns and spends).
+    int inputsAtStart_ = 0;
+    float money_ = 0;
+    double moneyUp_ = 0, moneyDown_ = 0;
     double panelSeen_ = -1;
 };
 

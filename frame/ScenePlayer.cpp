@@ -11,6 +11,7 @@ void AutoplayPointer::tap(Vec2 pixels) {
 }
 
 void AutoplayPointer::down(Vec2 pixels) {
+    ++inputs_;
     at_ = pixels;
     held_ = true;
     world_.input().feed(true, pixels);
@@ -28,6 +29,8 @@ void AutoplayPointer::up(Vec2 pixels) {
 }
 
 void AutoplayPointer::joystick(Vec2 value) {
+    if (stick_ == Vec2(0) && value != Vec2(0)) ++inputs_;
+    stick_ = value;
     if (auto* stick = world_.findComponent<FloatingJoystick>())
         stick->setValue(value);
     else

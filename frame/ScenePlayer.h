@@ -32,6 +32,9 @@ public:
     // The floating joystick's values from now on (a warning when the scene has none).
     void joystick(Vec2 value);
     bool held() const { return held_; }
+    // What a player's hand did so far: presses (a tap or the start of a drag) and pushes of the
+    // joystick from rest.
+    int inputs() const { return inputs_; }
     // Called by the autoplayer before every frame: lifts a tap. True while the pointer is busy
     // (a tap lifting or its idle frames), when nobody else may act this frame.
     bool beforeFrame();
@@ -42,6 +45,8 @@ private:
     bool held_ = false;
     bool releaseDue_ = false;
     int idleFrames_ = 0;
+    int inputs_ = 0;
+    Vec2 stick_{0};
 };
 
 class ScenePlayer {
