@@ -38,6 +38,24 @@ void Autoplayer::endLevel(World& world, bool won) {
     if (onLine) onLine(line);
 }
 
+void Autoplayer::giveUp(World& world) {
+    // What the time went on: a level played on, lost levels retried, or nothing started.
+    std::string what = lostSinceWin_ == 1 ? "1 level lost" : std::to_string(lostSinceWin_) + " levels lost";
+    if (inLevel_)
+        what = "the level still being played" + (lostSinceWin_ ? ", " + what + " before" : std::string());
+    else if (lostSinceWin_ == 0)
+        what = "no level started";
+    else if (world.time() - lastEnd_ > 10)
+        what += ", and none started again";
+    char why[512];
+    std::snprintf(why, sizeof why, "gave up after %.0f s of game time without a win (scene %d \"%s\": %s)",
+                  settings_.levelSecondsLimit, sceneIndex_, sceneName_.c_str(), what.c_str());
+    gaveUpWhy_ = why;
+    if (inLevel_) endLevel(world, false);
+    world.log().warning(std::string("autoplay: ") + why);
+    gaveUp_ = true;
+}
+
 void Autoplayer::observe(World& world, const TraceEvent& e) {
     if (e.event == "scene") {
         sceneIndex_ = e.fields["index"].get<int>();
@@ -59,6 +77,9 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         const bool won = e.fields["name"] == "level_completed";
         if (player_) player_->levelEnded(world);
         endLevel(world, won);
+        lastEnd_ = world.time();
+        lostSinceWin_ = won ? 0 : lostSinceWin_ + 1;
+        if (won) lastWin_ = world.time();
         if (won && ++won_ >= settings_.levels) finished_ = true;
     }
 }
@@ -74,11 +95,9 @@ void Autoplayer::beforeFrame(World& world) {
         --waitFrames_;
         return;
     }
-    if (inLevel_ && world.time() - levelStart_ > settings_.levelSecondsLimit) {
-        world.log().warning("autoplay: gave up the level after " +
-                            std::to_string(settings_.levelSecondsLimit) + " s");
-        endLevel(world, false);
-        gaveUp_ = true;
+    if (lastWin_ < 0) lastWin_ = world.time();
+    if (world.time() - lastWin_ > settings_.levelSecondsLimit) {
+        giveUp(world);
         return;
     }
     if (playerDue_) { // the scene's objects exist by now

@@ -1,6 +1,7 @@
 #include "app/play/Play.h"
 
 #include "app/Session.h"
+#include "platform/core/OutputFile.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "render/FrameRenderer.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 namespace sf {
@@ -177,15 +179,22 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (!session) return 1;
     World& world = session->world();
 
-    std::ofstream traceFile;
+    std::optional<OutputFile> traceFile;
     if (!o.traceFile.empty()) {
-        traceFile.open(o.traceFile);
-        if (!traceFile) {
-            err << o.traceFile << ": cannot write the trace\n";
+        traceFile.emplace(o.traceFile);
+        if (!traceFile->open(error)) {
+            err << error << '\n';
             return 1;
         }
-        world.trace().writeTo(&traceFile);
+        world.trace().writeTo(&traceFile->stream());
     }
+    auto finishTrace = [&] { // whole however the run ended; a trace that cannot be written fails it
+        if (!traceFile) return true;
+        world.trace().writeTo(nullptr);
+        if (traceFile->commit(error)) return true;
+        err << error << '\n';
+        return false;
+    };
     std::unique_ptr<FrameRenderer> renderer;
     try {
         renderer = std::make_unique<FrameRenderer>();
@@ -249,8 +258,10 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         world.store().commit();
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
+        finishTrace();
         return 1;
     }
+    if (!finishTrace()) code = 1;
     for (const Shot& s : shots)
         if (!s.taken) {
             err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -453,6 +455,23 @@ TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked)
     EXPECT_EQ(runPlay(p, out, err2), 1);
     EXPECT_NE(err2.str().find("did not reach"), std::string::npos) << err2.str();
     fs::remove_all(dir);
+}
+
+TEST(PlayCommandTest, AScreenshotOrTraceOnAFullDeviceIsAnErrorNamingIt) {
+    PlayOptions p;
+    p.fresh = true;
+    p.scene = 1;
+    p.inputFile = kGoldenInput;
+    p.quitAfter = 0.5;
+    p.traceFile = "/dev/full";
+    p.screenshots = {"0.1", "/dev/full"};
+    std::ostringstream out, err;
+    EXPECT_EQ(runPlay(p, out, err), 1);
+    const std::string said = err.str();
+    const std::string line = "/dev/full: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n";
+    const auto first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find(line, first + 1), std::string::npos) << "the screenshot and the trace: " << said;
 }
 
 TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
