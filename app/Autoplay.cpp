@@ -38,18 +38,20 @@ void Autoplayer::endLevel(World& world, bool won) {
     if (onLine) onLine(line);
 }
 
-void Autoplayer::giveUp(World& world) {
+void Autoplayer::giveUp(World& world, bool idle) {
     // What the time went on: a level played on, lost levels retried, or nothing started.
     std::string what = lostSinceWin_ == 1 ? "1 level lost" : std::to_string(lostSinceWin_) + " levels lost";
     if (inLevel_)
         what = "the level still being played" + (lostSinceWin_ ? ", " + what + " before" : std::string());
     else if (lostSinceWin_ == 0)
         what = "no level started";
-    else if (world.time() - lastEnd_ > 10)
+    else if (idle)
         what += ", and none started again";
+    const double limit = idle ? std::min(settings_.idleSecondsLimit, settings_.levelSecondsLimit)
+                              : settings_.levelSecondsLimit;
     char why[512];
-    std::snprintf(why, sizeof why, "gave up after %.0f s of game time without a win (scene %d \"%s\": %s)",
-                  settings_.levelSecondsLimit, sceneIndex_, sceneName_.c_str(), what.c_str());
+    std::snprintf(why, sizeof why, "gave up after %.0f s of game time %s (scene %d \"%s\": %s)", limit,
+                  idle ? "out of a level" : "without a win", sceneIndex_, sceneName_.c_str(), what.c_str());
     gaveUpWhy_ = why;
     if (inLevel_) endLevel(world, false);
     world.log().warning(std::string("autoplay: ") + why);
@@ -61,6 +63,7 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         sceneIndex_ = e.fields["index"].get<int>();
         sceneName_ = e.fields["name"].get<std::string>();
         inLevel_ = false;
+        outSince_ = world.time();
         panelSeen_ = -1;
         player_.reset();
         playerDue_ = true;
@@ -77,7 +80,7 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         const bool won = e.fields["name"] == "level_completed";
         if (player_) player_->levelEnded(world);
         endLevel(world, won);
-        lastEnd_ = world.time();
+        outSince_ = world.time();
         lostSinceWin_ = won ? 0 : lostSinceWin_ + 1;
         if (won) lastWin_ = world.time();
         if (won && ++won_ >= settings_.levels) finished_ = true;
@@ -96,8 +99,10 @@ void Autoplayer::beforeFrame(World& world) {
         return;
     }
     if (lastWin_ < 0) lastWin_ = world.time();
-    if (world.time() - lastWin_ > settings_.levelSecondsLimit) {
-        giveUp(world);
+    const bool idle = !inLevel_ && world.time() - outSince_ >
+                                       std::min(settings_.idleSecondsLimit, settings_.levelSecondsLimit);
+    if (idle || world.time() - lastWin_ > settings_.levelSecondsLimit) {
+        giveUp(world, idle);
         return;
     }
     if (playerDue_) { // the scene's objects exist by now

@@ -24,6 +24,10 @@ struct AutoplaySettings {
     // Give up after this much game time without a win, in a level or not: a level that is never
     // won, a retry that loads nothing, a scene in which no level starts.
     double levelSecondsLimit = 900;
+    // Out of a level (after a scene load or a level's end) for this long, it gives up sooner: a
+    // retry or a scene that starts nothing is not waited for all that time. A run that never
+    // sees a level start can never count a win, so this only ends sooner what would not win.
+    double idleSecondsLimit = 30;
 };
 
 class Autoplayer {
@@ -46,7 +50,7 @@ public:
 private:
     bool clickIfActive(World& world, const char* path);
     void endLevel(World& world, bool won);
-    void giveUp(World& world);
+    void giveUp(World& world, bool idle);
 
     AutoplaySettings settings_;
     std::optional<AutoplayPointer> pointer_;
@@ -63,7 +67,7 @@ private:
     std::string sceneName_;
     double levelStart_ = 0;
     double lastWin_ = -1;  // game time of the last win, or of the first frame
-    double lastEnd_ = 0;   // game time of the last level's end
+    double outSince_ = 0;  // game time of the last scene load or level end
     int lostSinceWin_ = 0; // levels lost since the last win
     double panelSeen_ = -1;
 };

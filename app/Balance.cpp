@@ -556,7 +556,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
     const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(o.timeoutSeconds));
+        std::chrono::duration<double>(std::min(o.timeoutSeconds, 1e9))); // ~30 years: no overflow
     auto spawn = [&](const Job& j) -> bool {
         const std::string base = stem(j);
         std::vector<std::string> args = {program,      "sim",

@@ -37,15 +37,21 @@ TEST(AutoplayLimitTest, ARunWithoutAWinEndsAfterTheLimitSayingWhy) {
     struct Case {
         const char* what;
         std::optional<int> scene;
-        const char* why;
-        bool lost; // a level ended lost first
+        const char* says;
+        double endsAt; // game seconds
+        bool lost;     // a level ended lost first
     };
     const Case cases[] = {
-        // Under --scene there is no level progression: the retry loads nothing.
+        // Under --scene there is no level progression: the retry loads nothing. The track is lost
+        // at its finish after 1.9 s.
         {"a lost track, retried in vain", 1,
-         "scene 1 \"RunnerNoPieces\": 1 level lost, and none started again", true},
-        {"a lost track, retried again and again", std::nullopt, "levels lost before)", true},
-        {"a scene where no level starts", 2, "scene 2 \"Empty\": no level started)", false},
+         "gave up after 30 s of game time out of a level (scene 1 \"RunnerNoPieces\": 1 level lost, and none "
+         "started again)",
+         31.9, true},
+        {"a lost track, retried again and again", std::nullopt,
+         "gave up after 60 s of game time without a win (scene 1 \"RunnerNoPieces\": ", 60, true},
+        {"a scene where no level starts", 2,
+         "gave up after 30 s of game time out of a level (scene 2 \"Empty\": no level started)", 30, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,13 +63,11 @@ TEST(AutoplayLimitTest, ARunWithoutAWinEndsAfterTheLimitSayingWhy) {
         o.seconds = 600; // a run that never ends fails here instead of hanging
         const test::Played p = test::play(o);
         EXPECT_EQ(p.code, 1);
-        EXPECT_NE(p.lines.find("autoplay: won 0 of 1 levels; gave up after 60 s of game time without a win"),
-                  std::string::npos)
+        EXPECT_NE(p.lines.find("autoplay: won 0 of 1 levels; " + std::string(c.says)), std::string::npos)
             << p.lines;
-        EXPECT_NE(p.lines.find(c.why), std::string::npos) << p.lines;
         const auto events = p.events();
         ASSERT_FALSE(events.empty());
-        EXPECT_NEAR(events.back()["t"].get<double>(), 60, 1);
+        EXPECT_NEAR(events.back()["t"].get<double>(), c.endsAt, 0.5);
         EXPECT_EQ(p.count("level_done") > 0, c.lost);
     }
 }
