@@ -5,6 +5,7 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
+#include "economy/MoneyManager.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
@@ -33,7 +34,10 @@ void Grinder::onTriggerEnter(Collider& other) {
         o.setTag("Untagged");
         if (controller) controller->BaloncukGoes();
     }
+    MoneyManager* wallet = MoneyManager::Instance();
+    const float before = wallet ? wallet->money : 0;
     if (controller) controller->MoneyEarn(tag == "diamond" ? 10 : 2);
+    if (wallet && wallet->money > before) wallet->ShowEarned(o.transform().position(), wallet->money - before);
     o.setTag("Untagged");
     o.setActive(false);
     ++cnt;

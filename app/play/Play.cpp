@@ -1,6 +1,7 @@
 #include "app/play/Play.h"
 
 #include "app/Session.h"
+#include "app/play/WindowSound.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "render/FrameRenderer.h"
@@ -133,6 +134,7 @@ void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
     cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
+    cmd.add_flag("--mute", o.mute, "Start with the sound off (M toggles it)");
 }
 
 int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
@@ -195,8 +197,14 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->overlay()));
+    auto soundOwned = std::make_unique<WindowSound>(world.trace());
+    WindowSound& sound = *soundOwned;
+    sound.setMuted(o.mute);
+    world.setSound(std::move(soundOwned));
     out << "play: a window of " << drawW << "x" << drawH << " pixels on " << window->rendererName()
-        << (scripted ? ", test mode (" + o.inputFile + ")" : "") << '\n';
+        << (scripted ? ", test mode (" + o.inputFile + ")" : "")
+        << (sound.audible() ? (sound.muted() ? ", sound muted (M)" : ", sound on (M mutes)") : ", no audio device: silent")
+        << '\n';
     session->start();
 
     using Clock = std::chrono::steady_clock;
@@ -212,6 +220,8 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
                     quit = true;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_m && !e.key.repeat)
+                    sound.setMuted(!sound.muted());
                 if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     window->drawableSize(drawW, drawH);
                 if (!scripted) {
