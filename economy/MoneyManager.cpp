@@ -124,7 +124,9 @@ void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 positi
     }
     const Vec3 screenPoint = camera->worldToScreenPoint(position);
     if (count > 0)
-        ShowEarned(position, static_cast<float>(count) * (moneyObjectValue + static_cast<float>(world().store().getInt(kIncomeKey))),
+        ShowEarned(position,
+                   static_cast<float>(count) *
+                       (moneyObjectValue + static_cast<float>(world().store().getInt(kIncomeKey))),
                    true);
     for (int i = 0; i < count; ++i)
         startRoutine(
@@ -192,7 +194,8 @@ void MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
 }
 
 void MoneyManager::ShowEarned(const Vec3& at, float amount, bool walletFlies) {
-    FeedbackCue cue{.kind = FeedbackCue::Kind::Earned, .at = at, .amount = amount, .walletFlies = walletFlies};
+    FeedbackCue cue{
+        .kind = FeedbackCue::Kind::Earned, .at = at, .amount = amount, .walletFlies = walletFlies};
     if (const Transform* icon = moneyTargetInUI.get()) cue.walletAt = Vec2(icon->position());
     world().feedback().cue(cue);
 }

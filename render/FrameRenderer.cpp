@@ -25,19 +25,22 @@ Vec2 Viewport::toScreen(Vec2 p, int dh, int sw, int sh) const {
 }
 
 SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
-    const Viewport v = Viewport::fit(world.screenWidth(), world.screenHeight(), width, height);
+    const int sw = world.screenWidth(), sh = world.screenHeight();
+    const Viewport v = Viewport::fit(sw, sh, width, height);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(v.x, v.y, v.width, v.height);
-    glScissor(v.x, v.y, v.width, v.height);
-    glEnable(GL_SCISSOR_TEST);
     // A deep slate behind everything: every palette colour, grey and white included, stands out.
     glClearColor(0.13f, 0.15f, 0.21f, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const SceneDrawStats stats = scene_.draw(world);
+    effects_.update(world);
+    const Vec2 widen(float(width) / float(v.width), float(height) / float(v.height));
+    const SceneDrawStats stats = scene_.draw(world, widen, effects_.shakeOffset());
+    effects_.draw(world, {float(v.width) / float(sw), float(v.height) / float(sh), float(v.x), float(v.y)},
+                  Vec2(width, height));
+    glViewport(v.x, v.y, v.width, v.height);
+    glScissor(v.x, v.y, v.width, v.height);
+    glEnable(GL_SCISSOR_TEST);
     overlay_.draw(world);
     glDisable(GL_SCISSOR_TEST);
     return stats;

@@ -1,11 +1,13 @@
-// One picture of the world: the scene from the main camera, then the overlay on top. The
-// world's screen keeps its shape: it is scaled to fit the drawable surface, centred, with
-// bars where the window's shape differs (the overlay is laid out in the screen's pixels, so
-// stretching it would distort it). The one entry point for the play command, the screenshot
-// tests and the benchmark.
+// One picture of the world: the scene from the main camera, the effects, then the overlay on
+// top. The world's screen keeps its shape: it is scaled to fit the drawable surface and
+// centred (the overlay is laid out in the screen's pixels, so stretching it would distort
+// it), and the scene fills the whole surface around it: a landscape window shows more of
+// the world at the sides, a tall one more above and below, at the screen's own scale. The
+// one entry point for the play command, the screenshot tests and the benchmark.
 #pragma once
 
 #include "platform/core/Math.h"
+#include "render/EffectsRenderer.h"
 #include "render/OverlayRenderer.h"
 #include "render/SceneRenderer.h"
 
@@ -25,10 +27,12 @@ class FrameRenderer {
 public:
     SceneDrawStats draw(const World& world, int drawableWidth, int drawableHeight);
     OverlayRenderer& overlay() { return overlay_; }
+    const EffectsRenderer& effects() const { return effects_; }
 
 private:
     SceneRenderer scene_;
     OverlayRenderer overlay_;
+    EffectsRenderer effects_;
 };
 
 } // namespace sf

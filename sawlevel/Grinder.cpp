@@ -1,11 +1,11 @@
 #include "sawlevel/Grinder.h"
 
+#include "economy/MoneyManager.h"
 #include "frame/HapticManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/World.h"
-#include "economy/MoneyManager.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
@@ -37,7 +37,8 @@ void Grinder::onTriggerEnter(Collider& other) {
     MoneyManager* wallet = MoneyManager::Instance();
     const float before = wallet ? wallet->money : 0;
     if (controller) controller->MoneyEarn(tag == "diamond" ? 10 : 2);
-    if (wallet && wallet->money > before) wallet->ShowEarned(o.transform().position(), wallet->money - before);
+    if (wallet && wallet->money > before)
+        wallet->ShowEarned(o.transform().position(), wallet->money - before);
     o.setTag("Untagged");
     o.setActive(false);
     ++cnt;

@@ -203,7 +203,8 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     world.setSound(std::move(soundOwned));
     out << "play: a window of " << drawW << "x" << drawH << " pixels on " << window->rendererName()
         << (scripted ? ", test mode (" + o.inputFile + ")" : "")
-        << (sound.audible() ? (sound.muted() ? ", sound muted (M)" : ", sound on (M mutes)") : ", no audio device: silent")
+        << (sound.audible() ? (sound.muted() ? ", sound muted (M)" : ", sound on (M mutes)")
+                            : ", no audio device: silent")
         << '\n';
     session->start();
 

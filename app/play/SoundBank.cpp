@@ -17,7 +17,8 @@ struct Clip {
     double seconds(std::size_t i) const { return double(i) / SoundBank::kRate; }
     // A tone from `start` for `length` seconds gliding from f0 to f1 Hz, with a quick attack
     // and an exponential decay; `harmonics` adds odd partials for a brighter, harder edge.
-    void tone(double start, double length, double f0, double f1, double gain, double decay, int harmonics = 1) {
+    void tone(double start, double length, double f0, double f1, double gain, double decay,
+              int harmonics = 1) {
         const auto first = static_cast<std::size_t>(start * SoundBank::kRate);
         const auto count = static_cast<std::size_t>(length * SoundBank::kRate);
         double phase = 0;
@@ -50,7 +51,8 @@ struct Clip {
     }
     std::vector<std::int16_t> samples() const {
         std::vector<std::int16_t> out(s.size());
-        const std::size_t fade = std::min<std::size_t>(s.size(), SoundBank::kRate / 200); // no click at the end
+        const std::size_t fade =
+            std::min<std::size_t>(s.size(), SoundBank::kRate / 200); // no click at the end
         for (std::size_t i = 0; i < s.size(); ++i) {
             double v = std::tanh(s[i]); // soft limit: overlapping partials never clip
             if (i + fade >= s.size()) v *= double(s.size() - i) / double(fade);

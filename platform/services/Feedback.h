@@ -13,9 +13,9 @@ namespace sf {
 struct FeedbackCue {
     enum class Kind { Earned, Cut, Win };
     Kind kind = Kind::Earned;
-    Vec3 at{0};        // world position
-    float amount = 0;  // money earned (Earned)
-    Vec2 walletAt{0};  // screen pixels of the wallet's icon (Earned)
+    Vec3 at{0};               // world position
+    float amount = 0;         // money earned (Earned)
+    Vec2 walletAt{0};         // screen pixels of the wallet's icon (Earned)
     bool walletFlies = false; // the wallet flies its own coins for this money
 };
 
