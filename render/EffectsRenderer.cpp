@@ -18,7 +18,8 @@ namespace {
 
 // Sizes are in the world's screen pixels (1080 wide on a phone's screen).
 constexpr double kPopSeconds = 0.9;
-constexpr float kPopRise = 130, kPopPixels = 66, kPopMerge = 140;
+// A pop starts a little over where the money came in (a grinder sits low, under the buttons).
+constexpr float kPopLift = 120, kPopRise = 160, kPopPixels = 90, kPopMerge = 160;
 constexpr double kCoinSeconds = 0.55, kCoinSpacing = 0.06;
 constexpr float kCoinRadius = 26;
 constexpr std::size_t kMostCoins = 80, kMostPops = 24;
@@ -139,12 +140,12 @@ void EffectsRenderer::update(const World& world) {
             const Vec2 at(s.x, s.y);
             // A stream of earnings at one place (the grinder) grows one "+N", not a crowd.
             auto near = std::find_if(pops_.begin(), pops_.end(), [&](const Pop& p) {
-                return now - p.born < 0.3 && glm::distance(p.at, at) < kPopMerge;
+                return now - p.born < 0.3 && glm::distance(p.at - Vec2(0, kPopLift), at) < kPopMerge;
             });
             if (near != pops_.end())
                 near->amount += cue.amount;
             else if (pops_.size() < kMostPops)
-                pops_.push_back({at, cue.amount, now});
+                pops_.push_back({at + Vec2(0, kPopLift), cue.amount, now});
             if (cue.walletFlies) break;
             const int count = std::clamp(1 + int(cue.amount / 6), 1, 4);
             for (int i = 0; i < count && coins_.size() < kMostCoins; ++i)
@@ -239,7 +240,11 @@ void EffectsRenderer::draw(const World& world, const glm::vec4& screenToDrawable
         const float pixelsPerUnit =
             float(world.screenHeight()) / (2 * std::tan(glm::radians(camera->fieldOfView) / 2));
         for (const auto& [key, trail] : trails_) {
+            if (trail.points.empty()) continue;
+            // The ribbon comes out from behind its object: none of it over the object itself.
+            const Vec3 head = trail.points.back().at;
             for (std::size_t i = 1; i < trail.points.size(); ++i) {
+                if (glm::distance(trail.points[i].at, head) < trail.width) break;
                 const Vec3 a = camera->worldToScreenPoint(trail.points[i - 1].at);
                 const Vec3 b = camera->worldToScreenPoint(trail.points[i].at);
                 if (a.z <= 0 || b.z <= 0) continue;

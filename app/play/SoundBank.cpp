@@ -1,5 +1,7 @@
 #include "app/play/SoundBank.h"
 
+#include "frame/Sounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -72,37 +74,37 @@ SoundBank::SoundBank() {
         Clip c(0.22); // a whoosh that rises and falls away
         c.noise(0, 0.22, 0.05, 0.35, 0.9, 9);
         c.tone(0, 0.2, 300, 620, 0.12, 10);
-        clips_["throw"] = c.samples();
+        clips_[Sounds::Throw] = c.samples();
     }
     {
         Clip c(0.09); // a bright, hard zing
         c.tone(0, 0.09, 2100, 1700, 0.35, 38, 5);
         c.noise(0, 0.03, 0.6, 0.3, 0.35, 80);
-        clips_["cut"] = c.samples();
+        clips_[Sounds::Cut] = c.samples();
     }
     {
         Clip c(0.16); // a dull buzz
         c.tone(0, 0.16, 150, 120, 0.5, 14, 7);
-        clips_["wrong_cut"] = c.samples();
+        clips_[Sounds::WrongCut] = c.samples();
     }
     {
         Clip c(0.16); // the two-note chime of a coin
         c.tone(0, 0.06, B5, B5, 0.35, 20, 3);
         c.tone(0.05, 0.11, E6, E6, 0.35, 18, 3);
-        clips_["coin"] = c.samples();
+        clips_[Sounds::Coin] = c.samples();
     }
     {
         Clip c(0.34); // a rising arpeggio
         c.tone(0, 0.12, C5, C5, 0.3, 12, 3);
         c.tone(0.09, 0.12, E5, E5, 0.3, 12, 3);
         c.tone(0.18, 0.16, G5, G5, 0.32, 10, 3);
-        clips_["purchase"] = c.samples();
+        clips_[Sounds::Purchase] = c.samples();
     }
     {
         Clip c(0.28); // two low notes, down
         c.tone(0, 0.12, 220, 220, 0.4, 10, 5);
         c.tone(0.13, 0.15, 175, 165, 0.4, 10, 5);
-        clips_["refusal"] = c.samples();
+        clips_[Sounds::Refusal] = c.samples();
     }
     {
         Clip c(0.8); // a fanfare with a ringing top note
@@ -111,14 +113,14 @@ SoundBank::SoundBank() {
         c.tone(0.22, 0.14, G5, G5, 0.28, 8, 3);
         c.tone(0.33, 0.47, C6, C6, 0.34, 5, 3);
         c.noise(0.33, 0.3, 0.5, 0.2, 0.08, 12);
-        clips_["win"] = c.samples();
+        clips_[Sounds::Win] = c.samples();
     }
     {
         Clip c(0.65); // a sad slide down
         c.tone(0, 0.18, G5 / 2, G5 / 2, 0.35, 6, 3);
         c.tone(0.17, 0.18, E5 / 2, E5 / 2, 0.35, 6, 3);
         c.tone(0.34, 0.31, C5 / 2, C5 / 2.2, 0.38, 5, 3);
-        clips_["fail"] = c.samples();
+        clips_[Sounds::Fail] = c.samples();
     }
 }
 
