@@ -239,23 +239,37 @@ void EffectsRenderer::draw(const World& world, const glm::vec4& screenToDrawable
     if (const Camera* camera = world.mainCamera()) {
         const float pixelsPerUnit =
             float(world.screenHeight()) / (2 * std::tan(glm::radians(camera->fieldOfView) / 2));
+        struct Edge {
+            Vec2 at;
+            float halfWidth, alpha;
+        };
+        std::vector<Edge> edges;
         for (const auto& [key, trail] : trails_) {
             if (trail.points.empty()) continue;
             // The ribbon comes out from behind its object: none of it over the object itself.
             const Vec3 head = trail.points.back().at;
-            for (std::size_t i = 1; i < trail.points.size(); ++i) {
-                if (glm::distance(trail.points[i].at, head) < trail.width) break;
-                const Vec3 a = camera->worldToScreenPoint(trail.points[i - 1].at);
-                const Vec3 b = camera->worldToScreenPoint(trail.points[i].at);
-                if (a.z <= 0 || b.z <= 0) continue;
-                const Vec2 pa(a), pb(b);
-                const float length = glm::distance(pa, pb);
-                if (length < 0.5f) continue;
-                const float age = float((now - trail.points[i].t) / trail.seconds);
-                const float w = std::max(6.0f, trail.width * pixelsPerUnit / b.z) * (1 - 0.6f * age);
-                const Vec2 d = pb - pa;
-                quad((pa + pb) * 0.5f, {length / 2 + w / 2, w / 2}, std::atan2(d.y, d.x),
-                     {0.92f, 0.96f, 1, 0.5f * (1 - age)}, Box);
+            edges.clear();
+            for (const TrailPoint& p : trail.points) {
+                if (glm::distance(p.at, head) < trail.width) break;
+                const Vec3 s = camera->worldToScreenPoint(p.at);
+                if (s.z <= 0) continue;
+                const float age = std::clamp(float((now - p.t) / trail.seconds), 0.0f, 1.0f);
+                const float w = std::max(6.0f, trail.width * pixelsPerUnit / s.z) * (1 - 0.6f * age);
+                edges.push_back({Vec2(s), w / 2, 0.5f * (1 - age)});
+            }
+            // One strip through the points: each segment two triangles, the colour fading along it.
+            const glm::vec4 solid{1e6f, 1e6f, 0, float(Box)};
+            for (std::size_t i = 1; i < edges.size(); ++i) {
+                const Edge &a = edges[i - 1], &b = edges[i];
+                const Vec2 along = b.at - a.at;
+                if (glm::length(along) < 0.5f) continue;
+                const Vec2 side = Vec2(-along.y, along.x) / glm::length(along);
+                const glm::vec4 ca{0.92f, 0.96f, 1, a.alpha}, cb{0.92f, 0.96f, 1, b.alpha};
+                const Vertex a0{a.at - side * a.halfWidth, Vec2(0), ca, solid};
+                const Vertex a1{a.at + side * a.halfWidth, Vec2(0), ca, solid};
+                const Vertex b0{b.at - side * b.halfWidth, Vec2(0), cb, solid};
+                const Vertex b1{b.at + side * b.halfWidth, Vec2(0), cb, solid};
+                vertices_.insert(vertices_.end(), {a0, b0, b1, a0, b1, a1});
             }
         }
     }
@@ -285,8 +299,27 @@ void EffectsRenderer::draw(const World& world, const glm::vec4& screenToDrawable
         quad(at, {b.size * 0.5f, b.size * (0.25f + 0.2f * std::abs(std::sin(t * 7 + b.spin)))}, t * b.spin,
              {b.color.r, b.color.g, b.color.b, alpha}, Box);
     }
-    if (vertices_.empty()) return;
+    flush(screenToDrawable, drawable);
+}
 
+void EffectsRenderer::drawSoundToggle(Vec2 centre, float radius, bool muted, Vec2 drawable) {
+    vertices_.clear();
+    const glm::vec4 white{1, 1, 1, 0.9f};
+    quad(centre, Vec2(radius), 0, {0.07f, 0.08f, 0.12f, 0.7f}, Disc);
+    const float u = radius / 10; // a speaker: its body, its cone, and waves or a cross
+    quad(centre + Vec2(-4.5f * u, 0), {1.5f * u, 2 * u}, 0, white, Box);
+    quad(centre + Vec2(-1.5f * u, 0), {1.5f * u, 4 * u}, 0, white, Box);
+    if (muted) {
+        quad(centre + Vec2(1 * u, 0), {6 * u, 0.8f * u}, 0.8f, {1, 0.35f, 0.3f, 1}, Box);
+    } else {
+        quad(centre + Vec2(2.5f * u, 0), {0.6f * u, 2.5f * u}, 0, white, Box);
+        quad(centre + Vec2(5 * u, 0), {0.6f * u, 4 * u}, 0, white, Box);
+    }
+    flush({1, 1, 0, 0}, drawable);
+}
+
+void EffectsRenderer::flush(const glm::vec4& screenToDrawable, Vec2 drawable) {
+    if (vertices_.empty()) return;
     glViewport(0, 0, int(drawable.x), int(drawable.y));
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);

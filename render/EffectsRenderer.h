@@ -37,6 +37,10 @@ public:
     // drawable's (scale x, y, offset x, y).
     void draw(const World& world, const glm::vec4& screenToDrawable, Vec2 drawable);
 
+    // The window's sound switch: a speaker in a dark disc, crossed out when muted, in the
+    // drawable's pixels from the bottom left.
+    void drawSoundToggle(Vec2 centre, float radius, bool muted, Vec2 drawable);
+
     struct Counts {
         std::size_t pops = 0, coins = 0, confetti = 0, trails = 0;
         bool shaking = false;
@@ -76,6 +80,7 @@ private:
     };
     void quad(Vec2 centre, Vec2 half, float turn, const glm::vec4& color, int kind);
     void text(const std::string& s, Vec2 centre, float pixels, const glm::vec4& color);
+    void flush(const glm::vec4& screenToDrawable, Vec2 drawable); // draws and empties vertices_
 
     std::unique_ptr<Font> fontOwned_;
     const Font& font_;

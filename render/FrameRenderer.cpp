@@ -24,6 +24,23 @@ Vec2 Viewport::toScreen(Vec2 p, int dh, int sw, int sh) const {
     return {(p.x - float(x)) * float(sw) / float(width), (fromBottom - float(y)) * float(sh) / float(height)};
 }
 
+namespace {
+// The sound switch: a disc in the top-left corner, sized to the window's shorter side.
+struct ToggleDisc {
+    Vec2 centreFromTopLeft;
+    float radius;
+};
+ToggleDisc toggleDisc(int w, int h) {
+    const float r = std::clamp(float(std::min(w, h)) * 0.035f, 12.0f, 48.0f);
+    return {Vec2(r * 1.4f), r};
+}
+} // namespace
+
+bool FrameRenderer::onSoundToggle(Vec2 p, int w, int h) {
+    const ToggleDisc d = toggleDisc(w, h);
+    return glm::distance(p, d.centreFromTopLeft) <= d.radius * 1.2f;
+}
+
 SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
     const int sw = world.screenWidth(), sh = world.screenHeight();
     const Viewport v = Viewport::fit(sw, sh, width, height);
@@ -43,6 +60,11 @@ SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     overlay_.draw(world);
     glDisable(GL_SCISSOR_TEST);
+    if (soundToggle_) {
+        const ToggleDisc d = toggleDisc(width, height);
+        effects_.drawSoundToggle({d.centreFromTopLeft.x, float(height) - d.centreFromTopLeft.y}, d.radius,
+                                 *soundToggle_, Vec2(width, height));
+    }
     return stats;
 }
 

@@ -11,6 +11,8 @@
 #include "render/OverlayRenderer.h"
 #include "render/SceneRenderer.h"
 
+#include <optional>
+
 namespace sf {
 
 class World;
@@ -28,11 +30,16 @@ public:
     SceneDrawStats draw(const World& world, int drawableWidth, int drawableHeight);
     OverlayRenderer& overlay() { return overlay_; }
     const EffectsRenderer& effects() const { return effects_; }
+    // The sound switch drawn over everything in the window's top-left corner (none: hidden).
+    void showSoundToggle(std::optional<bool> muted) { soundToggle_ = muted; }
+    // Its place in the drawable's pixels from the top left, as pointer events report them.
+    static bool onSoundToggle(Vec2 fromTopLeft, int drawableWidth, int drawableHeight);
 
 private:
     SceneRenderer scene_;
     OverlayRenderer overlay_;
     EffectsRenderer effects_;
+    std::optional<bool> soundToggle_;
 };
 
 } // namespace sf

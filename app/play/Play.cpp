@@ -214,6 +214,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double drawSeconds = 0, frameSeconds = 0;
     long frames = 0;
     bool quit = false;
+    bool pressOnToggle = false; // the press that hit the sound switch, and its release, are not the game's
     int code = 0;
     try {
         while (!quit) {
@@ -228,6 +229,25 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                 if (!scripted) {
                     int ww = 1, wh = 1;
                     window->windowSize(ww, wh);
+                    const Vec2 toDrawable = Vec2(drawW, drawH) / Vec2(std::max(ww, 1), std::max(wh, 1));
+                    const bool down = (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                                       e.button.button == SDL_BUTTON_LEFT) ||
+                                      e.type == SDL_FINGERDOWN;
+                    const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
+                    if (down && sound.audible()) {
+                        const Vec2 at = e.type == SDL_FINGERDOWN
+                                            ? Vec2(e.tfinger.x, e.tfinger.y) * Vec2(drawW, drawH)
+                                            : Vec2(e.button.x, e.button.y) * toDrawable;
+                        if (FrameRenderer::onSoundToggle(at, drawW, drawH)) {
+                            sound.setMuted(!sound.muted());
+                            pressOnToggle = true;
+                            continue;
+                        }
+                    }
+                    if (up && pressOnToggle) {
+                        pressOnToggle = false;
+                        continue;
+                    }
                     const int sw = world.screenWidth(), sh = world.screenHeight();
                     pointer.take(e, Vec2(std::max(ww, 1), std::max(wh, 1)), Vec2(drawW, drawH),
                                  Viewport::fit(sw, sh, drawW, drawH), sw, sh);
@@ -242,6 +262,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             const double dt = scripted ? 1.0 / 60 : std::clamp(wall, 1e-4, 0.1);
             session->tick(dt, scripted ? std::nullopt : std::optional<PointerSample>(pointer.state()));
             const auto drawBegan = Clock::now();
+            renderer->showSoundToggle(sound.audible() ? std::optional<bool>(sound.muted()) : std::nullopt);
             renderer->draw(world, drawW, drawH);
             for (Shot& s : shots)
                 if (!s.taken && world.time() + 1e-9 >= s.at) {
