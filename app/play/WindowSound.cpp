@@ -20,6 +20,8 @@ WindowSound::WindowSound(Trace& trace) : trace_(trace) {
     want.samples = 512; // about 12 ms: a cut is heard with its picture
     want.callback = &WindowSound::mix;
     want.userdata = this;
+    sum_.resize(want.samples);
+    voices_.reserve(kMostVoices);
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); // exactly this format: SDL converts
     if (device_ == 0) {
@@ -56,17 +58,22 @@ void WindowSound::setMuted(bool muted) {
 void WindowSound::mix(void* self, std::uint8_t* stream, int bytes) {
     auto& s = *static_cast<WindowSound*>(self);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
-    const std::size_t n = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
-    std::vector<int> sum(n, 0);
-    for (Voice& v : s.voices_) {
-        const std::size_t take = std::min(n, v.clip->size() - v.at);
-        for (std::size_t i = 0; i < take; ++i)
-            sum[i] += (*v.clip)[v.at + i];
-        v.at += take;
+    std::size_t left = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+    while (left > 0) { // in pieces of the buffer made at opening, should SDL ask for more
+        const std::size_t n = std::min(left, s.sum_.size());
+        std::fill_n(s.sum_.begin(), n, 0);
+        for (Voice& v : s.voices_) {
+            const std::size_t take = std::min(n, v.clip->size() - v.at);
+            for (std::size_t i = 0; i < take; ++i)
+                s.sum_[i] += (*v.clip)[v.at + i];
+            v.at += take;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::int16_t>(std::clamp(s.sum_[i] * 3 / 4, -32768, 32767));
+        out += n;
+        left -= n;
     }
     std::erase_if(s.voices_, [](const Voice& v) { return v.at >= v.clip->size(); });
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp(sum[i] * 3 / 4, -32768, 32767));
 }
 
 } // namespace sf

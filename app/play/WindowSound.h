@@ -35,6 +35,7 @@ private:
     std::uint32_t device_ = 0; // SDL_AudioDeviceID; 0: silent
     bool muted_ = false;
     std::vector<Voice> voices_; // touched under the device's lock
+    std::vector<int> sum_;      // the mix before limiting, made once: the callback allocates nothing
 };
 
 } // namespace sf
