@@ -1,7 +1,7 @@
 // `sawfield balance`: the level designer's balancing run. Plays each chosen scene of a build with
 // the autoplayer over a number of seeds, each run in its own worker process (the program itself,
 // `sim --autoplay --levels 1 --stats`), and writes what the runs measured as a CSV and as an HTML
-// report with plots. Beside them it plays each scene with no input (`--idle`, up to 3 seeds) for the
+// report with plots. Beside them it plays each scene with no input (`--no-input`, up to 3 seeds) for the
 // campaign's stakes, and writes the campaign's curve per scene (campaign.csv). One run is one scene from one
 // starting store: a fresh one, or a copy of the store a designer names, so a run never changes a player's
 // settings.
@@ -22,11 +22,12 @@
 namespace sf {
 
 struct BalanceOptions {
-    std::string buildFile;      // empty: the bundled build
-    std::string scenes = "all"; // "all" (every scene but the launch scene) or "1,3,5-8"
-    int seeds = 10;             // seeds 1 to K
-    int jobs = 0;               // worker processes; 0: one per core
-    std::string storeFrom;      // a settings database copied as every run's start; empty: fresh
+    std::string buildFile;       // empty: the bundled build
+    std::string scenes = "all";  // "all" (every scene but the launch scene) or "1,3,5-8"
+    int seeds = 10;              // seeds 1 to K
+    std::optional<int> jobs;     // worker processes (1 or more); none: one per core
+    double timeoutSeconds = 600; // wall seconds a run may take before it is stopped as timed out
+    std::string storeFrom;       // a settings database copied as every run's start; empty: fresh
     std::string outDir = "balance";
     std::string program;   // the sawfield program the workers run; empty: this process's own
     bool progress = false; // a progress bar on the error stream (a terminal)
@@ -40,6 +41,7 @@ struct BalanceRun {
     bool won = false;
     Json done;                            // the "level_done" fields, or null when the run ended without one
     Json stats;                           // the "stats" fields, or null
+    bool timedOut = false;                // stopped after the wall-clock limit
     std::string failure;                  // why the run did not win, for the message
     std::map<std::string, int> mechanics; // what acted during the run (countMechanic)
 };

@@ -332,7 +332,7 @@ std::string campaignSection(const std::vector<CampaignScene>& scenes) {
     std::ostringstream o;
     o << "<h2>The campaign</h2>\n<p>Medians per scene in build order. Inputs count a player's presses "
          "(throws, taps, the start of each drag) and joystick pushes; the no-input runs tap to start and do "
-         "nothing else (<code>sim --autoplay --idle</code>). A red mark flags a scene out of line: not "
+         "nothing else (<code>sim --autoplay --no-input</code>). A red mark flags a scene out of line: not "
          "passed, won without input, or twice or half the game time or inputs of its neighbours of the "
          "same kind.</p>\n";
     o << curvePlot(

@@ -1,7 +1,7 @@
 // The campaign part of `sawfield balance`: what each scene's runs met (the mechanics that acted,
 // read from the trace), and the campaign's curve scene after scene: game time, inputs, money
 // earned and spent, and how often a player who does nothing fails (the idle runs, `sim
-// --autoplay --idle`). A scene out of line with its neighbours of the same kind is flagged.
+// --autoplay --no-input`). A scene out of line with its neighbours of the same kind is flagged.
 #pragma once
 
 #include "app/Balance.h"
