@@ -52,6 +52,8 @@ void countMechanic(const std::string& line, std::map<std::string, int>& mechanic
     } else if (event == "bubble_popped") {
         const std::string mover = textField(line, "mover");
         mechanic = mover.empty() ? "diamond bubble" : "mover " + mover;
+    } else if (event == "door_bounce") {
+        mechanic = textField(line, "door") + " door " + textField(line, "look");
     } else if (event == "upgrade") {
         mechanic = "upgrade " + numberField(line, "button");
     } else if (event == "pointer_target") {

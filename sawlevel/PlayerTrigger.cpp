@@ -17,9 +17,12 @@
 #include "sawlevel/GManager.h"
 #include "sawlevel/SawRules.h"
 #include "sawlevel/TransformDoorDiamonds.h"
+#include "sawlevel/TransformDoorManager.h"
+#include "sawlevel/TransformDoorObjects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace sf {
@@ -363,9 +366,34 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
     }
 }
 
+namespace {
+
+struct DoorMet {
+    const char* kind; // "wall" or "object"
+    std::string look;
+};
+
+// The wall or object door that `model` is shown for (the door holds its models below it), with
+// the look it shows, for the trace; none when the saw met anything else.
+std::optional<DoorMet> doorOf(SceneObject& model) {
+    for (Transform* t = model.transform().parent(); t; t = t->parent()) {
+        if (auto* wall = t->object().getComponent<TransformDoorManager>())
+            return DoorMet{"wall", std::string(lookName(TransformDoorManager::typeNames(), wall->type))};
+        if (auto* objects = t->object().getComponent<TransformDoorObjects>())
+            return DoorMet{"object", std::string(lookName(TransformDoorObjects::typeNames(), objects->type))};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void PlayerTrigger::onCollisionStart(Collider& other) {
     SceneObject& o = other.object();
-    if (!o.compareTag("Finish")) return;
+    if (!o.compareTag("Finish")) {
+        if (auto door = doorOf(o))
+            world().trace().emit("door_bounce", {{"door", door->kind}, {"look", door->look}});
+        return;
+    }
     world().trace().emit("finish_touched", {});
     o.setTag("piece");
     if (Transform* inside = o.transform().child(0)) {

@@ -123,6 +123,8 @@ TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
 {"t": 4, "frame": 2, "event": "bubble_popped", "mover": "Shake"}
 {"t": 5, "frame": 3, "event": "upgrade", "button": 4, "level": 2, "price": 250}
 {"t": 6, "frame": 4, "event": "log", "level": "info", "message": "Hedefi Vurduk"}
+{"t": 7, "frame": 5, "event": "door_bounce", "door": "wall", "look": "Wall02"}
+{"t": 8, "frame": 6, "event": "door_bounce", "door": "wall", "look": "Wall02"}
 )"
                     : "") +
             R"({"t": 40, "frame": 9, "event": "level_done", "won": true, "throws": 10, "seconds": )" +
@@ -140,9 +142,11 @@ TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
     }
     const std::vector<CampaignScene> scenes = campaignScenes(runs, idle);
     ASSERT_EQ(scenes.size(), 5u);
-    EXPECT_EQ(
-        scenes[1].mechanics,
-        (std::map<std::string, int>{{"colour door", 1}, {"mover Shake", 1}, {"upgrade 4", 1}, {"probe", 1}}));
+    EXPECT_EQ(scenes[1].mechanics, (std::map<std::string, int>{{"colour door", 1},
+                                                               {"mover Shake", 1},
+                                                               {"upgrade 4", 1},
+                                                               {"probe", 1},
+                                                               {"wall door Wall02", 1}}));
     EXPECT_EQ(scenes[0].kind, "saw level");
     EXPECT_EQ(scenes[0].inputs, 12);
     EXPECT_EQ(scenes[0].spent, 120);
@@ -152,10 +156,9 @@ TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
     EXPECT_EQ(scenes[2].flags[0], "no stakes: won without any input in 1 of 1");
     EXPECT_EQ(scenes[2].flags[1], "game time 200.0 is 5.0x its neighbours' 40.0");
     const std::string csv = campaignCsv(scenes);
-    EXPECT_NE(
-        csv.find(
-            "2,Level02,saw level,1,1,40.0,12.0,300,120,1,1,colour door; mover Shake; probe; upgrade 4,\n"),
-        std::string::npos)
+    EXPECT_NE(csv.find("2,Level02,saw level,1,1,40.0,12.0,300,120,1,1,colour door; mover Shake; probe; "
+                       "upgrade 4; wall door Wall02,\n"),
+              std::string::npos)
         << csv;
     const std::string section = campaignSection(scenes);
     EXPECT_NE(section.find("Fail rate with no input"), std::string::npos);
