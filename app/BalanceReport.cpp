@@ -162,6 +162,7 @@ std::vector<CampaignScene> campaignScenes(const std::vector<BalanceRun>& runs,
     }
     flagAgainstNeighbours(scenes, &CampaignScene::seconds, "game time");
     flagAgainstNeighbours(scenes, &CampaignScene::inputs, "inputs");
+    flagAgainstNeighbours(scenes, &CampaignScene::earned, "money earned");
     return scenes;
 }
 
@@ -294,7 +295,9 @@ std::string curvePlot(const std::string& title, const std::string& unit,
       << "\" text-anchor=\"middle\">scene (colour: saw level, runner, hub; red: flagged)</text>\n";
     const double barW = std::clamp(plotW / std::max<double>(1, n) * 0.6, 2.0, 16.0);
     for (const Curve& c : curves) {
-        std::string points;
+        // A series in the kinds' colours joins each kind's scenes alone: a line from a saw level
+        // down to a runner and back would say nothing.
+        std::map<std::string, std::string> points;
         for (std::size_t i = 0; i < n && i < c.values.size(); ++i) {
             const double v = c.values[i];
             if (std::isnan(v)) continue;
@@ -307,13 +310,14 @@ std::string curvePlot(const std::string& title, const std::string& unit,
                   << "\" fill=\"" << colour << "\">" << tip << "</rect>";
                 continue;
             }
-            points += rounded(x(i), 1) + "," + rounded(y(v), 1) + " ";
+            points[c.colour ? std::string() : scenes[i].kind] +=
+                rounded(x(i), 1) + "," + rounded(y(v), 1) + " ";
             o << "<circle cx=\"" << rounded(x(i), 1) << "\" cy=\"" << rounded(y(v), 1)
               << "\" r=\"3.5\" fill=\"" << colour << "\">" << tip << "</circle>";
         }
-        if (!c.bars)
-            o << "<polyline fill=\"none\" stroke=\"" << (c.colour ? c.colour : "#a0aec0")
-              << "\" stroke-width=\"1.5\" points=\"" << points << "\"/>\n";
+        for (const auto& [kind, line] : points)
+            o << "<polyline fill=\"none\" stroke=\"" << (c.colour ? c.colour : kindColour(kind))
+              << "\" stroke-opacity=\"0.5\" stroke-width=\"1.5\" points=\"" << line << "\"/>\n";
     }
     o << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(0) << "\" y2=\"" << y(0)
       << "\" stroke=\"#444\"/>\n</svg>\n";
@@ -333,10 +337,10 @@ std::string campaignSection(const std::vector<CampaignScene>& scenes) {
     const double none = std::nan("");
     std::ostringstream o;
     o << "<h2>The campaign</h2>\n<p>Medians per scene in build order. Inputs count a player's presses "
-         "(throws, taps, the start of each drag) and joystick pushes; the no-input runs tap to start and do "
-         "nothing else (<code>sim --autoplay --no-input</code>). A red mark flags a scene out of line: not "
-         "passed, won without input, or twice or half the game time or inputs of its neighbours of the "
-         "same kind.</p>\n";
+         "(throws, taps, the start of each drag), the turns of a held drag and joystick pushes; the no-input "
+         "runs tap to start and do nothing else (<code>sim --autoplay --no-input</code>). A red mark flags a "
+         "scene out of line: not passed, won without input, or twice or half the game time, inputs or money "
+         "earned of its neighbours of the same kind.</p>\n";
     o << curvePlot(
         "Game time per scene", "game seconds", scenes,
         {{"median", each(scenes, [](const CampaignScene& s) { return s.runs ? s.seconds : std::nan(""); })}});

@@ -29,8 +29,9 @@ struct CampaignScene {
 };
 
 // The scenes in build order. A scene is flagged when the autoplayer could not pass it, when a
-// player who does nothing wins it, or when its median game time or inputs are more than twice or
-// less than half the median of itself and its neighbours of the same kind (up to two on each side).
+// player who does nothing wins it, or when its median game time, inputs or money earned are more
+// than twice or less than half the median of itself and its neighbours of the same kind (up to two
+// on each side).
 std::vector<CampaignScene> campaignScenes(const std::vector<BalanceRun>& runs,
                                           const std::vector<BalanceRun>& idleRuns);
 

@@ -112,7 +112,8 @@ TEST(BalanceReportTest, TheReportPlotsEachSceneAndMarksTheOneNotPassed) {
     EXPECT_NE(report.find("<polyline"), std::string::npos);
 }
 
-// Runs of five saw levels: 40 s each but the third (200 s), which no input wins as well.
+// Runs of five saw levels: 40 s each but the third (200 s), which no input wins as well, and
+// 300 earned in each but the last (900).
 TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
     std::vector<BalanceRun> runs, idle;
     for (int scene = 1; scene <= 5; ++scene) {
@@ -128,7 +129,8 @@ TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
 )"
                     : "") +
             R"({"t": 40, "frame": 9, "event": "level_done", "won": true, "throws": 10, "seconds": )" +
-            (scene == 3 ? "200" : "40") + R"(, "inputs": 12, "earned": 300, "spent": 120}
+            (scene == 3 ? "200" : "40") + R"(, "inputs": 12, "earned": )" + (scene == 5 ? "900" : "300") +
+            R"(, "spent": 120}
 )";
         BalanceRun run;
         run.scene = scene;
@@ -150,8 +152,9 @@ TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
     EXPECT_EQ(scenes[0].kind, "saw level");
     EXPECT_EQ(scenes[0].inputs, 12);
     EXPECT_EQ(scenes[0].spent, 120);
-    for (int i : {0, 1, 3, 4})
+    for (int i : {0, 1, 3})
         EXPECT_TRUE(scenes[i].flags.empty()) << i << ": " << scenes[i].flags.front();
+    EXPECT_EQ(scenes[4].flags, std::vector<std::string>{"money earned 900.0 is 3.0x its neighbours' 300.0"});
     ASSERT_EQ(scenes[2].flags.size(), 2u);
     EXPECT_EQ(scenes[2].flags[0], "no stakes: won without any input in 1 of 1");
     EXPECT_EQ(scenes[2].flags[1], "game time 200.0 is 5.0x its neighbours' 40.0");
