@@ -71,8 +71,9 @@ void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
         ->check(CLI::IsMember({"Horizontal", "Vertical", "Shake", "Constant"}));
     cmd.add_option("--wall-door", o.recipe.wallDoor, "A wall door the saw bounces off, with this look")
         ->check(CLI::IsMember({"Wall01", "Wall02", "Wall03", "Wall04"}));
-    cmd.add_option("--object-door", o.recipe.objectDoor,
-                   "An object door the saw bounces off, with this look (Emoji, Coin, Cookie, ...)")
+    cmd.add_option("--object-door", o.recipe.objectDoors,
+                   "An object door the saw bounces off, with this look (Emoji, Coin, Cookie, ...); "
+                   "given twice, a second one in the other upper corner")
         ->check(CLI::IsMember(objectDoorLooks()));
     cmd.add_option("--held-diamonds", o.recipe.heldDiamonds,
                    "Gold bars (paid as diamonds) resting on top of the field, held still until the first cut")

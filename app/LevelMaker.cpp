@@ -110,6 +110,12 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         error = "--capacity " + std::to_string(r.capacity) + ": a saw must cut at least 1 piece";
         return std::nullopt;
     }
+    const std::size_t corners = r.wallDoor.empty() ? 2 : 1;
+    if (r.objectDoors.size() > corners) {
+        error = "--object-door given " + std::to_string(r.objectDoors.size()) + " times: a level holds " +
+                (corners == 2 ? "two object doors" : "one object door beside a wall door") + " at most";
+        return std::nullopt;
+    }
     const int doorColour = r.door.empty() ? kEmpty : paletteByName(r.door);
     if (!r.door.empty() && doorColour == kEmpty) {
         error = "--door " + r.door + ": expected one of Red, Orange, Yellow, Green, Blue, Purple, White";
@@ -241,14 +247,15 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
                                     {"position", vec3(side * 5.0f, area.top + 2.5f, 0)},
                                     {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
     }
-    // The wall door and the object door stand in the upper corners, where a throw at the bubbles
+    // The wall door and the object doors stand in the upper corners, where a throw at the bubbles
     // meets them and bounces off.
     if (!r.wallDoor.empty()) scene["objects"].push_back(wallDoor(r.wallDoor, -4.3f, 10.8f));
-    if (!r.objectDoor.empty())
-        scene["objects"].push_back({{"template", "ObjectDoor"},
-                                    {"name", "ObjectDoor"},
-                                    {"position", vec3(4.3f, 10.8f, 0)},
-                                    {"overrides", {{"TransformDoorObjects", {{"type", r.objectDoor}}}}}});
+    for (std::size_t i = 0; i < r.objectDoors.size(); ++i)
+        scene["objects"].push_back(
+            {{"template", "ObjectDoor"},
+             {"name", i == 0 ? std::string("ObjectDoor") : "ObjectDoor" + std::to_string(i + 1)},
+             {"position", vec3(i == 0 ? 4.3f : -4.3f, 10.8f, 0)},
+             {"overrides", {{"TransformDoorObjects", {{"type", r.objectDoors[i]}}}}}});
     // The probe looks up from the grinder's mouth: a line each time pieces start or stop passing.
     if (r.probe)
         scene["objects"].push_back(

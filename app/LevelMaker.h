@@ -30,10 +30,12 @@ struct LevelRecipe {
     std::string door; // palette colour of a colour door ("Blue"), or empty
     bool finish = false;
     bool movingDiamonds = false;
-    std::string mover;      // the diamond bubbles' mover kind ("Shake"); empty: Horizontal and
-                            // Vertical in turn with movingDiamonds, none without
-    std::string wallDoor;   // look of a wall door ("Wall02"), or empty
-    std::string objectDoor; // look of an object door ("Cookie"), or empty
+    std::string mover;    // the diamond bubbles' mover kind ("Shake"); empty: Horizontal and
+                          // Vertical in turn with movingDiamonds, none without
+    std::string wallDoor; // look of a wall door ("Wall02"), or empty
+    // Looks of the object doors ("Cookie"): up to two, in the upper corners (the left one is the
+    // wall door's when there is one).
+    std::vector<std::string> objectDoors;
     int heldDiamonds = 0;   // gold bars resting on the field, kinematic until the first cut
     bool probe = false;     // the diagnostic probe over the grinder
     int upgradeButtons = 0; // buttons the panel shows; 0: the panel's own count

@@ -62,3 +62,10 @@ level 35 35-snowman.txt    --capacity 61 --tolerance 3 --bubbles 5 --diamond-bub
 level 36 36-parrot.txt     --capacity 44 --tolerance 3 --bubbles 5 --door Blue --wall-door Wall02 --object-door Rainbow --upgrades 4
 level 37 37-beetle.txt     --capacity 78 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Vertical --wall-door Wall04 --object-door Pixel_Frog --held-diamonds 4 --upgrades 4
 level 38 38-galaxy.txt     --capacity 14 --tolerance 3 --bubbles 6 --door Purple --diamond-bubbles 4 --mover Shake --wall-door Wall02 --object-door Pixel_World --held-diamonds 6 --probe --upgrades 4
+# The last levels pair two object doors in the upper corners, each level with looks not met before,
+# over every mover and colour door again: the whole level at its hardest.
+level 39 39-tulip.txt      --capacity 11 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Constant --object-door Emoji --object-door Dart --held-diamonds 5 --upgrades 4
+level 40 40-rocket.txt     --capacity 10 --tolerance 3 --bubbles 6 --door Orange --diamond-bubbles 4 --mover Horizontal --object-door Rainbo2Color --object-door Pixel_Avakado --upgrades 4
+level 41 41-cactus.txt     --capacity 11 --tolerance 3 --bubbles 6 --door Green --diamond-bubbles 4 --mover Vertical --object-door Pixel_Darrt2 --object-door Pixel_Among_Red --held-diamonds 6 --upgrades 4
+level 42 42-owl.txt        --capacity 16 --tolerance 3 --bubbles 7 --door White --diamond-bubbles 4 --mover Shake --object-door Pixel_Among_Orange --object-door Pixel_Among_Purple --probe --upgrades 4
+level 43 43-lighthouse.txt --capacity 12 --tolerance 3 --bubbles 7 --door Yellow --diamond-bubbles 4 --mover Shake --object-door Pixel_Chick --object-door Pixel_Pokemon --held-diamonds 6 --upgrades 4
