@@ -26,15 +26,15 @@ import sys
 
 DOC = "docs/architecture.md"
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".inl", ".ipp")
-# Where a quoted include is looked for after the including file's own folder: the include
-# folders the build gives (the root to every library, tests/ to the tests).
+# Where an include is looked for (a quoted one first in the including file's own folder):
+# the include folders the build gives, the root to every library and tests/ to the tests.
 INCLUDE_ROOTS = ("", "tests")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ARROW = re.compile(r"^(\S+)\s*->\s*(.*)$")
 
 
-class TableError(Exception):
-    pass
+class CannotCheck(Exception):
+    """A table, or a tree, the check cannot work from."""
 
 
 def read_table(root):
@@ -44,7 +44,7 @@ def read_table(root):
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
     except OSError as e:
-        raise TableError(f"{DOC}: cannot read it ({e.strerror})")
+        raise CannotCheck(f"{DOC}: cannot read it ({e.strerror})")
     arrows, exceptions, seen = {}, {}, {}
     in_block = found = False
     for number, line in enumerate(lines, 1):
@@ -62,24 +62,24 @@ def read_table(root):
             continue
         m = ARROW.match(text)
         if not m:
-            raise TableError(f"{DOC}:{number}: expected 'layer -> layer, layer', got '{text}'")
-        left = m.group(1).rstrip("/")
-        targets = [t.strip().rstrip("/") for t in m.group(2).split(",") if t.strip()]
+            raise CannotCheck(f"{DOC}:{number}: expected 'layer -> layer, layer', got '{text}'")
+        left = os.path.normpath(m.group(1))
+        targets = [os.path.normpath(t.strip()) for t in m.group(2).split(",") if t.strip()]
         if left in seen:
-            raise TableError(f"{DOC}:{number}: '{left}' has its arrows already on line {seen[left]}")
+            raise CannotCheck(f"{DOC}:{number}: '{left}' has its arrows already on line {seen[left]}")
         seen[left] = number
         if os.path.isfile(os.path.join(root, left)):
             if not reason.strip():
-                raise TableError(f"{DOC}:{number}: the exception for {left} gives no reason (after '#')")
+                raise CannotCheck(f"{DOC}:{number}: the exception for {left} gives no reason (after '#')")
             exceptions[left] = (targets, number)
         elif os.path.isdir(os.path.join(root, left)):
             arrows[left] = (targets, number)
         else:
-            raise TableError(f"{DOC}:{number}: '{left}' is neither a folder nor a file")
+            raise CannotCheck(f"{DOC}:{number}: '{left}' is neither a folder nor a file")
     if in_block:
-        raise TableError(f"{DOC}: a ```layers block is not closed")
+        raise CannotCheck(f"{DOC}: a ```layers block is not closed")
     if not found:
-        raise TableError(f"{DOC}: holds no ```layers block")
+        raise CannotCheck(f"{DOC}: holds no ```layers block")
     return arrows, exceptions
 
 
@@ -97,7 +97,7 @@ def covered(name, layers, number):
         return {name}
     under = {layer for layer in layers if layer.startswith(name + "/")}
     if not under:
-        raise TableError(f"{DOC}:{number}: '{name}' names no layer")
+        raise CannotCheck(f"{DOC}:{number}: '{name}' names no layer")
     return under
 
 
@@ -114,7 +114,7 @@ def reaches(arrows):
             return reach[layer]
         if state.get(layer) == "open":
             cycle = path[path.index(layer):] + [layer]
-            raise TableError(f"{DOC}: the arrows run in a circle: {' -> '.join(cycle)}")
+            raise CannotCheck(f"{DOC}: the arrows run in a circle: {' -> '.join(cycle)}")
         state[layer] = "open"
         found = set()
         for target in sorted(direct[layer]):
@@ -128,12 +128,15 @@ def reaches(arrows):
 
 
 def source_files(root):
+    """What git holds or would add (what it ignores, such as the build folders, is left out)."""
     listed = subprocess.run(
         ["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "-z"],
-        check=True,
         capture_output=True,
         text=True,
-    ).stdout.split("\0")
+    )
+    if listed.returncode != 0:
+        raise CannotCheck(f"{root}: not a git checkout ({listed.stderr.strip()})")
+    listed = listed.stdout.split("\0")
     return sorted(p for p in listed if p.endswith(SOURCE_EXTENSIONS) and os.path.isfile(os.path.join(root, p)))
 
 
@@ -170,10 +173,11 @@ def check(root):
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                target = resolve(root, path, m.group(1), m.group(2))
+                kind, name = m.group(1), m.group(2)
+                shown = f"#include {kind}{name}{'>' if kind == '<' else kind}"
+                target = resolve(root, path, kind, name)
                 if target is None:
                     continue
-                shown = f"#include {m.group(1)}{m.group(2)}{'>' if m.group(1) == '<' else chr(34)}"
                 theirs = layer_of(target, layers)
                 if theirs is None:
                     faults.append(f"{path}:{number}: {shown} reaches {target}, which is in no layer of {DOC}")
@@ -200,7 +204,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     try:
         faults = check(root)
-    except TableError as e:
+    except CannotCheck as e:
         print(f"layers: {e}", file=sys.stderr)
         return 1
     for fault in faults:
