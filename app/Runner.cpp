@@ -16,11 +16,6 @@
 
 namespace sf {
 
-std::string bundledBuildFile() {
-    if (const char* dir = std::getenv("SAWFIELD_CONTENT")) return std::string(dir) + "/build.json";
-    return std::string(SAWFIELD_CONTENT_DIR) + "/build.json";
-}
-
 namespace {
 
 // A readable account of the run, built from the trace as it happens.

@@ -37,7 +37,4 @@ struct SimOptions {
 // Runs `sawfield sim`; returns the exit code (0 ok, 1 bad input).
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 
-// The bundled build's build file.
-std::string bundledBuildFile();
-
 } // namespace sf

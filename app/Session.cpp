@@ -2,7 +2,6 @@
 
 #include "app/Autoplay.h"
 #include "app/Content.h"
-#include "app/Runner.h"
 #include "app/Stats.h"
 #include "platform/scene/World.h"
 
