@@ -44,7 +44,7 @@ void countMechanic(const std::string& line, std::map<std::string, int>& mechanic
         {"pieces_thrown", "obstacle"},       {"door_passed", "toll door"},
         {"piece_deleted", "saw or trap"},    {"zone_opened", "zone bought"},
         {"zone_level", "speed zone"},        {"ball_taken", "ball shelf"},
-        {"money_collected", "money pickup"},
+        {"money_collected", "money pickup"}, {"character_turn", "turning runner"},
     };
     std::string mechanic;
     if (auto it = named.find(event); it != named.end()) {
