@@ -85,6 +85,61 @@ void warnUnreachableColourDoors(const std::string& sceneFile, const SceneIndex& 
     }
 }
 
+// The solid colliders a saw can bounce off in `o` and below it, where active.
+void solidsBelow(const SceneObject& o, std::vector<const SceneObject*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (const Collider* c = o.getComponent<Collider>(); c && !c->isTrigger()) out.push_back(&o);
+    for (const Transform* t : o.transform().children())
+        solidsBelow(t->object(), out);
+}
+
+// A wall or object door is an obstacle only where a saw can meet its shown look: a model whose
+// name holds the look's name, active, with a solid collider in the saws' play area and plane.
+template <class Door>
+void warnUnreachableBounceDoor(const std::string& sceneFile, const SceneObject& door, const Door& d,
+                               const char* kind, bool saws, std::vector<std::string>& warnings) {
+    const std::string look(lookName(Door::typeNames(), d.type));
+    std::vector<const SceneObject*> solids;
+    for (const Ref<SceneObject>& model : d.models)
+        if (const SceneObject* m = model.get(); m && m->name().find(look) != std::string::npos)
+            solidsBelow(*m, solids);
+    const float reach = SawRules::reach(SawRules::scalePerSizeIndex);
+    std::string why;
+    if (solids.empty()) {
+        why = "no active model of its look \"" + look + "\" has a solid collider";
+    } else if (!saws) {
+        why = "the scene has no GManager to make saws";
+    } else {
+        bool inArea = false, onPlane = false;
+        for (const SceneObject* o : solids) {
+            const Vec3 at = o->transform().position();
+            const bool in =
+                glm::distance(Vec2(at.x, at.y), Vec2(SawRules::playAreaCentreX, SawRules::playAreaCentreY)) <
+                SawRules::playAreaRadius;
+            inArea = inArea || in;
+            onPlane = onPlane || (in && std::abs(at.z) <= reach + 1);
+        }
+        if (!inArea)
+            why = "its look lies outside the play area round (0, 10), where a saw has left";
+        else if (!onPlane)
+            why = "its look stands off the saws' plane z = 0";
+    }
+    if (!why.empty())
+        warnings.push_back(sceneFile + ": " + door.path() + ": warning: no saw can bounce off this " + kind +
+                           " door: " + why);
+}
+
+void warnUnreachableBounceDoors(const std::string& sceneFile, const SceneIndex& index,
+                                std::vector<std::string>& warnings) {
+    const bool saws = !index.holding<GManager>().empty();
+    for (const SceneObject* door : index.holding<TransformDoorManager>())
+        warnUnreachableBounceDoor(sceneFile, *door, *door->getComponent<TransformDoorManager>(), "wall", saws,
+                                  warnings);
+    for (const SceneObject* door : index.holding<TransformDoorObjects>())
+        warnUnreachableBounceDoor(sceneFile, *door, *door->getComponent<TransformDoorObjects>(), "object",
+                                  saws, warnings);
+}
+
 } // namespace
 
 void registerSawlevelChecks(SceneChecks& checks) {
@@ -94,6 +149,7 @@ void registerSawlevelChecks(SceneChecks& checks) {
             for (const std::string& problem : CuttedPieceManager::validate(*o))
                 errors.push_back(sceneFile + ": " + o->path() + ": " + problem);
         warnUnreachableColourDoors(sceneFile, index, warnings);
+        warnUnreachableBounceDoors(sceneFile, index, warnings);
     });
 }
 

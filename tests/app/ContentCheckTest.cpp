@@ -218,12 +218,19 @@ TEST(ContentCheckTest, AMechanicNoPlayerCanReachIsAWarning) {
                   items.push_back({{"template", "RunnerObstacle2"}, {"name", name}, {"position", {x, 0, z}}});
               root(s, "Canvas")["children"][0]["overrides"]["ItemPointer"]["targets"] = OJson::array();
           }},
-         {"level-02.json", [](OJson& s) {
+         {"level-02.json",
+          [](OJson& s) {
               for (const auto& [name, y, z] : {std::tuple{"High", 27.0, 0.0}, std::tuple{"Behind", 8.0, 3.0},
                                                std::tuple{"Near", 9.0, 0.0}})
                   s["objects"].push_back(
                       {{"template", "ColorDoor"}, {"name", name}, {"position", {4.0, y, z}}});
-          }}});
+          }},
+         {"level-36.json",
+          [](OJson& s) {
+              root(s, "ObjectDoor")["position"] = {4.3, 27.0, 0.0};
+              root(s, "WallDoor")["position"] = {-4.3, 10.8, 5.0};
+          }},
+         {"level-37.json", [](OJson&) {}}});
     const Checked r = check(build);
     EXPECT_EQ(r.code, 0) << r.err;
     const char* expected[] = {
@@ -236,12 +243,17 @@ TEST(ContentCheckTest, AMechanicNoPlayerCanReachIsAWarning) {
         "level-02.json: High: warning: no saw can reach this colour door: its bubble lies",
         "level-02.json: Behind: warning: no saw can reach this colour door: its bubble stands off the saws' "
         "plane z = 0",
+        "level-36.json: ObjectDoor: warning: no saw can bounce off this object door: its look lies outside "
+        "the play area",
+        "level-36.json: WallDoor: warning: no saw can bounce off this wall door: its look stands off the "
+        "saws' plane z = 0",
     };
     for (const char* line : expected)
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
-    // What a player can reach is no warning: an obstacle at the lane's edge, a door within the area.
+    // What a player can reach is no warning: an obstacle at the lane's edge, doors within the area.
     EXPECT_EQ(r.err.find("Items/Edge"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("level-02.json: Near"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("level-37.json"), std::string::npos) << r.err;
 }
 
 } // namespace
