@@ -356,7 +356,8 @@ std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string
     o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" << html(title)
       << "</title>\n<style>body{font-family:sans-serif;margin:24px;color:#222}table{border-collapse:collapse;"
          "font-size:13px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}th{background:#f3f3f3}"
-         "td.l{text-align:left}tr.bad td{background:#fde2e2}svg{display:block;margin:18px "
+         "td.l,th.l{text-align:left}td.k{white-space:nowrap}tr.bad "
+         "td{background:#fde2e2}svg{display:block;margin:18px "
          "0}</style></head><body>\n";
     o << "<h1>" << html(title) << "</h1>\n<p>" << scenes.size() << " scenes, " << runs.size()
       << " runs (up to " << seeds

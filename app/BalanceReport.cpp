@@ -374,7 +374,7 @@ std::string campaignSection(const std::vector<CampaignScene>& scenes) {
             met += (met.empty() ? "" : ", ") + escaped(m) +
                    (runs < s.runs ? " (" + std::to_string(runs) + ")" : "");
         o << "<tr" << (s.flags.empty() ? "" : " class=\"bad\"") << "><td>" << s.scene
-          << "</td><td class=\"l\">" << escaped(s.name) << "</td><td class=\"l\">" << s.kind << "</td><td>"
+          << "</td><td class=\"l\">" << escaped(s.name) << "</td><td class=\"l k\">" << s.kind << "</td><td>"
           << s.won << "/" << s.runs << "</td><td>" << rounded(s.seconds, 1) << "</td><td>"
           << rounded(s.inputs, 1) << "</td><td>" << rounded(s.earned, 0) << "</td><td>" << rounded(s.spent, 0)
           << "</td><td>" << (s.idleRuns ? std::to_string(s.idleLost) + "/" + std::to_string(s.idleRuns) : "")
