@@ -9,6 +9,7 @@
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sf {
@@ -24,7 +25,9 @@ void BuyNewThing::describe(Fields& f) {
 }
 
 void BuyNewThing::onCreate() {
-    openPart = world().store().getFloat(key(kIsBought));
+    // What was paid lies between nothing and the cost: more (3e38, infinity, a cost lowered since)
+    // is the cost, so that the wallet never gets back what was not paid.
+    openPart = storedFloat(kIsBought, 0, 0, std::max(cost, 0.0f));
     findParts(true);
     if (openPart >= cost) reveal();
 }
@@ -34,7 +37,7 @@ void BuyNewThing::onSceneStart() {
 }
 
 void BuyNewThing::showProgress() {
-    setFill(openPart * (1 / cost));
+    setFill(cost > 0 ? openPart * (1 / cost) : 1); // a free zone is complete from the start
     showPrice(formatGeneral(cost - openPart) + "$");
 }
 

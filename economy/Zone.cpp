@@ -5,8 +5,11 @@
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
 #include "platform/scene/World.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -20,6 +23,13 @@ const char* const kCanvasParts[] = {"Image", "TextMP", "NotEnough", "ImageBg"};
 
 std::string quote(std::string_view s) {
     return "\"" + std::string(s) + "\"";
+}
+
+// The shortest spelling that reads back as the same float ("inf", "nan" included).
+std::string spell(float v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
 } // namespace
@@ -138,21 +148,63 @@ void Zone::emit(std::string_view event, Json fields) const {
 
 void Zone::tryPayment(float price, HubBuyer* buyer) {
     if (isOpenProcess) return;
+    if (!(std::isfinite(price) && price >= 0)) {
+        warn("its price " + spell(price) + " is not a number of 0 or more; it is not for sale");
+        return;
+    }
     MoneyManager* wallet = this->wallet();
     if (!wallet) return;
-    isOpenProcess = true;
     if (wallet->money >= price) {
+        if (!wallet->IncreaseMoneyAndWrite(-price)) return; // not taken: nothing bought
+        isOpenProcess = true;
+        purchased();
         Vibrations::Succes();
-        wallet->IncreaseMoneyAndWrite(-price);
         emit("zone_paid", {{"price", price}, {"money", wallet->money}});
         if (buyer) buyer->InstantiateMoney();
         startRoutine(SetFill(Ref<Zone>(this)));
     } else {
+        isOpenProcess = true;
         Vibrations::Failure();
         setNotEnough(true);
         emit("zone_refused", {{"price", price}, {"money", wallet->money}});
         startRoutine(SetFalse(Ref<Zone>(this)));
     }
+}
+
+int Zone::storedInt(const char* prefix, int absent, int lo, int hi) {
+    SettingsStore& store = world().store();
+    const std::string k = key(prefix);
+    StoredValue<int> stored = store.readInt(k, absent);
+    if (!stored.present) return absent;
+    const int kept = std::clamp(stored.value, lo, hi);
+    if (kept != stored.value)
+        stored.problem = (stored.problem.empty() ? "holds " + std::to_string(stored.value)
+                                                 : stored.problem + ", which is") +
+                         " outside " + std::to_string(lo) + " to " + std::to_string(hi) + "; read as " +
+                         std::to_string(kept);
+    if (!stored.problem.empty()) {
+        warn("the setting " + quote(k) + " " + stored.problem);
+        store.setInt(k, kept);
+    }
+    return kept;
+}
+
+float Zone::storedFloat(const char* prefix, float absent, float lo, float hi, std::optional<float> outside) {
+    SettingsStore& store = world().store();
+    const std::string k = key(prefix);
+    StoredValue<float> stored = store.readFloat(k, absent);
+    if (!stored.present) return absent;
+    const float v = stored.value;
+    const bool inside = v >= lo && v <= hi; // false for not a number
+    const float kept = inside ? v : outside ? *outside : v > hi ? hi : lo;
+    if (!inside)
+        stored.problem = (stored.problem.empty() ? "holds " + spell(v) : stored.problem + ", which is") +
+                         " outside " + spell(lo) + " to " + spell(hi) + "; read as " + spell(kept);
+    if (!stored.problem.empty()) {
+        warn("the setting " + quote(k) + " " + stored.problem);
+        store.setFloat(k, kept);
+    }
+    return kept;
 }
 
 MoneyManager* Zone::wallet() {
