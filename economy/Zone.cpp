@@ -1,6 +1,7 @@
 #include "economy/Zone.h"
 
 #include "economy/HubCharacter.h"
+#include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
@@ -9,8 +10,8 @@
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace sf {
@@ -23,13 +24,6 @@ const char* const kCanvasParts[] = {"Image", "TextMP", "NotEnough", "ImageBg"};
 
 std::string quote(std::string_view s) {
     return "\"" + std::string(s) + "\"";
-}
-
-// The shortest spelling that reads back as the same float ("inf", "nan" included).
-std::string spell(float v) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
 } // namespace
@@ -149,7 +143,7 @@ void Zone::emit(std::string_view event, Json fields) const {
 void Zone::tryPayment(float price, HubBuyer* buyer) {
     if (isOpenProcess) return;
     if (!(std::isfinite(price) && price >= 0)) {
-        warn("its price " + spell(price) + " is not a number of 0 or more; it is not for sale");
+        warn("its price " + formatGeneral(price) + " is not a number of 0 or more; it is not for sale");
         return;
     }
     MoneyManager* wallet = this->wallet();
@@ -178,10 +172,10 @@ int Zone::storedInt(const char* prefix, int absent, int lo, int hi) {
     if (!stored.present) return absent;
     const int kept = std::clamp(stored.value, lo, hi);
     if (kept != stored.value)
-        stored.problem = (stored.problem.empty() ? "holds " + std::to_string(stored.value)
-                                                 : stored.problem + ", which is") +
-                         " outside " + std::to_string(lo) + " to " + std::to_string(hi) + "; read as " +
-                         std::to_string(kept);
+        stored.problem = (stored.problem.empty() ? "holds " + std::to_string(stored.value) : stored.problem) +
+                         ", expected " + std::to_string(lo) +
+                         (hi == std::numeric_limits<int>::max() ? " or more" : " to " + std::to_string(hi)) +
+                         "; read as " + std::to_string(kept);
     if (!stored.problem.empty()) {
         warn("the setting " + quote(k) + " " + stored.problem);
         store.setInt(k, kept);
@@ -198,8 +192,10 @@ float Zone::storedFloat(const char* prefix, float absent, float lo, float hi, st
     const bool inside = v >= lo && v <= hi; // false for not a number
     const float kept = inside ? v : outside ? *outside : v > hi ? hi : lo;
     if (!inside)
-        stored.problem = (stored.problem.empty() ? "holds " + spell(v) : stored.problem + ", which is") +
-                         " outside " + spell(lo) + " to " + spell(hi) + "; read as " + spell(kept);
+        stored.problem = (stored.problem.empty() ? "holds " + formatGeneral(v) : stored.problem) +
+                         ", expected " + formatGeneral(lo) +
+                         (hi == std::numeric_limits<float>::max() ? " or more" : " to " + formatGeneral(hi)) +
+                         "; read as " + formatGeneral(kept);
     if (!stored.problem.empty()) {
         warn("the setting " + quote(k) + " " + stored.problem);
         store.setFloat(k, kept);
