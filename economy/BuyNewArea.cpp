@@ -12,6 +12,7 @@ constexpr const char* kIsBought = "IsBought";
 }
 
 void BuyNewArea::describe(Fields& f) {
+    Zone::describe(f);
     f.field("needMoneyCount", needMoneyCount);
     f.method("UnlockNewArea", [this] { UnlockNewArea(); });
 }

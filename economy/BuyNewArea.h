@@ -25,8 +25,9 @@ public:
     int isBought = 0;
     Ref<HubBuyer> idleMoneyManager; // the character on "Player"
 
-protected:
     const char* kind() const override { return "BuyNewArea"; }
+
+protected:
     void purchased() override;
     void filled() override;
 

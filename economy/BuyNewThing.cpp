@@ -21,6 +21,7 @@ constexpr double kTimeEpsilon = 1e-5; // exactly 0.1 s apart is not more, whatev
 } // namespace
 
 void BuyNewThing::describe(Fields& f) {
+    Zone::describe(f);
     f.field("cost", cost);
 }
 

@@ -16,6 +16,7 @@ constexpr const char* kLevel = "Level";
 } // namespace
 
 void UpgradeArea::describe(Fields& f) {
+    Zone::describe(f);
     f.field("needMoneyCount", needMoneyCount);
     f.method("SetMoneyToUpgradeArea", [this] { SetMoneyToUpgradeArea(); });
 }

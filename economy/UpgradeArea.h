@@ -35,8 +35,9 @@ public:
     // most, whatever the level).
     static float priceAtLevel(float firstPrice, int level);
 
-protected:
     const char* kind() const override { return "UpgradeArea"; }
+
+protected:
     void purchased() override;
     void filled() override;
 

@@ -5,6 +5,7 @@
 #include "economy/MoneyManager.h"
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
@@ -71,6 +72,10 @@ std::vector<std::string> Zone::checkZoneNames(const std::vector<const SceneObjec
                            "; zone names must be unique (they are part of the store keys)");
     }
     return problems;
+}
+
+void Zone::describe(Fields& f) {
+    f.field("sharedAcrossScenes", sharedAcrossScenes);
 }
 
 void Zone::findParts(bool needsNewArea) {

@@ -34,9 +34,16 @@ public:
     // Two zones of one name, or a zone without a name, among `zones` (one line per problem).
     static std::vector<std::string> checkZoneNames(const std::vector<const SceneObject*>& zones);
 
+    // sharedAcrossScenes, which a subclass's describe() adds to its own fields.
+    void describe(Fields& f) override;
+    virtual const char* kind() const = 0; // the component's name, for messages and the trace
+
     Ref<Image> fillImage; // "Canvas/Image"
     Ref<Text> textMP;     // "Canvas/TextMP"
     bool isOpenProcess = false;
+    // Set by the designer on zones of one name in several scenes that are meant to be one
+    // purchase (the speed bought in one hub holds in all); `check` refuses a shared name without it.
+    bool sharedAcrossScenes = false;
 
 protected:
     // Finds the parts below "Canvas" (and "NewArea" when the kind reveals it), warning once
@@ -54,7 +61,6 @@ protected:
     // scene has no such object).
     template <class T> T* playerComponent(const char* what);
     void warn(const std::string& what) const;
-    virtual const char* kind() const = 0; // the component's name, for messages and the trace
     void emit(std::string_view event, Json fields) const;
     // The one-payment attempt of BuyNewArea and UpgradeArea: with the wallet holding `price`
     // it pays, stores what was bought (purchased()) in the same frame, so that the payment and
