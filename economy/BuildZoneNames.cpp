@@ -17,7 +17,9 @@ void BuildZoneNames::add(const std::string& sceneFile, const SceneIndex& index) 
 
 std::vector<std::string> BuildZoneNames::problems() const {
     std::vector<std::string> out;
-    for (const auto& [name, entries] : byName_) {
+    for (const auto& named : byName_) {
+        const std::string& name = named.first;
+        const std::vector<Entry>& entries = named.second; // a plain reference: lambdas take it
         const auto inOtherScene = [&](const Entry& e) { return e.scene != entries.front().scene; };
         if (std::none_of(entries.begin(), entries.end(), inOtherScene)) continue;
         const bool allShared =
