@@ -76,7 +76,9 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
         }
         world.setAnalytics(std::move(analytics));
     }
-    if (s.autoplay) session->autoplayer_ = std::make_unique<Autoplayer>(AutoplaySettings{.levels = s.levels});
+    if (s.autoplay)
+        session->autoplayer_ = std::make_unique<Autoplayer>(
+            AutoplaySettings{.levels = s.levels, .levelSecondsLimit = s.giveUpSeconds});
     session->player_ = std::make_unique<ScriptPlayer>(session->script());
     return session;
 }

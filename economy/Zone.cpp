@@ -3,6 +3,7 @@
 #include "economy/HubCharacter.h"
 #include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Fields.h"
@@ -158,12 +159,14 @@ void Zone::tryPayment(float price, HubBuyer* buyer) {
         isOpenProcess = true;
         purchased();
         Vibrations::Succes();
+        world().sound().play(Sounds::Purchase);
         emit("zone_paid", {{"price", price}, {"money", wallet->money}});
         if (buyer) buyer->InstantiateMoney();
         startRoutine(SetFill(Ref<Zone>(this)));
     } else {
         isOpenProcess = true;
         Vibrations::Failure();
+        world().sound().play(Sounds::Refusal);
         setNotEnough(true);
         emit("zone_refused", {{"price", price}, {"money", wallet->money}});
         startRoutine(SetFalse(Ref<Zone>(this)));
