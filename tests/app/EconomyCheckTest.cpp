@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -50,18 +52,30 @@ struct Outcome {
 
 // A build of the shipped launch scene, templates and assets and these hub scenes; the cases
 // share one folder holding a copy of the shipped files (a build reads nothing outside its folder).
-Outcome checkHubs(const std::string& name, const std::vector<std::vector<ZoneJson>>& hubs) {
+const fs::path& shippedCopy() {
     static const fs::path dir = [] {
         const fs::path d =
             fs::temp_directory_path() / ("sawfield-economycheck-" + std::to_string(::getpid()));
         const fs::path content = fs::path(SAWFIELD_SOURCE_DIR) / "content";
         fs::remove_all(d);
         fs::create_directories(d / "scenes");
-        fs::copy(content / "templates", d / "templates", fs::copy_options::recursive);
-        fs::copy(content / "assets", d / "assets", fs::copy_options::recursive);
-        fs::copy(content / "scenes" / "launch.json", d / "scenes" / "launch.json");
+        for (const char* folder : {"templates", "assets", "levels"})
+            fs::copy(content / folder, d / folder, fs::copy_options::recursive);
+        for (const char* scene : {"launch.json", "level-01.json"})
+            fs::copy(content / "scenes" / scene, d / "scenes" / scene);
         return d;
     }();
+    return dir;
+}
+
+Outcome check(const fs::path& build) {
+    std::ostringstream out, err;
+    const int code = runCheck(build.string(), out, err);
+    return {code, err.str()};
+}
+
+Outcome checkHubs(const std::string& name, const std::vector<std::vector<ZoneJson>>& hubs) {
+    const fs::path& dir = shippedCopy();
     std::string scenes = R"("scenes/launch.json")";
     for (std::size_t i = 0; i < hubs.size(); ++i) {
         const std::string file = name + "-hub-" + std::to_string(i + 1) + ".json";
@@ -72,9 +86,26 @@ Outcome checkHubs(const std::string& name, const std::vector<std::vector<ZoneJso
     std::ofstream(build) << R"({"scenes": [)" << scenes
                          << R"(], "templates": ["templates/level-ui.json", "templates/hub.json"], )"
                          << R"("assets": ["assets/ui.json", "assets/hub.json"]})";
-    std::ostringstream out, err;
-    const int code = runCheck(build.string(), out, err);
-    return {code, err.str()};
+    return check(build);
+}
+
+// The shipped first level, its upgrade panel's `field` set to `value` in a copy of the UI template.
+Outcome checkPanel(const std::string& name, const std::string& field, const std::string& value) {
+    const fs::path& dir = shippedCopy();
+    std::ifstream in(dir / "templates" / "level-ui.json");
+    const std::string shipped{std::istreambuf_iterator<char>(in), {}};
+    std::smatch number;
+    if (!std::regex_search(shipped, number, std::regex("\"" + field + "\": ([-0-9.e+]+)")))
+        return {-1, "no field " + field + " in the UI template"};
+    const std::string changed = number.prefix().str() + "\"" + field + "\": " + value + number.suffix().str();
+    const std::string ui = "templates/" + name + "-level-ui.json";
+    std::ofstream(dir / ui) << changed;
+    const fs::path build = dir / (name + "-build.json");
+    std::ofstream(build)
+        << R"({"scenes": ["scenes/launch.json", "scenes/level-01.json"], "templates": [")" << ui
+        << R"(", "templates/level.json"], "assets": ["assets/ui.json", "assets/level.json"], )"
+        << R"("layers": {"8": "Saw"}})";
+    return check(build);
 }
 
 struct CheckCase {
@@ -120,6 +151,31 @@ TEST(EconomyCheckTest, PricesThatWouldPayAndZoneNamesSharedAcrossScenesAreRefuse
             ASSERT_NE(found, std::string::npos) << "expected \"" << line << "\" in\n" << o.err;
             at = found + line.size();
         }
+    }
+}
+
+struct PanelCase {
+    const char* field;
+    const char* value;
+    const char* line; // a part of the error line; empty: the build passes
+};
+
+TEST(EconomyCheckTest, UpgradePanelPricesThatWouldPayAreRefused) {
+    const std::vector<PanelCase> cases = {
+        {"upgrade1BeginMoney", "0", ""},
+        {"upgrade1BeginMoney", "-50",
+         "level-01.json: Canvas/UpgradePanel: UpgradeSystemManager.upgrade1BeginMoney is -50; expected a "
+         "price of 0 "
+         "or more"},
+        {"upgrade3IncreasingMoneyAmountPerLevel", "-1",
+         "UpgradeSystemManager.upgrade3IncreasingMoneyAmountPerLevel is -1; expected"},
+    };
+    for (const PanelCase& c : cases) {
+        const std::string name = std::string(c.field) + c.value;
+        SCOPED_TRACE(name);
+        const Outcome o = checkPanel(name, c.field, c.value);
+        EXPECT_EQ(o.code, *c.line ? 1 : 0) << o.err;
+        if (*c.line) EXPECT_NE(o.err.find(c.line), std::string::npos) << o.err;
     }
 }
 
