@@ -1,10 +1,11 @@
 // Fuzzes what the game reads from the settings store: each input chooses a scene of the shipped
-// build and, for every key the game reads (the level, the money, the upgrade panel's levels and
-// prices, the saw upgrades, every zone's keys), nothing or any value a file could hold (any
-// 64-bit int, any double: infinities, not-a-number, beyond the float range). The scene is then
-// played for two seconds by the autoplayer, with every zone and upgrade button tried each frame.
-// Any warning is a sound answer; a crash, a sanitizer report or a hang is a fault, and so is a
-// write the file store would refuse (not a number), or a wallet that holds no finite amount.
+// build and puts, under any of the keys that scene reads (the level, the money, the upgrade
+// panel's levels and prices, the saw upgrades, every key of its zones), any value a file could
+// hold: any 64-bit int, any double (infinities, not-a-number, beyond the float range), and the
+// edges of each first. The scene is then played for two seconds by the autoplayer, with every
+// zone and upgrade button tried each frame. Any warning is a sound answer; a crash, a sanitizer
+// report or a hang is a fault, and so is a write the file store would refuse (not a number), a
+// wallet that holds no finite amount, or one that gains more than play can earn.
 #include "app/Autoplay.h"
 #include "app/Components.h"
 #include "app/Content.h"
@@ -27,8 +28,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -65,61 +71,110 @@ void zoneNames(const sf::Json& objects, std::vector<std::string>& out) {
     }
 }
 
-// Every key the game reads, and the build indices of the scenes holding zones (the hubs).
+// The keys every scene may read, and per scene of the build the keys of its zones.
 struct GameKeys {
-    std::vector<std::string> keys;
-    std::vector<int> zoneScenes;
+    std::vector<std::string> common;
+    std::vector<std::vector<std::string>> perScene;
+    std::vector<int> zoneScenes; // the build indices of the scenes holding zones (the hubs)
 };
 
 const GameKeys& gameKeys() {
     static const GameKeys keys = [] {
         GameKeys k;
-        k.keys = {sf::Key::Level,
-                  sf::Key::Money,
-                  sf::Key::Button1_Level,
-                  sf::Key::Button2_Level,
-                  sf::Key::Button3_Level,
-                  sf::Key::Button4_Level,
-                  sf::Key::Button1_Money,
-                  sf::Key::Button2_Money,
-                  sf::Key::Button3_Money,
-                  sf::Key::Button4_Money,
-                  "upg0",
-                  "upg1",
-                  "upg2"};
+        k.common = {sf::Key::Level,
+                    sf::Key::Money,
+                    sf::Key::Button1_Level,
+                    sf::Key::Button2_Level,
+                    sf::Key::Button3_Level,
+                    sf::Key::Button4_Level,
+                    sf::Key::Button1_Money,
+                    sf::Key::Button2_Money,
+                    sf::Key::Button3_Money,
+                    sf::Key::Button4_Money,
+                    "upg0",
+                    "upg1",
+                    "upg2"};
         const std::filesystem::path dir = std::filesystem::path(kBuildFile).parent_path();
         const sf::Json buildList = sf::Json::parse(std::ifstream(kBuildFile));
-        int index = 0;
         for (const sf::Json& scene : buildList["scenes"]) {
             const sf::Json sceneFile = sf::Json::parse(std::ifstream(dir / scene.get<std::string>()));
             std::vector<std::string> zones;
             zoneNames(sceneFile["objects"], zones);
-            if (!zones.empty()) k.zoneScenes.push_back(index);
+            if (!zones.empty()) k.zoneScenes.push_back(static_cast<int>(k.perScene.size()));
+            std::vector<std::string>& own = k.perScene.emplace_back(k.common);
             for (const std::string& z : zones)
                 for (const char* prefix : {"IsBought", "NeedMoneyCount", "Level"})
-                    k.keys.push_back(prefix + z);
-            ++index;
+                    own.push_back(prefix + z);
         }
         return k;
     }();
     return keys;
 }
 
-void put(FuzzedDataProvider& in, RawStore& store, const std::string& key) {
-    switch (in.ConsumeIntegralInRange(0, 4)) {
-    case 0:
-        return; // absent
+// Values at the edges of what the keys and our types can hold, where faults gather.
+constexpr double kEdges[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             2147483647.0,
+                             -2147483648.0,
+                             4294967298.0,
+                             3e38,
+                             -3e38,
+                             1e39,
+                             -1e30,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min()};
+
+// The input's choices while it lasts, then a generator seeded from the whole input: every key gets
+// a value in every run (most faults need one key at an edge, and a run costs a scene's load),
+// while the first choices stay the fuzzer's to steer.
+class Choices {
+public:
+    Choices(const std::uint8_t* data, std::size_t size)
+        : in_(data, size),
+          rest_(std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size))) {}
+    std::uint64_t below(std::uint64_t n) {
+        return in_.remaining_bytes() ? in_.ConsumeIntegralInRange<std::uint64_t>(0, n - 1) : rest_() % n;
+    }
+    std::uint64_t any() { return in_.remaining_bytes() ? in_.ConsumeIntegral<std::uint64_t>() : rest_(); }
+
+private:
+    FuzzedDataProvider in_;
+    std::mt19937_64 rest_;
+};
+
+void put(Choices& in, RawStore& store, const std::string& key) {
+    switch (in.below(7)) {
+    case 0: { // an edge, as an int where it is whole and fits a file's integer, else as a double
+        const double v = kEdges[in.below(std::size(kEdges))];
+        if (in.below(2) && std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e18)
+            store.putInt(key, static_cast<std::int64_t>(v));
+        else
+            store.putFloat(key, v);
+        return;
+    }
     case 1:
-        store.putInt(key, in.ConsumeIntegralInRange<std::int64_t>(-3, 3)); // the values that mean something
+        store.putInt(key, static_cast<std::int64_t>(in.below(7)) - 3); // the values that mean something
         return;
     case 2:
-        store.putInt(key, in.ConsumeIntegral<std::int64_t>());
+        store.putInt(key, static_cast<std::int64_t>(in.any()));
         return;
     case 3:
-        store.putFloat(key, in.ConsumeFloatingPointInRange(-1000.0, 1000.0));
+        store.putFloat(key, static_cast<double>(in.below(2'000'001)) / 1000 - 1000);
+        return;
+    case 4:
+        store.putInt(key, std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(in.below(4)));
+        return;
+    case 5:
+        store.putFloat(key, std::bit_cast<double>(in.any())); // any double at all
         return;
     default:
-        store.putFloat(key, std::bit_cast<double>(in.ConsumeIntegral<std::uint64_t>())); // any double at all
+        return; // absent
     }
 }
 
@@ -146,15 +201,14 @@ void tryEverything(sf::World& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::shared_ptr<const sf::Build>& build = shippedBuild();
-    FuzzedDataProvider in(data, size);
+    Choices in(data, size);
     const GameKeys& keys = gameKeys();
     // Half the inputs in a hub, where most keys are read; the saw levels' scenes are slow to build.
-    const int scene =
-        in.ConsumeBool() && !keys.zoneScenes.empty()
-            ? keys.zoneScenes[in.ConsumeIntegralInRange<std::size_t>(0, keys.zoneScenes.size() - 1)]
-            : in.ConsumeIntegralInRange(0, build->sceneCount() - 1);
+    const int scene = in.below(2) && !keys.zoneScenes.empty()
+                          ? keys.zoneScenes[in.below(keys.zoneScenes.size())]
+                          : static_cast<int>(in.below(static_cast<std::uint64_t>(build->sceneCount())));
     auto store = std::make_unique<RawStore>();
-    for (const std::string& key : keys.keys)
+    for (const std::string& key : keys.perScene[static_cast<std::size_t>(scene)])
         put(in, *store, key);
 
     sf::Autoplayer autoplayer(sf::AutoplaySettings{.levels = 1}); // outlives the world, which it observes
@@ -169,12 +223,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.setBuild(build);
     world.loadScene(scene);
     world.loadPending();
+    // Two seconds of play earn far less than this, even at the top income level; a stored value
+    // carried into the wallet (a price that pays, a paid part beyond its cost) earns more.
+    constexpr double kMostEarned = 1e15;
+    std::optional<double> start;
     for (int frame = 0; frame < 120; ++frame) {
+        if (const sf::MoneyManager* wallet = sf::MoneyManager::Instance(); wallet && !start)
+            start = wallet->money;
         autoplayer.beforeFrame(world);
         tryEverything(world);
         world.frame(1.0 / 60);
-        if (const sf::MoneyManager* wallet = sf::MoneyManager::Instance())
+        if (const sf::MoneyManager* wallet = sf::MoneyManager::Instance()) {
             if (!std::isfinite(wallet->money)) __builtin_trap();
+            if (start && double(wallet->money) - *start > kMostEarned) __builtin_trap();
+        }
     }
     return 0;
 }
