@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -219,8 +220,12 @@ MoneyManager* Zone::wallet() {
 }
 
 std::string Zone::wholePriceLabel(float price) {
-    const double whole = std::trunc(static_cast<double>(price));
-    return (std::isfinite(whole) ? std::to_string(static_cast<long long>(whole)) : std::string("?")) + "$";
+    if (!std::isfinite(price)) return "?$";
+    // Every digit of the whole part: a price may reach the float's top, beyond any integer type
+    // (+ 0.0 turns a negative zero into 0).
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", std::trunc(static_cast<double>(price)) + 0.0);
+    return std::string(digits) + "$";
 }
 
 Routine Zone::SetFill(Ref<Zone> zone) {

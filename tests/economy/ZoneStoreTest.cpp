@@ -175,6 +175,28 @@ TEST_F(ZoneStoreTest, TheLevelStopsAtTheIntsTopAndItsSpeedIsAppliedInOneStep) {
     }
 }
 
+struct LabelCase {
+    const char* name;
+    ZoneSpec::Kind kind;
+    float price;
+    const char* label;
+};
+
+// A price may be any float from 0 to the float's top (the scene's, or one kept from the store).
+TEST_F(ZoneStoreTest, APriceOfAnySizeIsLabelledWithEveryDigitOfItsWholePart) {
+    const std::vector<LabelCase> cases = {
+        {"Zero", ZoneSpec::Area, 0, "0$"},
+        {"Fraction", ZoneSpec::Area, 250.7f, "250$"},
+        {"BeyondALongLong", ZoneSpec::Area, 1e20f, "100000002004087734272$"},
+        {"FloatsTop", ZoneSpec::Upgrade, kFloatMax, "340282346638528859811704183484516925440$"},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({{.kind = c.kind, .name = c.name, .price = c.price}});
+        EXPECT_EQ(priceLabel(c.name), c.label);
+    }
+}
+
 TEST(UpgradePriceTest, APriceGrowsByHalfAndStopsAtTheFloatsTopInAFewHundredSteps) {
     struct Case {
         float first;
