@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 
 namespace sf::test {
 namespace {
@@ -174,6 +175,16 @@ TEST_F(LevelControllerTest, ThePanelsFourButtonsBuyTheFourSawUpgrades) {
     level({.capacity = 10, .tolerance = 2});
     EXPECT_EQ(gm->MaxInCorrectPieceCut, 4);
     EXPECT_EQ(static_cast<LevelController&>(*gm).upgradeButtons(), 0); // the panel's own count
+}
+
+TEST_F(LevelControllerTest, AnUpgradeCounterAtTheIntsTopStaysThere) {
+    const int top = std::numeric_limits<int>::max();
+    level();
+    world.store().setInt("upg2", top - 1); // the income level: kept across levels
+    gm->SetUpgrade(2, true);
+    EXPECT_EQ(world.store().getInt("upg2"), top);
+    gm->SetUpgrade(2, true); // once more: no wrap to the bottom
+    EXPECT_EQ(world.store().getInt("upg2"), top);
 }
 
 TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {
