@@ -119,23 +119,21 @@ float bouncinessOf(const Collider& c) {
     return c.material() ? c.material()->bounciness : 0.0f;
 }
 
-// Moves a new proxy into the broadphase's tree of unmoving objects at once, where Bullet would
-// move it there in its second pass; Bullet moves it back by itself when it moves.
-void settleUnmoving(btDbvtBroadphase& bp, btDbvtProxy& p) {
-    btDbvtProxy*& stage = bp.m_stageRoots[p.stage];
-    if (p.links[0])
-        p.links[0]->links[1] = p.links[1];
-    else
-        stage = p.links[1];
-    if (p.links[1]) p.links[1]->links[0] = p.links[0];
-    bp.m_sets[0].remove(p.leaf);
-    p.leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
-    p.stage = btDbvtBroadphase::STAGECOUNT;
+// A proxy made straight in the broadphase's tree of unmoving objects, where Bullet would make
+// it in the tree of moving ones and move it over two passes later; its pairs are found by the
+// next pass of the moving tree against this one (the broadphase's deferred collide).
+btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const btVector3& hi,
+                               btCollisionObject* client, int group, int mask) {
+    auto* p = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, client, group, mask);
+    p->m_uniqueId = ++bp.m_gid;
+    p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(lo, hi), p);
+    p->stage = btDbvtBroadphase::STAGECOUNT;
     btDbvtProxy*& fixed = bp.m_stageRoots[btDbvtBroadphase::STAGECOUNT];
-    p.links[0] = nullptr;
-    p.links[1] = fixed;
-    if (fixed) fixed->links[0] = &p;
-    fixed = &p;
+    p->links[0] = nullptr;
+    p->links[1] = fixed;
+    if (fixed) fixed->links[0] = p;
+    fixed = p;
+    return p;
 }
 
 bool isCompound(const btCollisionObject* o) {
@@ -162,6 +160,10 @@ PhysicsWorld::Impl::~Impl() {
     // The components have gone by now: drop the Bullet side without touching them.
     for (int i = dynamics.getNumCollisionObjects(); i-- > 0;)
         dynamics.removeCollisionObject(dynamics.getCollisionObjectArray()[i]);
+    for (auto& o : objects)
+        if (o)
+            for (auto& r : o->colliders)
+                if (r->object && isStill(r->role)) removeStill(*r->object);
     objects.clear();
 }
 
@@ -343,7 +345,10 @@ void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
         btVector3 lo, hi;
         const bool solid = r.role == Role::StaticSolid;
         if (solid) dynamics.getBroadphase()->getAabb(r.object->getBroadphaseHandle(), lo, hi);
-        dynamics.removeCollisionObject(r.object.get());
+        if (isStill(r.role))
+            removeStill(*r.object);
+        else
+            dynamics.removeCollisionObject(r.object.get());
         r.object.reset();
         if (solid) wakeAround(lo, hi);
     }
@@ -507,10 +512,40 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     }
     obj->setCollisionFlags(flags);
     obj->forceActivationState(state);
-    dynamics.addCollisionObject(obj.get(), group, maskOf(group));
-    if (batching && (r.role == Role::StaticSolid || r.role == Role::StaticTrigger))
-        settleUnmoving(broadphase, *static_cast<btDbvtProxy*>(obj->getBroadphaseHandle()));
+    if (isStill(r.role))
+        addStill(*obj, group);
+    else
+        dynamics.addCollisionObject(obj.get(), group, maskOf(group));
     r.object = std::move(obj);
+}
+
+void PhysicsWorld::Impl::addStill(btCollisionObject& o, int group) {
+    // In the broadphase only: Bullet's step walks its list of objects several times (activation,
+    // islands, bounding boxes, kinematic state), and an unmoving collider needs none of it. The
+    // bodies meet it through the broadphase's pairs, the queries through its trees.
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    if (group == kStaticTrigger) {
+        // With the margin Bullet gives what it refreshes (a trigger was refreshed every step).
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+    }
+    btBroadphaseProxy* proxy = batching
+                                   ? makeUnmovingProxy(broadphase, lo, hi, &o, group, maskOf(group))
+                                   : broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                            group, maskOf(group), &dispatcher);
+    o.setBroadphaseHandle(proxy);
+    ++stillCount;
+}
+
+void PhysicsWorld::Impl::removeStill(btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    o.setBroadphaseHandle(nullptr);
+    --stillCount;
 }
 
 void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
@@ -976,7 +1011,7 @@ std::size_t PhysicsWorld::bodyCount() const {
     std::size_t waiting = 0;
     for (const ObjectRec* o : impl_->pending)
         if (o) waiting += o->colliders.size();
-    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects()) + waiting;
+    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects()) + impl_->stillCount + waiting;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
