@@ -149,6 +149,10 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Only awake objects get their bounding boxes refreshed; we refresh moved statics ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // Bullet refines the tree of unmoving objects by a share of its leaves each pass, restarted
+    // whenever anything comes to rest (a cut piece, every few steps): on a large field that was
+    // a fifth of a frame. One refinement a pass keeps the cost flat in the field's size.
+    broadphase.m_fupdates = 0;
     // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
     dispatcher.setNearCallback(&Impl::nearCallback);
