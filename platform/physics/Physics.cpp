@@ -185,6 +185,7 @@ ObjectRec& PhysicsWorld::Impl::objectFor(Transform& t) {
     assert(!objects[id.index] && "a record outlived its transform");
     auto o = std::make_unique<ObjectRec>();
     o->transform = &t;
+    o->object = &t.object();
     o->transformId = id;
     objects[id.index] = std::move(o);
     return *objects[id.index];
@@ -290,7 +291,7 @@ unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
         owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
     else if (o->getUserIndex() == kTagBody)
         owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
-    return owner ? owner->transform->object().componentHooks() : 0;
+    return owner ? owner->object->componentHooks() : 0;
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -830,19 +831,21 @@ void PhysicsWorld::Impl::collectContacts() {
     touching.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
+        // The cheapest test first: most manifolds of a field are cut pieces on pieces that nobody
+        // hears of, and each further test follows pointers to both sides.
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        // Bullet keeps a point that moved deeper along its normal, so a box pulled straight out
-        // of another would touch it for ever: apart bounding boxes cannot touch.
-        const btBroadphaseProxy* pa = m->getBody0()->getBroadphaseHandle();
-        const btBroadphaseProxy* pb = m->getBody1()->getBroadphaseHandle();
-        if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
-            continue;
         const int points = m->getNumContacts();
         if (points == 0) continue;
         // Only pairs that someone hears of are tracked: a pile of cut pieces on the field makes
         // thousands of touching pairs that no handler listens to.
         const unsigned hooks = hooksOf(m->getBody0()) | hooksOf(m->getBody1());
         if (!(hooks & (HookTrigger | HookCollision))) continue;
+        // Bullet keeps a point that moved deeper along its normal, so a box pulled straight out
+        // of another would touch it for ever: apart bounding boxes cannot touch.
+        const btBroadphaseProxy* pa = m->getBody0()->getBroadphaseHandle();
+        const btBroadphaseProxy* pb = m->getBody1()->getBroadphaseHandle();
+        if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
+            continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > 0) continue; // near, not touching

@@ -22,6 +22,7 @@
 
 namespace sf {
 
+class SceneObject;
 class Transform;
 
 namespace physics {
@@ -127,6 +128,7 @@ struct BodyRec {
 
 struct ObjectRec {
     Transform* transform = nullptr;
+    SceneObject* object = nullptr; // the transform's, one pointer nearer for the contact filter
     HandleId transformId;
     std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
