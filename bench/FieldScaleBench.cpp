@@ -38,7 +38,7 @@ namespace {
 
 constexpr double kFrame = 0.02;
 constexpr int kMovers = 64;         // falling boxes of the moving benchmarks
-constexpr int kRelaunchFrames = 60; // they start again from above this often
+constexpr int kRelaunchFrames = 30; // they start again from above this often
 constexpr int kFreshFieldFrames = 1500;
 
 std::string source(const std::string& path) {
@@ -116,25 +116,46 @@ struct Cutting {
     }
 };
 
-// The size of the field's pieces: a cut piece is one of them.
-Vec3 pieceSize(const World& world) {
-    for (SceneObject* piece : world.findAllWithTag("piece"))
-        if (const auto* box = piece->getComponent<BoxCollider>())
-            return box->size() * piece->transform().lossyScale();
-    throw std::runtime_error("the bench level has no piece");
-}
+// Where the falling boxes start: one above each of kMovers pieces spread along the field's top
+// row, two piece heights up, so that each box meets a piece or two on any field.
+struct MoverPlan {
+    Vec3 size{0};
+    std::vector<Vec3> starts;
 
-// Boxes of a piece's size that fall onto the field's top rows (below the waiting saw) and start
-// again from above, as cut pieces fall.
+    explicit MoverPlan(const World& world) {
+        std::vector<SceneObject*> pieces;
+        for (SceneObject* piece : world.findAllWithTag("piece"))
+            if (const auto* box = piece->getComponent<BoxCollider>()) {
+                size = box->size() * piece->transform().lossyScale();
+                pieces.push_back(piece);
+            }
+        if (pieces.empty()) throw std::runtime_error("the bench level has no piece");
+        float top = pieces.front()->transform().position().y;
+        for (SceneObject* piece : pieces)
+            top = std::max(top, piece->transform().position().y);
+        std::vector<float> row;
+        for (SceneObject* piece : pieces)
+            if (piece->transform().position().y > top - size.y * 0.5f)
+                row.push_back(piece->transform().position().x);
+        std::sort(row.begin(), row.end());
+        for (int i = 0; i < kMovers; ++i) {
+            const float x = row[row.size() * static_cast<std::size_t>(i) / kMovers];
+            starts.push_back({x, top + size.y * 2, 0});
+        }
+    }
+};
+
+// Boxes of a piece's size that fall onto the field's top row and start again from above, as
+// cut pieces fall.
 struct Movers {
+    MoverPlan plan;
     std::vector<RigidBody*> bodies;
     int frames = 0;
 
-    explicit Movers(World& world) {
-        const Vec3 size = pieceSize(world);
+    explicit Movers(World& world) : plan(world) {
         for (int i = 0; i < kMovers; ++i) {
             SceneObject& box = world.createObject("mover");
-            box.addComponent<BoxCollider>()->setSize(size);
+            box.addComponent<BoxCollider>()->setSize(plan.size);
             RigidBody* body = box.addComponent<RigidBody>();
             body->setConstraints(FreezePositionZ | FreezeRotationX | FreezeRotationY);
             body->setCollisionGroup(1); // through one another, as cut pieces fall
@@ -142,11 +163,10 @@ struct Movers {
         }
         relaunch();
     }
-    static Vec3 start(int i) { return {-4.8f + 9.6f * static_cast<float>(i) / kMovers, 5.8f, 0}; }
     void relaunch() {
-        for (int i = 0; i < kMovers; ++i) {
-            bodies[static_cast<std::size_t>(i)]->transform().setPosition(start(i));
-            bodies[static_cast<std::size_t>(i)]->setVelocity(Vec3(0));
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->transform().setPosition(plan.starts[i]);
+            bodies[i]->setVelocity(Vec3(0));
         }
     }
     void frame() {
@@ -248,6 +268,7 @@ struct RawField {
     std::vector<std::unique_ptr<btCollisionObject>> boxes;
     std::unique_ptr<btBoxShape> moverShape;
     std::vector<std::unique_ptr<btRigidBody>> movers;
+    std::vector<Vec3> starts;
     int frames = 0;
 
     explicit RawField(int pieces) {
@@ -255,8 +276,9 @@ struct RawField {
         world.setForceUpdateAllAabbs(false);
         // The pieces of the level, read from our world once it has started.
         auto level = startLevel(pieces);
-        const Vec3 piece = pieceSize(*level) * 0.5f;
-        moverShape = boxShape(btVector3(piece.x, piece.y, piece.z));
+        const MoverPlan plan(*level);
+        starts = plan.starts;
+        moverShape = boxShape(btVector3(plan.size.x, plan.size.y, plan.size.z) * 0.5f);
         const int staticGroup = 2, staticMask = 1, bodyGroup = 1, bodyMask = 2;
         for (SceneObject* piece : level->findAllWithTag("piece")) {
             const auto* box = piece->getComponent<BoxCollider>();
@@ -295,10 +317,10 @@ struct RawField {
             world.removeCollisionObject(o.get());
     }
     void relaunch() {
-        for (int i = 0; i < kMovers; ++i) {
-            const Vec3 s = Movers::start(i);
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            const Vec3 s = starts[i];
             const btTransform t(btQuaternion::getIdentity(), btVector3(s.x, s.y, s.z));
-            btRigidBody& b = *movers[static_cast<std::size_t>(i)];
+            btRigidBody& b = *movers[i];
             b.setWorldTransform(t);
             b.setInterpolationWorldTransform(t);
             b.setLinearVelocity(btVector3(0, 0, 0));
