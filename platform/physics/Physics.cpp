@@ -136,6 +136,21 @@ btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const 
     return p;
 }
 
+// Whether two objects' own boxes are farther apart than Bullet keeps contact points for them
+// (the broadphase's boxes are padded beyond that). Bullet's distance is relative to the shapes'
+// size; the boxes of moving objects already hold the default one.
+bool apart(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb, const btCollisionObject& a,
+           const btCollisionObject& b) {
+    // Convex shapes only: a compound's algorithm keeps children of its own as they come and go.
+    if (!a.getCollisionShape()->isConvex() || !b.getCollisionShape()->isConvex()) return false;
+    if (TestAabbAgainstAabb2(pa.m_aabbMin, pa.m_aabbMax, pb.m_aabbMin, pb.m_aabbMax)) return false;
+    const btScalar keep =
+        std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                 b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    const btVector3 slack(keep, keep, keep);
+    return !TestAabbAgainstAabb2(pa.m_aabbMin - slack, pa.m_aabbMax + slack, pb.m_aabbMin, pb.m_aabbMax);
+}
+
 bool isCompound(const btCollisionObject* o) {
     return o->getUserIndex() == kTagBody &&
            static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
@@ -304,6 +319,20 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
     const bool trigger =
         (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (trigger && !((hooksOf(a) | hooksOf(b)) & HookTrigger)) return;
+    // The broadphase pairs objects by its padded boxes, which on a field of small pieces hold
+    // several neighbours each. A pair whose own boxes are apart by more than the distance at
+    // which Bullet keeps contact points can have no point: what it kept is dropped, as the
+    // narrow phase would drop it, without running it.
+    if (apart(*pair.m_pProxy0, *pair.m_pProxy1, *a, *b)) {
+        if (pair.m_algorithm) {
+            thread_local btManifoldArray manifolds;
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
