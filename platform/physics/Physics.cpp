@@ -136,6 +136,17 @@ btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const 
     return p;
 }
 
+// Bullet's contact distance for an object's shape, as the shape's record keeps it.
+btScalar contactDistanceOf(const btCollisionObject& o) {
+    if (o.getUserIndex() == kTagCollider)
+        return static_cast<const ColliderRec*>(o.getUserPointer())->contactDistance;
+    if (o.getUserIndex() == kTagBody) {
+        const BodyRec& b = *static_cast<const BodyRec*>(o.getUserPointer());
+        if (b.parts.size() == 1) return b.parts[0]->contactDistance; // the body holds the part's shape
+    }
+    return o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+}
+
 // Whether two objects' own boxes are farther apart than Bullet keeps contact points for them
 // (the broadphase's boxes are padded beyond that). Bullet's distance is relative to the shapes'
 // size; the boxes of moving objects already hold the default one.
@@ -144,9 +155,7 @@ bool apart(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb, const btCol
     // Convex shapes only: a compound's algorithm keeps children of its own as they come and go.
     if (!a.getCollisionShape()->isConvex() || !b.getCollisionShape()->isConvex()) return false;
     if (TestAabbAgainstAabb2(pa.m_aabbMin, pa.m_aabbMax, pb.m_aabbMin, pb.m_aabbMax)) return false;
-    const btScalar keep =
-        std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                 b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    const btScalar keep = std::min(contactDistanceOf(a), contactDistanceOf(b));
     const btVector3 slack(keep, keep, keep);
     return !TestAabbAgainstAabb2(pa.m_aabbMin - slack, pa.m_aabbMax + slack, pb.m_aabbMin, pb.m_aabbMax);
 }
@@ -513,6 +522,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         break;
     }
     }
+    r.contactDistance = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
 }
 
 void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {

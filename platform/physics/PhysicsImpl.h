@@ -97,6 +97,9 @@ struct ColliderRec {
     int axis = 1;                   // capsule
     btTransform local;              // scaled center offset in the object's frame
     std::unique_ptr<btCollisionShape> shape;
+    // Bullet's contact distance for the shape, relative to its size: a pair filter asks it of
+    // thousands of pairs a step, and Bullet works it out from the shape's bounds each time.
+    btScalar contactDistance = 0;
     ObjectPool::Ptr object; // when alone (every role but Part)
 
     bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
