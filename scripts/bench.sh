@@ -87,10 +87,10 @@ def us(b):  # a benchmark's mean time in microseconds
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
     return b["real_time"] * scale
 
-def get(name):
-    for key in (name, name + "/manual_time"):
-        if key in runs:
-            return runs[key]
+def get(name):  # by its name and argument, whatever Google Benchmark adds after them
+    for key, b in runs.items():
+        if key == name or key.startswith(name + "/"):
+            return b
     return None
 
 rows = []  # figure, measured, anchor, ratio, goal, verdict
@@ -176,9 +176,9 @@ for r in [header] + rows:
     print("  ".join(c.ljust(widths[i]) for i, c in enumerate(r)).rstrip())
 
 # Any other load or memory benchmark: its time and counters as they are.
-shown = {f"BM_FreshLoad/10000"}
+shown = {b["run_name"] for b in [load] if b}
 others = [b for name, b in runs.items()
-          if not name.startswith(("BM_Field", "BM_RawBullet")) and b["run_name"] not in shown]
+          if not name.startswith(("BM_Field", "BM_RawBullet")) and name not in shown]
 if others:
     print()
     for b in others:
