@@ -160,6 +160,11 @@ bool apart(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb, const btCol
     return !TestAabbAgainstAabb2(pa.m_aabbMin - slack, pa.m_aabbMax + slack, pb.m_aabbMin, pb.m_aabbMax);
 }
 
+// The hooks of an object's components that hear of its contacts, as its Bullet objects keep them.
+int contactHooks(const ObjectRec& o) {
+    return static_cast<int>(o.object->componentHooks() & (HookTrigger | HookCollision));
+}
+
 bool isCompound(const btCollisionObject* o) {
     return o->getUserIndex() == kTagBody &&
            static_cast<const BodyRec*>(o->getUserPointer())->parts.size() > 1;
@@ -310,12 +315,16 @@ btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
 }
 
 unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
-    const ObjectRec* owner = nullptr;
-    if (o->getUserIndex() == kTagCollider)
-        owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
-    else if (o->getUserIndex() == kTagBody)
-        owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
-    return owner ? owner->object->componentHooks() : 0;
+    const int tag = o->getUserIndex();
+    return tag == kTagCollider || tag == kTagBody ? static_cast<unsigned>(o->getUserIndex2()) : 0;
+}
+
+void PhysicsWorld::Impl::markHeard(ObjectRec& o) {
+    // An object's hooks only grow, so what is kept holds until the next gain.
+    const int heard = contactHooks(o);
+    for (auto& r : o.colliders)
+        if (r->object) r->object->setUserIndex2(heard);
+    if (o.body) o.body->body->setUserIndex2(heard);
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -531,6 +540,7 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     obj->setWorldTransform(aloneTransform(r, pose));
     obj->setUserPointer(&r);
     obj->setUserIndex(kTagCollider);
+    obj->setUserIndex2(contactHooks(*r.owner));
     obj->setFriction(frictionOf(*r.collider));
     obj->setRestitution(bouncinessOf(*r.collider));
     int flags = 0, group = 0, state = ACTIVE_TAG;
@@ -641,6 +651,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kTagBody);
+    b.body->setUserIndex2(contactHooks(o));
     o.rigidBody->physicsHandle = &b;
     o.body = std::move(owned);
     applyBodySettings(b);
@@ -1153,6 +1164,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         m.dropIfEmpty(*o);
     else
         m.build(*o);
+}
+
+void PhysicsWorld::contactHooksGained(SceneObject& object) {
+    if (ObjectRec* o = impl_->find(object.transform())) Impl::markHeard(*o);
 }
 
 void PhysicsWorld::bodyChanged(RigidBody& b) {

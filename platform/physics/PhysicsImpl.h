@@ -284,7 +284,11 @@ struct PhysicsWorld::Impl {
     // The collider a Bullet object (with a compound child index, -1 when none) stands for.
     static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
     // The component hooks of the scene object a Bullet object belongs to (0 when none).
+    // Whether anyone on the object hears of its triggers or collisions: kept on each of its
+    // Bullet objects (user index 2) by markHeard, since the contact filters ask it of thousands
+    // of pairs a step and the object's own hooks are four pointers away.
     static unsigned hooksOf(const btCollisionObject* o);
+    static void markHeard(physics::ObjectRec& o);
     // Bullet's pair test, skipped for a trigger pair that nobody listens to.
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);

@@ -100,6 +100,8 @@ void World::attach(Component& c) {
     for (unsigned bit = 0; bit < kListedHooks; ++bit)
         if (c.hooks_ & (1u << bit)) hooked_[bit].push_back(&c);
     SceneObject& o = c.object();
+    // The physics world keeps on its objects whether anyone hears of their contacts.
+    if ((c.hooks_ & (HookTrigger | HookCollision)) && physics_) physics_->contactHooksGained(o);
     if (o.live_ && o.activeInHierarchy_) createComponent(c);
 }
 
