@@ -7,6 +7,7 @@
 #include "economy/MoneyThrower.h"
 #include "economy/UpgradeArea.h"
 #include "economy/UpgradeSystemManager.h"
+#include "economy/WalletHud.h"
 #include "platform/scene/Registry.h"
 
 namespace sf {
@@ -19,6 +20,7 @@ void registerEconomy(Registry& r) {
     r.add<BuyNewThing>("BuyNewThing");
     r.add<MoneyInstantiateSystem>("MoneyInstantiateSystem");
     r.add<MoneyThrower>("MoneyThrower");
+    r.add<WalletHud>("WalletHud");
 }
 
 } // namespace sf

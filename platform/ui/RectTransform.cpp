@@ -3,6 +3,9 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
 
 namespace sf {
 
@@ -10,6 +13,29 @@ void RectTransform::describe(Fields& f) {
     f.field("size", size);
     f.field("pivot", pivot);
     f.field("stretch", stretch);
+    f.field("anchor", anchor);
+}
+
+void RectTransform::onCreate() {
+    if (anchored()) world().ui().addAnchored(*this);
+}
+
+void RectTransform::layOut(const Rect& safe) {
+    if (!anchored()) return;
+    Transform& t = transform();
+    if (!offsetTaken_) {
+        offset_ = Vec2(t.localPosition());
+        offsetTaken_ = true;
+    }
+    const Vec2 scale = t.parent() ? Vec2(t.parent()->lossyScale()) : Vec2(1);
+    const Vec2 at = safe.min + glm::clamp(anchor, Vec2(0), Vec2(1)) * (safe.max - safe.min) + offset_ * scale;
+    t.setPosition({at.x, at.y, t.position().z});
+}
+
+Rect safeAreaOf(int width, int height) {
+    const float w = float(width), h = float(height);
+    const float strip = std::min(w, h * 9.0f / 16.0f);
+    return {{(w - strip) * 0.5f, 0}, {(w + strip) * 0.5f, h}};
 }
 
 Rect RectTransform::rect() const {
