@@ -1,5 +1,6 @@
 #include "app/play/Play.h"
 
+#include "app/OverlayLayout.h"
 #include "app/Session.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
@@ -133,6 +134,9 @@ void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
     cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
+    cmd.add_option(
+        "--dump-layout", o.layoutFile,
+        "FILE: the overlay's laid-out rectangles as JSON lines, at each screenshot and at the end");
 }
 
 int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
@@ -186,6 +190,23 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         }
         world.trace().writeTo(&traceFile);
     }
+    std::ofstream layoutFile;
+    if (!o.layoutFile.empty()) {
+        layoutFile.open(o.layoutFile);
+        if (!layoutFile) {
+            err << o.layoutFile << ": cannot write the layout\n";
+            return 1;
+        }
+    }
+    // Where the screen lands in the window, so that a reader can find each rectangle in a screenshot.
+    auto dumpLayout = [&] {
+        if (!layoutFile) return;
+        const Viewport v = Viewport::fit(world.screenWidth(), world.screenHeight(), drawW, drawH);
+        writeOverlayLayout(world, layoutFile,
+                           "\"window\": [" + std::to_string(drawW) + ", " + std::to_string(drawH) +
+                               "], \"viewport\": [" + std::to_string(v.x) + ", " + std::to_string(v.y) +
+                               ", " + std::to_string(v.width) + ", " + std::to_string(v.height) + "]");
+    };
     std::unique_ptr<FrameRenderer> renderer;
     try {
         renderer = std::make_unique<FrameRenderer>();
@@ -235,6 +256,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             for (Shot& s : shots)
                 if (!s.taken && world.time() + 1e-9 >= s.at) {
                     s.taken = true;
+                    dumpLayout();
                     if (!writeScreenshot(s.file, drawW, drawH, error)) {
                         err << error << '\n';
                         code = 1;
@@ -246,6 +268,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             ++frames;
             if (o.quitAfter >= 0 && world.time() + 1e-9 >= o.quitAfter) quit = true;
         }
+        dumpLayout();
         world.store().commit();
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';

@@ -31,6 +31,7 @@ struct PlayOptions {
     std::vector<std::string> screenshots; // pairs: game seconds, PNG file
     double quitAfter = -1;                // game seconds; < 0: until closed
     std::string traceFile;
+    std::string layoutFile; // the overlay's rectangles at each screenshot and at the end
 };
 
 void addPlayOptions(CLI::App& command, PlayOptions& options);

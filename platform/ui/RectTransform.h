@@ -24,6 +24,10 @@ struct Rect {
         return !empty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
     }
     Vec2 center() const { return (min + max) * 0.5f; }
+    // Sharing an area, not just an edge.
+    bool overlaps(const Rect& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
 };
 
 class RectTransform : public Component {

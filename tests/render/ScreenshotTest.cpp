@@ -14,12 +14,19 @@
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
 
+#include "app/OverlayLayout.h"
+#include "frame/UIBaseManager.h"
+
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -406,6 +413,283 @@ TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
 
     EXPECT_GT(picture.at({540, 750}).b, 0.9f) << "the turned bar does not reach up";
     EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
+}
+
+// --- words on the screen, read back by OCR --------------------------------------------------
+
+// A picture in memory, rows from the top, RGB.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    static Shot load(const std::string& file) {
+        Shot s;
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &s.width, &s.height, &n, 3);
+        if (data) s.rgb.assign(data, data + std::size_t(s.width) * s.height * 3);
+        stbi_image_free(data);
+        return s;
+    }
+    static Shot ofWindow() {
+        Shot s;
+        s.width = kWidth, s.height = kHeight;
+        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        s.rgb.resize(std::size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    s.rgb[(std::size_t(kHeight - 1 - y) * kWidth + x) * 3 + c] =
+                        rgba[(std::size_t(y) * kWidth + x) * 4 + c];
+        return s;
+    }
+};
+
+// Where the world's screen lies in the picture: x, y from the bottom left, width, height.
+struct Placement {
+    float x = 0, y = 0, w = 0, h = 0, screenW = 1, screenH = 1;
+    // Picture pixels (from the top left) of a rectangle in screen pixels.
+    void toPicture(const Rect& r, int pictureHeight, int& x0, int& y0, int& x1, int& y1) const {
+        x0 = int(std::floor(x + r.min.x * w / screenW)), x1 = int(std::ceil(x + r.max.x * w / screenW));
+        y0 = int(std::floor(pictureHeight - (y + r.max.y * h / screenH)));
+        y1 = int(std::ceil(pictureHeight - (y + r.min.y * h / screenH)));
+    }
+};
+
+// Letters and digits only, upper case: what OCR and the label must share.
+std::string letters(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// What tesseract reads in a rectangle of the picture: cut out, made black and white at the
+// grey level that splits it best (Otsu), the rarer side taken for the ink so that light words on
+// a dark panel and dark on light both come out black on white, enlarged, in a white frame.
+std::string ocr(const Shot& shot, const Placement& at, const Rect& r, bool lines, const std::string& name) {
+    int x0, y0, x1, y1;
+    at.toPicture(r, shot.height, x0, y0, x1, y1);
+    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(shot.width, x1), y1 = std::min(shot.height, y1);
+    if (x1 <= x0 || y1 <= y0) return "";
+    std::vector<int> grey;
+    int histogram[256] = {};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+            grey.push_back((p[0] * 3 + p[1] * 6 + p[2]) / 10);
+            ++histogram[grey.back()];
+        }
+    int split = 0;
+    double best = -1, sumAll = 0;
+    for (int i = 0; i < 256; ++i)
+        sumAll += double(i) * histogram[i];
+    double below = 0, sumBelow = 0;
+    for (int t = 0; t < 255; ++t) {
+        below += histogram[t], sumBelow += double(t) * histogram[t];
+        const double above = double(grey.size()) - below;
+        if (below == 0 || above == 0) continue;
+        const double d = sumBelow / below - (sumAll - sumBelow) / above, between = below * above * d * d;
+        if (between > best) best = between, split = t;
+    }
+    const std::size_t bright = std::count_if(grey.begin(), grey.end(), [&](int g) { return g > split; });
+    const bool inkIsBright = bright * 2 < grey.size();
+    const int cw = x1 - x0, ch = y1 - y0;
+    std::vector<char> ink(grey.size());
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        ink[i] = (grey[i] > split) == inkIsBright;
+    // Ink that reaches the edge is the panel's rim or what shows past its round corners, not a letter.
+    std::vector<int> todo;
+    for (int x = 0; x < cw; ++x)
+        todo.push_back(x), todo.push_back((ch - 1) * cw + x);
+    for (int y = 0; y < ch; ++y)
+        todo.push_back(y * cw), todo.push_back(y * cw + cw - 1);
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        if (!ink[i]) continue;
+        ink[i] = 0;
+        const int x = i % cw, y = i / cw;
+        if (x > 0) todo.push_back(i - 1);
+        if (x + 1 < cw) todo.push_back(i + 1);
+        if (y > 0) todo.push_back(i - cw);
+        if (y + 1 < ch) todo.push_back(i + cw);
+    }
+    const int k = std::max(2, 100 / ch), frame = 12, w = cw * k + 2 * frame, h = ch * k + 2 * frame;
+    std::vector<unsigned char> page(std::size_t(w) * h, 255);
+    for (int y = 0; y < ch * k; ++y)
+        for (int x = 0; x < cw * k; ++x)
+            if (ink[std::size_t(y / k) * cw + x / k]) page[std::size_t(y + frame) * w + x + frame] = 0;
+    const fs::path dir = fs::temp_directory_path() / ("sawfield-ocr-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / (name + ".png"), txt = dir / name;
+    stbi_write_png(png.c_str(), w, h, 1, page.data(), w);
+    const std::string command = "tesseract '" + png.string() + "' '" + txt.string() + "' --psm " +
+                                (lines ? "6" : "7") + " >/dev/null 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    std::ifstream in(txt.string() + ".txt");
+    const std::string read(std::istreambuf_iterator<char>(in), {});
+    if (!getenv("SAWFIELD_KEEP_OCR")) fs::remove_all(dir);
+    return ran ? read : "(tesseract failed: " + command + ")";
+}
+
+bool haveTesseract() {
+    return std::system("tesseract --version >/dev/null 2>&1") == 0;
+}
+
+// Each label by its path: OCR of its rectangle reads its text.
+void expectReadable(const Shot& shot, const Placement& at, const std::vector<LaidOutElement>& layout,
+                    const std::vector<std::pair<std::string, std::string>>& labels) {
+    for (const auto& [path, words] : labels) {
+        auto it = std::find_if(layout.begin(), layout.end(),
+                               [&](const LaidOutElement& e) { return e.path == path; });
+        if (it == layout.end()) {
+            ADD_FAILURE() << path << " is not shown";
+            continue;
+        }
+        std::string name = path;
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string read = ocr(shot, at, it->rect, it->text.find('\n') != std::string::npos, name);
+        EXPECT_NE(letters(read).find(letters(words)), std::string::npos)
+            << path << ": OCR reads \"" << read << "\" where \"" << words << "\" is shown";
+    }
+}
+
+std::vector<LaidOutElement> layoutFrom(const nlohmann::json& line, Placement& at) {
+    std::vector<LaidOutElement> out;
+    for (const auto& e : line["elements"]) {
+        const auto& r = e["rect"];
+        out.push_back({e["path"], {{r[0], r[1]}, {r[2], r[3]}}, e["text"], e["panel"]});
+    }
+    const auto& v = line["viewport"];
+    at = {v[0], v[1], v[2], v[3], line["screen"][0], line["screen"][1]};
+    return out;
+}
+
+struct KindCase {
+    const char* kind; // the first scene of the build whose name starts so
+    std::vector<std::pair<std::string, std::string>> labels;
+    const char* hint; // its path; gone after the action
+    bool tap;         // the action: a tap, else a drag
+};
+
+// Each kind of scene in a portrait and a landscape window, played by `play` itself: before the
+// first action its words read back by OCR, its panels apart; after it the hint is gone.
+TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    const std::vector<KindCase> kinds = {
+        {"Level",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/Wallet/MoneyText", "20"},
+          {"Canvas/NextLevelBar/BubbleCounter/BubbleLabel", "BUBBLES"},
+          {"Canvas/NextSaw/Words", "NEXT SAW"},
+          {"Canvas/TutorialUI/TapTap/Words", "Tap to throw"},
+          {"Canvas/UpgradePanel/Upgrade1/Name", "MORE CUTS"},
+          {"Canvas/UpgradePanel/Upgrade2/Name", "BIGGER SAW"},
+          {"Canvas/UpgradePanel/Upgrade3/Name", "INCOME"},
+          {"Canvas/UpgradePanel/Upgrade1/MoneyAmount", "50"}},
+         "Canvas/TutorialUI/TapTap",
+         true},
+        {"Hub",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"}, {"Canvas/TutorialUI/DragAndMove/Words", "Drag to move"}},
+         "Canvas/TutorialUI/DragAndMove",
+         false},
+        {"Runner",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"}, {"Canvas/TutorialUI/Swerve/Words", "Swipe to steer"}},
+         "Canvas/TutorialUI/Swerve",
+         false},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("sawfield-words-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A portrait window on the overlay's own screen; a landscape one on a landscape screen.
+    struct Window {
+        const char* size;
+        int screenW, screenH;
+    };
+    for (const Window& window : {Window{"540x960", 1080, 1920}, Window{"1280x720", 1920, 1080}})
+        for (const KindCase& k : kinds) {
+            SCOPED_TRACE(std::string(k.kind) + " in " + window.size);
+            int scene = -1;
+            for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+                if (build->sceneName(i).rfind(k.kind, 0) == 0) scene = i;
+            ASSERT_GE(scene, 0);
+            const float cx = window.screenW / 2.0f, cy = window.screenH * 0.4f, d = window.screenW * 0.08f;
+            nlohmann::json events =
+                nlohmann::json::array({{{"at", 0.5}, {"click", "Canvas/FullscreenButton"}}});
+            if (k.tap)
+                events.push_back({{"at", 1.2}, {"tap", {cx, window.screenH * 0.5f}}});
+            else
+                for (int i = 0; i < 4; ++i)
+                    events.push_back({{"at", 1.2 + 0.1 * i},
+                                      {i == 0   ? "down"
+                                       : i == 3 ? "up"
+                                                : "move",
+                                       {cx + d * i, cy}}});
+            const fs::path script = dir / "input.json", layout = dir / "layout.jsonl";
+            std::ofstream(script) << nlohmann::json{{"screen", {window.screenW, window.screenH}},
+                                                    {"events", events}};
+            PlayOptions p;
+            p.fresh = true;
+            p.scene = scene;
+            p.size = window.size;
+            p.inputFile = script.string();
+            p.screenshots = {"0.9", (dir / "before.png").string(), "2.2", (dir / "after.png").string()};
+            p.layoutFile = layout.string();
+            p.quitAfter = 2.25;
+            std::ostringstream out, err;
+            ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
+            std::ifstream lines(layout);
+            std::string before, after;
+            std::getline(lines, before);
+            std::getline(lines, after);
+            Placement at;
+            const auto first = layoutFrom(nlohmann::json::parse(before), at);
+            const Shot shot = Shot::load((dir / "before.png").string());
+            ASSERT_GT(shot.width, 0);
+            expectReadable(shot, at, first, k.labels);
+            auto shown = [](const std::vector<LaidOutElement>& l, const std::string& path) {
+                return std::any_of(l.begin(), l.end(),
+                                   [&](const LaidOutElement& e) { return e.path == path; });
+            };
+            EXPECT_TRUE(shown(first, k.hint));
+            for (std::size_t i = 0; i < first.size(); ++i)
+                for (std::size_t j = i + 1; j < first.size(); ++j)
+                    if (first[i].panel && first[j].panel)
+                        EXPECT_FALSE(first[i].rect.overlaps(first[j].rect))
+                            << first[i].path << " overlaps " << first[j].path;
+            const auto second = layoutFrom(nlohmann::json::parse(after), at);
+            EXPECT_FALSE(shown(second, k.hint)) << "the hint stays after the action it teaches";
+        }
+    fs::remove_all(dir);
+}
+
+// The end panels say what happened and what the button does, and what the scene earned.
+TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    auto s = open(settings(1));
+    ASSERT_TRUE(s);
+    runUntil(*s, 0.3);
+    World& w = s->world();
+    const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+    UIBaseManager::Instance()->FailGame();
+    runUntil(*s, 0.4);
+    draw(w);
+    expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                   {{"Canvas/FullscreenFail/Card/Title", "Level 1 failed"},
+                    {"Canvas/FullscreenFail/Card/Earned", "+0"},
+                    {"Canvas/FullscreenFail/RetryButton/Label", "RETRY"}});
+    w.find("Canvas/FullscreenFail")->setActive(false);
+    w.store().setInt("Level", 27);
+    UIBaseManager::Instance()->SuccesGame();
+    runUntil(*s, 0.5);
+    draw(w);
+    expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                   {{"Canvas/FullscreenSuccess/Card/Title", "Level 27 complete"},
+                    {"Canvas/FullscreenSuccess/ContinueButton/Label", "NEXT"}});
 }
 
 // The play command itself: the same script gives the same trace as sim, and the screenshots

@@ -1,0 +1,64 @@
+#include "app/OverlayLayout.h"
+
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace sf {
+
+namespace {
+
+// `top`: a child of the canvas, or of a whole-screen layer right under it (the hints, an end
+// panel's card and button), so a panel when it does not cover the whole screen itself.
+void collect(const SceneObject& o, bool top, std::vector<LaidOutElement>& out) {
+    if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    const auto* r = o.getComponent<RectTransform>();
+    const bool layer = r && r->stretch;
+    if (r) {
+        const Text* text = o.getComponent<Text>();
+        out.push_back({o.path(), r->rect(), text && text->enabled() ? text->text : "", top && !layer});
+    }
+    const bool childrenTop =
+        top && layer && o.transform().parent() && o.transform().parent()->object().getComponent<Canvas>();
+    for (const Transform* child : o.transform().children())
+        collect(child->object(), childrenTop, out);
+}
+
+nlohmann::json corners(const Rect& r) {
+    return {r.min.x, r.min.y, r.max.x, r.max.y};
+}
+
+} // namespace
+
+std::vector<LaidOutElement> overlayLayout(const World& world) {
+    std::vector<LaidOutElement> out;
+    for (const Canvas* canvas : world.findComponents<Canvas>()) {
+        const SceneObject& root = canvas->object();
+        if (canvas->worldSpace || !canvas->enabled() || !root.activeInHierarchy()) continue;
+        for (const Transform* child : root.transform().children())
+            collect(child->object(), true, out);
+    }
+    return out;
+}
+
+void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extra) {
+    nlohmann::ordered_json line;
+    line["t"] = world.time();
+    line["screen"] = {world.screenWidth(), world.screenHeight()};
+    line["safe"] = corners(safeAreaOf(world.screenWidth(), world.screenHeight()));
+    nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+    for (const LaidOutElement& e : overlayLayout(world))
+        elements.push_back(
+            {{"path", e.path}, {"rect", corners(e.rect)}, {"text", e.text}, {"panel", e.panel}});
+    line["elements"] = elements;
+    std::string text = line.dump();
+    if (!extra.empty()) text.insert(text.size() - 1, ", " + extra);
+    out << text << '\n';
+}
+
+} // namespace sf
