@@ -1,15 +1,18 @@
 // The HUD never overlaps itself: for each kind of scene, on screens of every shape, at the
 // smallest and the largest level number and wallet, before the start, while playing and on
 // both end panels, no two panels of the overlay share a pixel and every one lies inside the
-// safe area; so do the upgrade buttons that are shown.
+// safe area; so do the upgrade buttons that are shown. The runner's stack counter says what
+// the chain holds.
 #include "app/Content.h"
 #include "app/OverlayLayout.h"
 #include "app/Runner.h"
 #include "app/Session.h"
 #include "frame/Key.h"
 #include "frame/UIBaseManager.h"
+#include "movement/MainPlatformManager.h"
 #include "platform/scene/World.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,38 @@ TEST(HudLayoutTest, NoTwoPanelsOverlapOnAnyScreenAtAnyLevelAndWallet) {
                 session->tick(1.0 / 60);
                 expectNoOverlap(world, "won");
             }
+}
+
+// Played from the start line through the first pieces: the counter reads the chain's length in
+// every frame, so it follows both the pickups and the losses.
+TEST(HudLayoutTest, TheRunnersStackCounterShowsTheCarriedPiecesEveryFrame) {
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build) << errors.front();
+    SessionSettings s;
+    s.fresh = true;
+    for (int i = 0; i < build->sceneCount() && !s.scene; ++i)
+        if (build->sceneName(i).rfind("Runner", 0) == 0) s.scene = i;
+    ASSERT_TRUE(s.scene);
+    std::ostringstream err;
+    auto session = Session::open(s, err);
+    ASSERT_TRUE(session) << err.str();
+    session->start();
+    World& world = session->world();
+    const auto* chain = world.findComponent<MainPlatformManager>();
+    const SceneObject* counter = world.find("Canvas/StackBar/StackCount");
+    ASSERT_TRUE(chain && counter);
+    const Vec2 middle(world.screenWidth() / 2.0f, world.screenHeight() / 2.0f);
+    session->tick(1.0 / 60, PointerSample{true, middle});
+    session->tick(1.0 / 60, PointerSample{false, middle});
+    int most = 0;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        session->tick(1.0 / 60);
+        ASSERT_EQ(counter->getComponent<Text>()->text, std::to_string(chain->pieceCount()))
+            << "frame " << frame;
+        most = std::max(most, chain->pieceCount());
+    }
+    EXPECT_GE(most, 3) << "the track gave no pieces to count";
 }
 
 } // namespace
