@@ -204,10 +204,13 @@ void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4&
 }
 
 const AtlasPicture* OverlayRenderer::pictureOf(const Sprite* sprite) {
-    if (!sprite) return nullptr;
-    if (const AtlasPicture* p = atlas_->find(sprite->image)) return p;
-    if (missing_.insert(sprite->name).second)
-        std::cerr << "overlay: sprite " << sprite->name << " has no picture " << sprite->image << " in "
+    return sprite ? pictureNamed(sprite->image, "sprite " + sprite->name) : nullptr;
+}
+
+const AtlasPicture* OverlayRenderer::pictureNamed(const std::string& image, const std::string& what) {
+    if (const AtlasPicture* p = atlas_->find(image)) return p;
+    if (missing_.insert(what).second)
+        std::cerr << "overlay: " << what << " has no picture " << image << " in "
                   << SpriteAtlas::defaultFolder() << "; drawn as a shape\n";
     return nullptr;
 }
@@ -253,8 +256,14 @@ void OverlayRenderer::turnAbout(std::size_t first, Vec2 c, float turnRadians) {
     }
 }
 
+bool OverlayRenderer::held(const World& world, const FloatingJoystick& stick) {
+    return stick.enabled() && world.input().pointerHeld() && !world.input().pointerOverUi();
+}
+
 void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    // A held joystick is drawn where the finger is; its resting picture would show a second one.
+    if (const auto* stick = o.getComponent<FloatingJoystick>(); stick && held(world, *stick)) return;
     if (const auto* group = o.getComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
     if (alpha <= 0.001f) return;
     const Rect r = placeOf(o);
@@ -324,11 +333,20 @@ void OverlayRenderer::draw(const World& world) {
     const Input& input = world.input();
     if (input.pointerDown()) joystickOrigin_ = input.pointerPosition();
     for (const FloatingJoystick* stick : world.findComponents<FloatingJoystick>()) {
-        if (!stick->enabled() || !input.pointerHeld() || input.pointerOverUi()) continue;
+        if (!held(world, *stick)) continue;
         const float range = std::max(stick->handleRange, 8.0f);
         const Vec2 c = joystickOrigin_, knob = c + stick->direction() * range;
-        shape({c - range, c + range}, {1, 1, 1, 0.55f}, Ring, std::max(3.0f, range * 0.06f));
-        shape({knob - range * 0.4f, knob + range * 0.4f}, {1, 1, 1, 0.8f}, Round, 0);
+        const Rect base{c - range, c + range}, top{knob - range * 0.45f, knob + range * 0.45f};
+        const AtlasPicture* ring = pictureNamed("joystick-ring.png", "the joystick's ring");
+        const AtlasPicture* handle = pictureNamed("joystick-knob.png", "the joystick's knob");
+        if (ring)
+            drawPicture(base, *ring, 0, {1, 1, 1, 1}, 1, 0);
+        else
+            shape(base, {1, 1, 1, 0.55f}, Ring, std::max(3.0f, range * 0.06f));
+        if (handle)
+            drawPicture(top, *handle, 0, {1, 1, 1, 1}, 1, 0);
+        else
+            shape(top, {1, 1, 1, 0.8f}, Round, 0);
     }
     const double sinceFlash = world.time() - flashAt_;
     if (flashAt_ >= 0 && sinceFlash >= 0 && sinceFlash < 0.15) {

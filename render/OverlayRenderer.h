@@ -3,10 +3,10 @@
 // where the sprite has a border; a fill amount below 1 shows the left part), its texts in
 // a real font sized to their rectangles, canvas group alpha on whole subtrees, buttons
 // tinted by their colour block (normal, pressed under a held pointer, disabled), the
-// floating joystick while it is dragged, world-space canvases (a price tag over a zone) at
-// the screen place their world rectangle projects to, and a short edge flash standing in for a haptic on
-// a device without rumble. In the world's screen pixels, drawn into the whole viewport.
-// Reads the world, never writes it. Needs a current OpenGL 3.3 core context.
+// floating joystick where it is dragged (its resting picture hidden meanwhile), world-space canvases (a price
+// tag over a zone) at the screen place their world rectangle projects to, and a short edge flash standing in
+// for a haptic on a device without rumble. In the world's screen pixels, drawn into the whole viewport. Reads
+// the world, never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -23,6 +23,7 @@
 namespace sf {
 
 class Camera;
+class FloatingJoystick;
 class SceneObject;
 class SpriteAtlas;
 struct AtlasPicture;
@@ -51,6 +52,9 @@ private:
     };
     void walk(const World& world, const SceneObject& o, float alpha);
     const AtlasPicture* pictureOf(const Sprite* sprite);
+    // A picture of the atlas by its file name; `what` names it once in a warning when missing.
+    const AtlasPicture* pictureNamed(const std::string& image, const std::string& what);
+    static bool held(const World& world, const FloatingJoystick& stick); // dragged right now
     void drawPicture(const Rect& r, const AtlasPicture& p, float border, const glm::vec4& color, float fill,
                      float turnRadians);
     void turnAbout(std::size_t firstVertex, Vec2 center, float turnRadians);

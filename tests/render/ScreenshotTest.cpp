@@ -495,32 +495,43 @@ std::string ocr(const Shot& shot, const Placement& at, const Rect& r, bool lines
     }
     const std::size_t bright = std::count_if(grey.begin(), grey.end(), [&](int g) { return g > split; });
     const bool inkIsBright = bright * 2 < grey.size();
-    const int cw = x1 - x0, ch = y1 - y0;
-    std::vector<char> ink(grey.size());
-    for (std::size_t i = 0; i < grey.size(); ++i)
-        ink[i] = (grey[i] > split) == inkIsBright;
+    // Enlarged with bilinear grey first, so that small letters keep their round shapes.
+    const int cw = x1 - x0, ch = y1 - y0, k = std::max(2, 100 / ch), bw = cw * k, bh = ch * k;
+    auto pixel = [&](int x, int y) {
+        return float(grey[std::size_t(std::clamp(y, 0, ch - 1)) * cw + std::clamp(x, 0, cw - 1)]);
+    };
+    std::vector<char> ink(std::size_t(bw) * bh);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const float fx = (x + 0.5f) / k - 0.5f, fy = (y + 0.5f) / k - 0.5f;
+            const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            const float tx = fx - ix, ty = fy - iy;
+            const float g = (pixel(ix, iy) * (1 - tx) + pixel(ix + 1, iy) * tx) * (1 - ty) +
+                            (pixel(ix, iy + 1) * (1 - tx) + pixel(ix + 1, iy + 1) * tx) * ty;
+            ink[std::size_t(y) * bw + x] = (g > split) == inkIsBright;
+        }
     // Ink that reaches the edge is the panel's rim or what shows past its round corners, not a letter.
     std::vector<int> todo;
-    for (int x = 0; x < cw; ++x)
-        todo.push_back(x), todo.push_back((ch - 1) * cw + x);
-    for (int y = 0; y < ch; ++y)
-        todo.push_back(y * cw), todo.push_back(y * cw + cw - 1);
+    for (int x = 0; x < bw; ++x)
+        todo.push_back(x), todo.push_back((bh - 1) * bw + x);
+    for (int y = 0; y < bh; ++y)
+        todo.push_back(y * bw), todo.push_back(y * bw + bw - 1);
     while (!todo.empty()) {
         const int i = todo.back();
         todo.pop_back();
         if (!ink[i]) continue;
         ink[i] = 0;
-        const int x = i % cw, y = i / cw;
+        const int x = i % bw, y = i / bw;
         if (x > 0) todo.push_back(i - 1);
-        if (x + 1 < cw) todo.push_back(i + 1);
-        if (y > 0) todo.push_back(i - cw);
-        if (y + 1 < ch) todo.push_back(i + cw);
+        if (x + 1 < bw) todo.push_back(i + 1);
+        if (y > 0) todo.push_back(i - bw);
+        if (y + 1 < bh) todo.push_back(i + bw);
     }
-    const int k = std::max(2, 100 / ch), frame = 12, w = cw * k + 2 * frame, h = ch * k + 2 * frame;
+    const int frame = 12, w = bw + 2 * frame, h = bh + 2 * frame;
     std::vector<unsigned char> page(std::size_t(w) * h, 255);
-    for (int y = 0; y < ch * k; ++y)
-        for (int x = 0; x < cw * k; ++x)
-            if (ink[std::size_t(y / k) * cw + x / k]) page[std::size_t(y + frame) * w + x + frame] = 0;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
+            if (ink[std::size_t(y) * bw + x]) page[std::size_t(y + frame) * w + x + frame] = 0;
     const fs::path dir = fs::temp_directory_path() / ("sawfield-ocr-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / (name + ".png"), txt = dir / name;
@@ -599,7 +610,10 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
          "Canvas/TutorialUI/DragAndMove",
          false},
         {"Runner",
-         {{"Canvas/LevelBar/LevelText", "LVL 1"}, {"Canvas/TutorialUI/Swerve/Words", "Swipe to steer"}},
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/StackBar/StackLabel", "STACK"},
+          {"Canvas/StackBar/StackCount", "0"},
+          {"Canvas/TutorialUI/Swerve/Words", "Swipe to steer"}},
          "Canvas/TutorialUI/Swerve",
          false},
     };
