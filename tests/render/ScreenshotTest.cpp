@@ -15,6 +15,7 @@
 #include "render/GameWindow.h"
 
 #include "app/OverlayLayout.h"
+#include "economy/MoneyManager.h"
 #include "frame/UIBaseManager.h"
 
 #include <epoxy/gl.h>
@@ -681,29 +682,52 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
     fs::remove_all(dir);
 }
 
-// The end panels say what happened and what the button does, and what the scene earned.
+// The end panels of every scene kind say what happened, what the scene earned and what the
+// button does, at whatever level the player is.
 TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
     if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
-    auto s = open(settings(1));
-    ASSERT_TRUE(s);
-    runUntil(*s, 0.3);
-    World& w = s->world();
-    const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
-    UIBaseManager::Instance()->FailGame();
-    runUntil(*s, 0.4);
-    draw(w);
-    expectReadable(Shot::ofWindow(), at, overlayLayout(w),
-                   {{"Canvas/FullscreenFail/Card/Title", "Level 1 failed"},
-                    {"Canvas/FullscreenFail/Card/Earned", "+0"},
-                    {"Canvas/FullscreenFail/RetryButton/Label", "RETRY"}});
-    w.find("Canvas/FullscreenFail")->setActive(false);
-    w.store().setInt("Level", 27);
-    UIBaseManager::Instance()->SuccesGame();
-    runUntil(*s, 0.5);
-    draw(w);
-    expectReadable(Shot::ofWindow(), at, overlayLayout(w),
-                   {{"Canvas/FullscreenSuccess/Card/Title", "Level 27 complete"},
-                    {"Canvas/FullscreenSuccess/ContinueButton/Label", "NEXT"}});
+    struct Case {
+        const char* kind; // the first scene of the build whose name starts so
+        const char *failed, *won;
+    };
+    const Case cases[] = {{"Level", "Level 27 failed", "Level 27 complete"},
+                          {"Hub", "Area 27 failed", "Area 27 cleared"},
+                          {"Runner", "Run 27 failed", "Run 27 complete"}};
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int scene = -1;
+        for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+            if (build->sceneName(i).rfind(c.kind, 0) == 0) scene = i;
+        ASSERT_GE(scene, 0);
+        auto s = open(settings(scene));
+        ASSERT_TRUE(s);
+        World& w = s->world();
+        w.store().setInt("Level", 27);
+        runUntil(*s, 0.3);
+        MoneyManager* wallet = w.findComponent<MoneyManager>();
+        ASSERT_TRUE(wallet);
+        wallet->IncreaseMoneyAndWrite(35);
+        const Placement at{
+            0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+        UIBaseManager::Instance()->FailGame();
+        runUntil(*s, 0.4);
+        draw(w);
+        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                       {{"Canvas/FullscreenFail/Card/Title", c.failed},
+                        {"Canvas/FullscreenFail/Card/Earned", "+35"},
+                        {"Canvas/FullscreenFail/RetryButton/Label", "RETRY"}});
+        w.find("Canvas/FullscreenFail")->setActive(false);
+        UIBaseManager::Instance()->SuccesGame();
+        runUntil(*s, 0.5);
+        draw(w);
+        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                       {{"Canvas/FullscreenSuccess/Card/Title", c.won},
+                        {"Canvas/FullscreenSuccess/Card/Earned", "+35"},
+                        {"Canvas/FullscreenSuccess/ContinueButton/Label", "NEXT"}});
+    }
 }
 
 // The play command itself: the same script gives the same trace as sim, and the screenshots
