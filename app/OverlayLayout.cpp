@@ -1,5 +1,6 @@
 #include "app/OverlayLayout.h"
 
+#include "platform/scene/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
@@ -15,18 +16,22 @@ namespace {
 
 // `top`: a child of the canvas, or of a whole-screen layer right under it (the hints, an end
 // panel's card and button), so a panel when it does not cover the whole screen itself.
-void collect(const SceneObject& o, bool top, std::vector<LaidOutElement>& out) {
+// `camera`: set for a world-space canvas, whose rectangles it projects.
+void collect(const SceneObject& o, bool top, const Camera* camera, std::vector<LaidOutElement>& out) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
     const auto* r = o.getComponent<RectTransform>();
     const bool layer = r && r->stretch;
     if (r) {
         const Text* text = o.getComponent<Text>();
-        out.push_back({o.path(), r->rect(), text && text->enabled() ? text->text : "", top && !layer});
+        const Rect place = camera ? projectedRectOf(o, *camera) : r->rect();
+        if (!camera || !place.empty())
+            out.push_back({o.path(), place, text && text->enabled() ? text->text : "",
+                           !camera && top && !layer, camera != nullptr});
     }
     const bool childrenTop =
         top && layer && o.transform().parent() && o.transform().parent()->object().getComponent<Canvas>();
     for (const Transform* child : o.transform().children())
-        collect(child->object(), childrenTop, out);
+        collect(child->object(), childrenTop, camera, out);
 }
 
 nlohmann::json corners(const Rect& r) {
@@ -39,9 +44,11 @@ std::vector<LaidOutElement> overlayLayout(const World& world) {
     std::vector<LaidOutElement> out;
     for (const Canvas* canvas : world.findComponents<Canvas>()) {
         const SceneObject& root = canvas->object();
-        if (canvas->worldSpace || !canvas->enabled() || !root.activeInHierarchy()) continue;
+        if (!canvas->enabled() || !root.activeInHierarchy()) continue;
+        const Camera* camera = canvas->worldSpace ? world.mainCamera() : nullptr;
+        if (canvas->worldSpace && !camera) continue;
         for (const Transform* child : root.transform().children())
-            collect(child->object(), true, out);
+            collect(child->object(), true, camera, out);
     }
     return out;
 }
@@ -53,8 +60,11 @@ void writeOverlayLayout(const World& world, std::ostream& out, const std::string
     line["safe"] = corners(safeAreaOf(world.screenWidth(), world.screenHeight()));
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     for (const LaidOutElement& e : overlayLayout(world))
-        elements.push_back(
-            {{"path", e.path}, {"rect", corners(e.rect)}, {"text", e.text}, {"panel", e.panel}});
+        elements.push_back({{"path", e.path},
+                            {"rect", corners(e.rect)},
+                            {"text", e.text},
+                            {"panel", e.panel},
+                            {"world", e.inWorld}});
     line["elements"] = elements;
     std::string text = line.dump();
     if (!extra.empty()) text.insert(text.size() - 1, ", " + extra);

@@ -1,5 +1,6 @@
 // The overlay as it is laid out now: every shown UI object with a rectangle under a screen
-// canvas, in screen pixels, with its text if it has one. `play --dump-layout` writes it, and
+// canvas, and under a world-space one (a price tag) where the camera sees it, in screen pixels,
+// with its text if it has one. `play --dump-layout` writes it, and
 // the tests hold the HUD to it: no two panels overlap, all of them inside the safe area.
 #pragma once
 
@@ -21,11 +22,12 @@ struct LaidOutElement {
     // covering the whole screen right under it (a hint, an end panel's card), that does not
     // cover the whole screen itself.
     bool panel = false;
+    bool inWorld = false; // of a world-space canvas, projected by the main camera
 };
 
 std::vector<LaidOutElement> overlayLayout(const World& world);
 // One JSON line: {"t": seconds, "screen": [w, h], "safe": [x0, y0, x1, y1], "elements": [{"path",
-// "rect": [x0, y0, x1, y1], "text", "panel"}, ...]}, plus `extra` members (the window's viewport).
+// "rect": [x0, y0, x1, y1], "text", "panel", "world"}, ...]}, plus `extra` members (the window's viewport).
 void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extraJsonMembers = "");
 
 } // namespace sf

@@ -160,21 +160,7 @@ void OverlayRenderer::shape(const Rect& r, const glm::vec4& color, Shape kind, f
 }
 
 Rect OverlayRenderer::placeOf(const SceneObject& o) const {
-    const Rect r = rectOf(o);
-    if (!projectFrom_) return r;
-    // A world-space canvas is laid out in world units about each object's position, in the
-    // object's own plane: the bounding box of its corners as the camera sees them.
-    const Transform& t = o.transform();
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    Rect out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
-    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
-        const Vec3 s = projectFrom_->worldToScreenPoint(p + q * Vec3(corner - Vec2(p.x, p.y), 0));
-        if (s.z <= projectFrom_->nearClip) return {};
-        out.min = glm::min(out.min, Vec2(s));
-        out.max = glm::max(out.max, Vec2(s));
-    }
-    return out;
+    return projectFrom_ ? projectedRectOf(o, *projectFrom_) : rectOf(o);
 }
 
 void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4& color) {

@@ -1,5 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/scene/Camera.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -52,6 +53,21 @@ Rect rectOf(const SceneObject& o) {
     if (auto* r = o.getComponent<RectTransform>()) return r->rect();
     const Vec3 p = o.transform().position();
     return {{p.x, p.y}, {p.x, p.y}};
+}
+
+Rect projectedRectOf(const SceneObject& o, const Camera& camera) {
+    const Rect r = rectOf(o);
+    const Transform& t = o.transform();
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    Rect out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
+        const Vec3 s = camera.worldToScreenPoint(p + q * Vec3(corner - Vec2(p.x, p.y), 0));
+        if (s.z <= camera.nearClip) return {};
+        out.min = glm::min(out.min, Vec2(s));
+        out.max = glm::max(out.max, Vec2(s));
+    }
+    return out;
 }
 
 } // namespace sf

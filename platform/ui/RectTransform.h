@@ -58,4 +58,11 @@ Rect safeAreaOf(int width, int height);
 // The object's rectangle; without a RectTransform, an empty one at the object's position.
 Rect rectOf(const SceneObject& object);
 
+class Camera;
+// Where an object of a world-space canvas shows on the screen: its rectangle is laid out in
+// world units about the object's position, in the object's own plane; this is the bounding box
+// of its corners as `camera` sees them, in screen pixels. Empty when a corner is behind the
+// camera.
+Rect projectedRectOf(const SceneObject& object, const Camera& camera);
+
 } // namespace sf

@@ -572,7 +572,7 @@ std::vector<LaidOutElement> layoutFrom(const nlohmann::json& line, Placement& at
     std::vector<LaidOutElement> out;
     for (const auto& e : line["elements"]) {
         const auto& r = e["rect"];
-        out.push_back({e["path"], {{r[0], r[1]}, {r[2], r[3]}}, e["text"], e["panel"]});
+        out.push_back({e["path"], {{r[0], r[1]}, {r[2], r[3]}}, e["text"], e["panel"], e["world"]});
     }
     const auto& v = line["viewport"];
     at = {v[0], v[1], v[2], v[3], line["screen"][0], line["screen"][1]};
@@ -582,12 +582,15 @@ std::vector<LaidOutElement> layoutFrom(const nlohmann::json& line, Placement& at
 struct KindCase {
     const char* kind; // the first scene of the build whose name starts so
     std::vector<std::pair<std::string, std::string>> labels;
-    const char* hint; // its path; gone after the action
-    bool tap;         // the action: a tap, else a drag
+    const char* hint;   // its path; gone after the action
+    bool tap;           // the action: a tap, else a drag
+    double after = 2.2; // game seconds of the second picture
+    std::vector<std::pair<std::string, std::string>> labelsAfter = {};
 };
 
 // Each kind of scene in a portrait and a landscape window, played by `play` itself: before the
-// first action its words read back by OCR, its panels apart; after it the hint is gone.
+// first action its words read back by OCR, its panels apart; after it the hint is gone (and the
+// words that only come near by then read back).
 TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
     if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
     std::vector<std::string> errors;
@@ -607,7 +610,10 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
          "Canvas/TutorialUI/TapTap",
          true},
         {"Hub",
-         {{"Canvas/LevelBar/LevelText", "LVL 1"}, {"Canvas/TutorialUI/DragAndMove/Words", "Drag to move"}},
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/TutorialUI/DragAndMove/Words", "Drag to move"},
+          {"MeadowGarden/Canvas/TextMP", "40$"},
+          {"SpeedUpgrade/Canvas/TextMP", "100$"}},
          "Canvas/TutorialUI/DragAndMove",
          false},
         {"Runner",
@@ -616,7 +622,9 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
           {"Canvas/StackBar/StackCount", "0"},
           {"Canvas/TutorialUI/Swerve/Words", "Swipe to steer"}},
          "Canvas/TutorialUI/Swerve",
-         false},
+         false,
+         7,
+         {{"Items/MoneyDoor1/Tag/Price/Words", "TOLL -1"}}},
     };
     const fs::path dir = fs::temp_directory_path() / ("sawfield-words-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -652,9 +660,10 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
             p.scene = scene;
             p.size = window.size;
             p.inputFile = script.string();
-            p.screenshots = {"0.9", (dir / "before.png").string(), "2.2", (dir / "after.png").string()};
+            p.screenshots = {"0.9", (dir / "before.png").string(), std::to_string(k.after),
+                             (dir / "after.png").string()};
             p.layoutFile = layout.string();
-            p.quitAfter = 2.25;
+            p.quitAfter = k.after + 0.05;
             std::ostringstream out, err;
             ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
             std::ifstream lines(layout);
@@ -678,6 +687,7 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
                             << first[i].path << " overlaps " << first[j].path;
             const auto second = layoutFrom(nlohmann::json::parse(after), at);
             EXPECT_FALSE(shown(second, k.hint)) << "the hint stays after the action it teaches";
+            expectReadable(Shot::load((dir / "after.png").string()), at, second, k.labelsAfter);
         }
     fs::remove_all(dir);
 }
