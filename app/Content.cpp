@@ -5,6 +5,8 @@
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/World.h"
 
+#include <cstdlib>
+
 namespace sf {
 
 namespace {
@@ -16,6 +18,11 @@ void checkGameScene(const std::string& sceneFile, World& built, const SceneIndex
 }
 
 } // namespace
+
+std::string bundledBuildFile() {
+    if (const char* dir = std::getenv("SAWFIELD_CONTENT")) return std::string(dir) + "/build.json";
+    return std::string(SAWFIELD_CONTENT_DIR) + "/build.json";
+}
 
 BuiltSceneCheck gameSceneCheck() {
     return checkGameScene;

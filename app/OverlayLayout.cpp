@@ -53,13 +53,16 @@ std::vector<LaidOutElement> overlayLayout(const World& world) {
     return out;
 }
 
-void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extra) {
+void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extra,
+                        const std::vector<LaidOutElement>& more) {
     nlohmann::ordered_json line;
     line["t"] = world.time();
     line["screen"] = {world.screenWidth(), world.screenHeight()};
     line["safe"] = corners(safeAreaOf(world.screenWidth(), world.screenHeight()));
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-    for (const LaidOutElement& e : overlayLayout(world))
+    std::vector<LaidOutElement> all = overlayLayout(world);
+    all.insert(all.end(), more.begin(), more.end());
+    for (const LaidOutElement& e : all)
         elements.push_back({{"path", e.path},
                             {"rect", corners(e.rect)},
                             {"text", e.text},

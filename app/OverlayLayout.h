@@ -28,6 +28,8 @@ struct LaidOutElement {
 std::vector<LaidOutElement> overlayLayout(const World& world);
 // One JSON line: {"t": seconds, "screen": [w, h], "safe": [x0, y0, x1, y1], "elements": [{"path",
 // "rect": [x0, y0, x1, y1], "text", "panel", "world"}, ...]}, plus `extra` members (the window's viewport).
-void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extraJsonMembers = "");
+// `more`: elements the window draws beside the world's overlay (the sound switch).
+void writeOverlayLayout(const World& world, std::ostream& out, const std::string& extraJsonMembers = "",
+                        const std::vector<LaidOutElement>& more = {});
 
 } // namespace sf

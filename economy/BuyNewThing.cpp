@@ -3,6 +3,7 @@
 #include "economy/HubCharacter.h"
 #include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
@@ -55,6 +56,7 @@ void BuyNewThing::onTriggerStay(Collider& other) {
             setNotEnough(true);
             if (Text* label = textMP.get())
                 world().scheduler().tweenScale(label->transform(), Vec3(1), 0.25f);
+            world().sound().play(Sounds::Refusal);
             emit("zone_refused", {{"price", cost - openPart}, {"money", money}});
         }
         return;
@@ -77,7 +79,10 @@ void BuyNewThing::onTriggerStay(Collider& other) {
         const bool first = canvas() && canvas()->activeSelf();
         reveal();
         openPart = cost;
-        if (first) emit("zone_opened", {});
+        if (first) {
+            world().sound().play(Sounds::Purchase);
+            emit("zone_opened", {});
+        }
     }
     SaveSystem();
 }

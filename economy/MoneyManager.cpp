@@ -4,6 +4,7 @@
 #include "economy/UpgradeSystemManager.h"
 #include "frame/Key.h"
 #include "frame/LevelController.h"
+#include "frame/Sounds.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/Camera.h"
@@ -122,6 +123,11 @@ void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 positi
         return;
     }
     const Vec3 screenPoint = camera->worldToScreenPoint(position);
+    if (count > 0)
+        ShowEarned(position,
+                   static_cast<float>(count) *
+                       (moneyObjectValue + static_cast<float>(world().store().getInt(kIncomeKey))),
+                   true);
     for (int i = 0; i < count; ++i)
         startRoutine(
             CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, screenPoint, saveMoneyImmediately));
@@ -184,6 +190,14 @@ void MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
     money = next;
     ShowMoney();
     SaveMoney();
+    if (addingMoney > 0) world().sound().play(Sounds::Coin);
+}
+
+void MoneyManager::ShowEarned(const Vec3& at, float amount, bool walletFlies) {
+    FeedbackCue cue{
+        .kind = FeedbackCue::Kind::Earned, .at = at, .amount = amount, .walletFlies = walletFlies};
+    if (const Transform* icon = moneyTargetInUI.get()) cue.walletAt = Vec2(icon->position());
+    world().feedback().cue(cue);
 }
 
 void MoneyManager::SaveMoney() {

@@ -43,6 +43,9 @@ public:
     void IncreaseMoneyAndWrite(float addingMoney);
     // Stores the amount and recolours the upgrade panel, if the scene has one.
     void SaveMoney();
+    // Tells the front-end that `amount` was earned at a world position, for a "+N" there and
+    // coins flying from it to the money icon (drawn only: the money is paid by the caller).
+    void ShowEarned(const Vec3& at, float amount, bool walletFlies = false);
 
     const Template* moneyObject = nullptr;  // one coin, a UI object
     std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back

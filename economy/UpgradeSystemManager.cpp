@@ -5,6 +5,7 @@
 #include "frame/HapticManager.h"
 #include "frame/Key.h"
 #include "frame/LevelController.h"
+#include "frame/Sounds.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
@@ -98,7 +99,10 @@ void UpgradeSystemManager::Purchase(int number) {
     const float price = store.getFloat(b.moneyKey);
     // The label is the price rounded; the stored price is what gets paid, so it must be
     // covered as well, or a fractional price could take more than the wallet holds.
-    if (!(wallet >= static_cast<float>(*shownPrice) && wallet >= price)) return;
+    if (!(wallet >= static_cast<float>(*shownPrice) && wallet >= price)) {
+        world().sound().play(Sounds::Refusal);
+        return;
+    }
 
     const int level = store.getInt(b.levelKey) + 1;
     store.setInt(b.levelKey, level);
@@ -108,6 +112,7 @@ void UpgradeSystemManager::Purchase(int number) {
     if (priceLabel) priceLabel->text = formatMoney(nextPrice, moneyFormat());
     if (Text* levelLabel = b.levelText.get()) levelLabel->text = "LVL " + std::to_string(level);
     world().trace().emit("upgrade", {{"button", number}, {"level", level}, {"price", price}});
+    world().sound().play(Sounds::Purchase);
 
     if (auto* controller = world().findComponent<LevelController>()) controller->upgradeBought(number);
     if (number <= 3) HapticManager::Haptic(HapticType::Selection); // button 4 is felt by nobody

@@ -2,6 +2,7 @@
 
 #include "economy/HubCharacter.h"
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
 #include "platform/scene/World.h"
@@ -143,12 +144,14 @@ void Zone::tryPayment(float price, HubBuyer* buyer) {
     isOpenProcess = true;
     if (wallet->money >= price) {
         Vibrations::Succes();
+        world().sound().play(Sounds::Purchase);
         wallet->IncreaseMoneyAndWrite(-price);
         emit("zone_paid", {{"price", price}, {"money", wallet->money}});
         if (buyer) buyer->InstantiateMoney();
         startRoutine(SetFill(Ref<Zone>(this)));
     } else {
         Vibrations::Failure();
+        world().sound().play(Sounds::Refusal);
         setNotEnough(true);
         emit("zone_refused", {{"price", price}, {"money", wallet->money}});
         startRoutine(SetFalse(Ref<Zone>(this)));

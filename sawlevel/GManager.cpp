@@ -1,6 +1,7 @@
 #include "sawlevel/GManager.h"
 
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "frame/UIBaseManager.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Build.h"
@@ -153,6 +154,7 @@ void GManager::ThrowTestere(const Vec3& pos) {
     if (!saw || isFlying || !IsGameRunning) return;
     saw->AddUpForce(pos);
     isFlying = true;
+    world().sound().play(Sounds::Throw);
     world().trace().emit("throw", {{"x", rounded(pos.x)}, {"y", rounded(pos.y)}, {"index", saw->index}});
 }
 

@@ -32,6 +32,7 @@ struct PlayOptions {
     double quitAfter = -1;                // game seconds; < 0: until closed
     std::string traceFile;
     std::string layoutFile; // the overlay's rectangles at each screenshot and at the end
+    bool mute = false;      // sound off from the start (M toggles it in the window)
 };
 
 void addPlayOptions(CLI::App& command, PlayOptions& options);
