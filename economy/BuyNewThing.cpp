@@ -10,6 +10,7 @@
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sf {
@@ -21,11 +22,14 @@ constexpr double kTimeEpsilon = 1e-5; // exactly 0.1 s apart is not more, whatev
 } // namespace
 
 void BuyNewThing::describe(Fields& f) {
+    Zone::describe(f);
     f.field("cost", cost);
 }
 
 void BuyNewThing::onCreate() {
-    openPart = world().store().getFloat(key(kIsBought));
+    // What was paid lies between nothing and the cost: more (3e38, infinity, a cost lowered since)
+    // is the cost, so that the wallet never gets back what was not paid.
+    openPart = storedFloat(kIsBought, 0, 0, std::max(cost, 0.0f));
     findParts(true);
     if (openPart >= cost) reveal();
 }
@@ -35,7 +39,7 @@ void BuyNewThing::onSceneStart() {
 }
 
 void BuyNewThing::showProgress() {
-    setFill(openPart * (1 / cost));
+    setFill(cost > 0 ? openPart * (1 / cost) : 1); // a free zone is complete from the start
     showPrice(formatGeneral(cost - openPart) + "$");
 }
 

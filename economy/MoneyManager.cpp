@@ -179,18 +179,19 @@ void MoneyManager::CoinLanded(Ref<SceneObject> coin, bool saveMoney) {
     IncreaseMoneyAndWrite(moneyObjectValue);
 }
 
-void MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
+bool MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
     const int income = world().store().getInt(kIncomeKey);
     const float next = money + (static_cast<float>(income) + addingMoney);
     if (!std::isfinite(next)) {
         Warn("refused to change the amount " + formatMoney(money, moneyFormat) + " by " +
              std::to_string(addingMoney) + ": the result is not a finite number");
-        return;
+        return false;
     }
     money = next;
     ShowMoney();
     SaveMoney();
     if (addingMoney > 0) world().sound().play(Sounds::Coin);
+    return true;
 }
 
 void MoneyManager::ShowEarned(const Vec3& at, float amount, bool walletFlies) {

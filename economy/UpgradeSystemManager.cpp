@@ -12,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -104,10 +105,15 @@ void UpgradeSystemManager::Purchase(int number) {
         return;
     }
 
+    if (store.getInt(b.levelKey) >= kTopLevel) {
+        Warn("upgrade " + std::to_string(number) + " stands at its highest level; it sells no more");
+        return;
+    }
     const int level = store.getInt(b.levelKey) + 1;
     store.setInt(b.levelKey, level);
     SetMoney(price);
-    const float nextPrice = price + static_cast<float>(b.increasingMoneyAmountPerLevel);
+    const float nextPrice =
+        std::clamp(price + static_cast<float>(b.increasingMoneyAmountPerLevel), 0.0f, kTopPrice);
     store.setFloat(b.moneyKey, nextPrice);
     if (priceLabel) priceLabel->text = formatMoney(nextPrice, moneyFormat());
     if (Text* levelLabel = b.levelText.get()) levelLabel->text = "LVL " + std::to_string(level);

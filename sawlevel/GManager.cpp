@@ -16,6 +16,7 @@
 #include "sawlevel/SawRules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sf {
 
@@ -98,7 +99,8 @@ void GManager::upgradeBought(int button) {
 void GManager::SetUpgrade(int ind, bool IsUpg) {
     SettingsStore& store = world().store();
     int a = store.getInt(upgradeKey(ind), 0);
-    if (IsUpg) store.setInt(upgradeKey(ind), ++a);
+    if (IsUpg && a < std::numeric_limits<int>::max())
+        store.setInt(upgradeKey(ind), ++a); // a counter stops at its top
 
     if (ind == static_cast<int>(SawUpgrade::Capacity)) {
         if (IsUpg) {
