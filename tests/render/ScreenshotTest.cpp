@@ -745,6 +745,34 @@ TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
     }
 }
 
+// A pad the wallet cannot pay says so over the pad while the character stands on it.
+TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build);
+    int scene = -1;
+    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
+        if (build->sceneName(i).rfind("Hub", 0) == 0) scene = i;
+    ASSERT_GE(scene, 0);
+    auto s = open(settings(scene));
+    ASSERT_TRUE(s);
+    World& w = s->world();
+    runUntil(*s, 0.3);
+    SceneObject* player = w.find("Player");
+    SceneObject* pad = w.find("SpeedUpgrade");
+    ASSERT_TRUE(player && pad);
+    const Vec3 on = pad->transform().position();
+    player->transform().setPosition({on.x, player->transform().position().y, on.z});
+    runUntil(*s, 1.2);
+    ASSERT_TRUE(w.find("SpeedUpgrade/Canvas/NotEnough") &&
+                w.find("SpeedUpgrade/Canvas/NotEnough")->activeSelf())
+        << "the zone did not refuse the payment";
+    draw(w);
+    const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+    expectReadable(Shot::ofWindow(), at, overlayLayout(w), {{"SpeedUpgrade/Canvas/NotEnough", "NOT ENOUGH"}});
+}
+
 // The play command itself: the same script gives the same trace as sim, and the screenshots
 // it was asked for.
 TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
