@@ -418,6 +418,16 @@ TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
     EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
 }
 
+// The first scene of the bundled build whose name starts with `prefix`, or -1.
+int sceneNamed(const std::string& prefix) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    if (!build) return -1;
+    for (int i = 0; i < build->sceneCount(); ++i)
+        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
 // --- words on the screen, read back by OCR --------------------------------------------------
 
 // A picture in memory, rows from the top, RGB.
@@ -599,9 +609,6 @@ struct KindCase {
 // words that only come near by then read back).
 TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
     if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
-    std::vector<std::string> errors;
-    const auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build);
     const std::vector<KindCase> kinds = {
         {"Level",
          {{"Canvas/LevelBar/LevelText", "LVL 1"},
@@ -641,9 +648,7 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
     for (const Window& window : {Window{"540x960", 1080, 1920}, Window{"1280x720", 1920, 1080}})
         for (const KindCase& k : kinds) {
             SCOPED_TRACE(std::string(k.kind) + " in " + window.size);
-            int scene = -1;
-            for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-                if (build->sceneName(i).rfind(k.kind, 0) == 0) scene = i;
+            const int scene = sceneNamed(k.kind);
             ASSERT_GE(scene, 0);
             const float cx = window.screenW / 2.0f, cy = window.screenH * 0.4f, d = window.screenW * 0.08f;
             nlohmann::json events =
@@ -708,14 +713,9 @@ TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
     const Case cases[] = {{"Level", "Level 27 failed", "Level 27 complete"},
                           {"Hub", "Area 27 failed", "Area 27 cleared"},
                           {"Runner", "Run 27 failed", "Run 27 complete"}};
-    std::vector<std::string> errors;
-    const auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        int scene = -1;
-        for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-            if (build->sceneName(i).rfind(c.kind, 0) == 0) scene = i;
+        const int scene = sceneNamed(c.kind);
         ASSERT_GE(scene, 0);
         auto s = open(settings(scene));
         ASSERT_TRUE(s);
@@ -748,12 +748,7 @@ TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
 // A pad the wallet cannot pay says so over the pad while the character stands on it.
 TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
     if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
-    std::vector<std::string> errors;
-    const auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build);
-    int scene = -1;
-    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-        if (build->sceneName(i).rfind("Hub", 0) == 0) scene = i;
+    const int scene = sceneNamed("Hub");
     ASSERT_GE(scene, 0);
     auto s = open(settings(scene));
     ASSERT_TRUE(s);
@@ -896,15 +891,6 @@ private:
     GLuint fbo_ = 0, buffers_[2] = {0, 0};
     std::vector<unsigned char> pixels_;
 };
-
-int sceneNamed(const std::string& prefix) {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    if (!build) return -1;
-    for (int i = 0; i < build->sceneCount(); ++i)
-        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
-    return -1;
-}
 
 // A landscape window shows the world wider, not a portrait strip between black bars: the
 // scene is drawn across the window, at the screen's own scale (what the camera projects to a
