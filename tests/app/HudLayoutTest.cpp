@@ -73,7 +73,8 @@ TEST(HudLayoutTest, NoTwoPanelsOverlapOnAnyScreenAtAnyLevelAndWallet) {
                 break;
             }
     ASSERT_EQ(scenes.size(), 3u);
-    const std::pair<int, int> screens[] = {{1080, 1920}, {540, 960}, {1280, 720}, {1920, 1080}, {1080, 2400}};
+    const std::pair<int, int> screens[] = {{1080, 1920}, {540, 960},   {1280, 720},  {1920, 1080},
+                                           {1080, 2400}, {2400, 1080}, {1000, 1000}, {320, 480}};
     const std::pair<int, float> stores[] = {{1, 0}, {9999, FLT_MAX}};
     for (int scene : scenes)
         for (auto [w, h] : screens)
