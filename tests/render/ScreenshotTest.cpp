@@ -815,21 +815,23 @@ TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked)
     fs::remove_all(dir);
 }
 
-TEST(PlayCommandTest, AScreenshotOrTraceOnAFullDeviceIsAnErrorNamingIt) {
+TEST(PlayCommandTest, AScreenshotTraceOrLayoutOnAFullDeviceIsAnErrorNamingIt) {
     PlayOptions p;
     p.fresh = true;
     p.scene = 1;
     p.inputFile = kGoldenInput;
     p.quitAfter = 0.5;
     p.traceFile = "/dev/full";
+    p.layoutFile = "/dev/full";
     p.screenshots = {"0.1", "/dev/full"};
     std::ostringstream out, err;
     EXPECT_EQ(runPlay(p, out, err), 1);
     const std::string said = err.str();
     const std::string line = "/dev/full: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n";
-    const auto first = said.find(line);
-    ASSERT_NE(first, std::string::npos) << said;
-    EXPECT_NE(said.find(line, first + 1), std::string::npos) << "the screenshot and the trace: " << said;
+    int times = 0;
+    for (auto at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+        ++times;
+    EXPECT_EQ(times, 3) << "the screenshot, the trace and the layout: " << said;
 }
 
 TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
