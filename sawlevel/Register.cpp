@@ -15,6 +15,7 @@
 #include "sawlevel/Grinder.h"
 #include "sawlevel/PlayerTrigger.h"
 #include "sawlevel/RayCast.h"
+#include "sawlevel/SawColourSwatch.h"
 #include "sawlevel/SawRules.h"
 #include "sawlevel/TouchControl.h"
 #include "sawlevel/TransformDoorDiamonds.h"
@@ -41,6 +42,7 @@ void registerSawlevel(Registry& r) {
     r.add<TransformDoorManager>("TransformDoorManager");
     r.add<TransformDoorObjects>("TransformDoorObjects");
     r.add<DiamondsTransform>("DiamondsTransform");
+    r.add<SawColourSwatch>("SawColourSwatch");
 }
 
 namespace {
