@@ -844,6 +844,39 @@ TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
     EXPECT_EQ(q.kind, p.kind);
 }
 
+// Roots are found by name, not by a walk: a scene of many roots, each naming the last, resolves
+// every reference (bench/FilesBench.cpp times it). A name shared by two roots goes to the first
+// that still exists, and the writer names each root back by the name it was added under.
+TEST(ScopeTest, PathsAmongManyRootsFindTheFirstLiveRootOfTheName) {
+    World world;
+    Scope scope;
+    constexpr int kRoots = 20000;
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < kRoots; ++i) {
+        roots.push_back(&world.createBuildObject("R" + std::to_string(i)));
+        scope.addRoot(roots.back()->name(), *roots.back());
+    }
+    SceneObject& child = world.createBuildObject("Child", &roots.back()->transform());
+    SceneObject& twinA = world.createBuildObject("Twin");
+    SceneObject& twinB = world.createBuildObject("Twin");
+    scope.addRoot("Twin", twinA);
+    scope.addRoot("Twin", twinB);
+    std::string why;
+    const std::string last = "R" + std::to_string(kRoots - 1);
+    for (int i = 0; i < kRoots; ++i)
+        ASSERT_EQ(scope.find(last, why), roots.back()) << why;
+    EXPECT_EQ(scope.find(last + "/Child", why), &child);
+    EXPECT_EQ(scope.find("R0", why), roots.front());
+    EXPECT_EQ(scope.refTo(child, why), last + "/Child");
+    EXPECT_EQ(scope.find("Twin", why), &twinA);
+    EXPECT_EQ(scope.refTo(twinB, why), "") << "\"Twin\" finds the other twin first";
+    world.destroy(twinA);
+    EXPECT_EQ(scope.find("Twin", why), &twinB);
+    EXPECT_EQ(scope.refTo(twinB, why), "Twin");
+    EXPECT_EQ(scope.find("R" + std::to_string(kRoots), why), nullptr);
+    EXPECT_NE(why.find("no root object"), std::string::npos) << why;
+}
+
 const char* kDoorScene = R"({
   "name": "Doors",
   "objects": [
