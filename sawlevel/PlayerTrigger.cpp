@@ -303,7 +303,8 @@ void PlayerTrigger::DestroyBug() {
 }
 
 bool PlayerTrigger::CheckPiecesOver() const {
-    return world().findAllWithTag("piece").size() < static_cast<std::size_t>(kFewPieces);
+    const auto few = static_cast<std::size_t>(kFewPieces);
+    return world().countWithTag("piece", few) < few;
 }
 
 void PlayerTrigger::KillAllPieces() {

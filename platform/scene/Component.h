@@ -6,6 +6,7 @@
 
 #include "platform/core/Handle.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,8 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
+    std::uint32_t kind_ = 0;      // the world's list of its concrete type, and its place there
+    std::uint32_t kindSlot_ = 0;
 };
 
 template <class T> constexpr unsigned hooksOf() {

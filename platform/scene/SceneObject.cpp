@@ -18,6 +18,11 @@ SceneObject::~SceneObject() {
         Handles::release(c->handle_);
 }
 
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    world_->retag(*this, std::move(tag));
+}
+
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     activeSelf_ = active;

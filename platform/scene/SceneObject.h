@@ -7,6 +7,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag); // the world keeps every object of a tag listed
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
@@ -122,6 +123,11 @@ private:
     bool destroyed_ = false;
     int sceneId_ = 0;
     std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
+    std::uint32_t rootSlot_ = 0; // place among the world's roots, while it is one
+    std::uint32_t tagSlot_ = 0;  // place in the world's list of its tag (untagged objects have none)
+    struct RootSlotOf {
+        std::uint32_t& operator()(SceneObject& o) const { return o.rootSlot_; }
+    };
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     unsigned componentHooks_ = 0;

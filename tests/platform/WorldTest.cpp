@@ -202,6 +202,117 @@ TEST_F(WorldTest, ReparentKeepsTheWorldPoseOrTheLocalOne) {
     EXPECT_EQ(a.transform().childCount(), 2);
 }
 
+// Children and roots leave their lists in constant time; what stays keeps its order for child
+// by index, sibling index and the roots, before and after the frame's end squeezes the holes out.
+TEST_F(WorldTest, ChildrenAndRootsKeepTheirOrderAsMembersLeave) {
+    SceneObject& group = object("group");
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 8; ++i)
+        pieces.push_back(&object("p" + std::to_string(i), &group));
+    SceneObject& last = object("last");
+    pieces[2]->transform().setParent(nullptr); // cut loose: a root after "last"
+    pieces[5]->transform().setParent(nullptr);
+    world.destroy(*pieces[6]);
+    const auto names = [](const std::vector<Transform*>& ts) {
+        std::string out;
+        for (const Transform* t : ts)
+            out += t->object().name() + " ";
+        return out;
+    };
+    const auto rootNames = [&] {
+        std::string out;
+        for (const SceneObject* r : world.roots())
+            out += r->name() + " ";
+        return out;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "with holes" : "after the frame");
+        EXPECT_EQ(group.transform().childCount(), 5);
+        EXPECT_EQ(group.transform().child(2), &pieces[3]->transform());
+        EXPECT_EQ(group.transform().child(5), nullptr);
+        EXPECT_EQ(pieces[7]->transform().siblingIndex(), 4);
+        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3); // among the roots
+        if (pass == 0) EXPECT_EQ(pieces[6]->transform().siblingIndex(), -1); // freed after the frame
+        EXPECT_EQ(group.transform().find("p4"), &pieces[4]->transform());
+        EXPECT_EQ(group.transform().find("p6"), nullptr);
+        EXPECT_EQ(names(group.transform().children()), "p0 p1 p3 p4 p7 ");
+        EXPECT_EQ(rootNames(), "group last p2 p5 ");
+        step();
+    }
+    world.destroy(last);
+    pieces[2]->transform().setParent(&group.transform());
+    EXPECT_EQ(rootNames(), "group p5 ");
+    EXPECT_EQ(names(group.transform().children()), "p0 p1 p3 p4 p7 p2 ");
+    EXPECT_EQ(world.find("group/p2"), pieces[2]);
+}
+
+// Finds by tag and by type answer from the world's lists in the order a walk of the tree
+// gives, whatever order the objects were made, tagged, moved, hidden and destroyed in.
+TEST_F(WorldTest, FindsByTagAndTypeAnswerInTheOrderOfAWalk) {
+    struct Base : Component {};
+    struct Left : Base {};
+    struct Right : Base {};
+    Random random(11);
+    std::vector<SceneObject*> all;
+    const std::vector<std::string> tags = {"Untagged", "piece", "rare", "ReadyForCoin"};
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* parent =
+            all.empty() || random.range(0, 4) == 0
+                ? nullptr
+                : all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))];
+        SceneObject& o = object("o" + std::to_string(i), parent);
+        o.setTag(tags[static_cast<std::size_t>(random.range(0, i % 50 == 0 ? 3 : 2))]);
+        if (random.range(0, 3) == 0) o.addComponent<Right>();
+        if (random.range(0, 3) == 0) o.addComponent<Left>();
+        all.push_back(&o);
+    }
+    for (int i = 0; i < 150; ++i) {
+        SceneObject& o = *all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))];
+        if (o.isDestroyed()) continue;
+        switch (random.range(0, 5)) {
+        case 0:
+            o.transform().setParent(nullptr);
+            break;
+        case 1:
+            o.setTag(tags[static_cast<std::size_t>(random.range(0, 4))]);
+            break;
+        case 2:
+            o.setActive(!o.activeSelf());
+            break;
+        case 3:
+            world.destroy(o);
+            break;
+        default:
+            if (auto* c = o.getComponent<Base>()) world.destroy(*c);
+            break;
+        }
+        if (i % 50 == 0) step(); // compacts the lists
+    }
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        std::vector<SceneObject*> walked;
+        world.visitActive([&](SceneObject& o) {
+            if (o.tag() == tag) walked.push_back(&o);
+            return true;
+        });
+        EXPECT_EQ(world.findAllWithTag(tag), walked);
+        EXPECT_EQ(world.findWithTag(tag), walked.empty() ? nullptr : walked.front());
+        EXPECT_EQ(world.countWithTag(tag), walked.size());
+        EXPECT_EQ(world.countWithTag(tag, 3), std::min<std::size_t>(walked.size(), 3));
+    }
+    std::vector<Base*> walked;
+    world.visitActive([&](SceneObject& o) {
+        for (Base* c : o.getComponents<Base>())
+            walked.push_back(c);
+        return true;
+    });
+    ASSERT_GT(walked.size(), 20u);
+    EXPECT_EQ(world.findComponents<Base>(), walked);
+    EXPECT_EQ(world.findComponent<Base>(), walked.front());
+    EXPECT_EQ(world.findComponent<Left>(), world.findComponents<Left>().front());
+    EXPECT_EQ(world.findWithTag("nobody"), nullptr);
+}
+
 TEST_F(WorldTest, EulerAnglesFollowTheGameConvention) {
     // A positive Y turn takes +Z towards +X; the look rotation along +X is (0, 90, 0).
     const Vec3 f = quatFromEuler({0, 90, 0}) * Vec3(0, 0, 1);
