@@ -5,6 +5,9 @@
 #include "platform/files/SceneFileBake.h"
 #include "platform/scene/World.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace sf {
 
 namespace {
@@ -15,6 +18,18 @@ void checkGameScene(const std::string& sceneFile, World& built, const SceneIndex
     gameChecks().run(sceneFile, built, index, errors, warnings);
 }
 
+// Where loads remember builds that passed their check: the user's cache folder. With
+// SAWFIELD_CHECK_ON_LOAD=1 every load checks again, remembering nothing.
+std::string checkedBuildsFolder() {
+    if (const char* every = std::getenv("SAWFIELD_CHECK_ON_LOAD"); every && std::string(every) == "1")
+        return "";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        return std::string(cache) + "/sawfield/checked";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.cache/sawfield/checked";
+    return "";
+}
+
 } // namespace
 
 BuiltSceneCheck gameSceneCheck() {
@@ -22,12 +37,12 @@ BuiltSceneCheck gameSceneCheck() {
 }
 
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors) {
-    return loadBuild(buildFile, gameRegistry(), errors, checkGameScene);
+    return loadBuild(buildFile, gameRegistry(), errors, checkGameScene, checkedBuildsFolder());
 }
 
 std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount,
                                         std::vector<std::string>* warnings) {
-    CheckReport report = checkBuild(buildFile, gameRegistry(), checkGameScene);
+    CheckReport report = checkBuild(buildFile, gameRegistry(), checkGameScene, checkedBuildsFolder());
     sceneCount = report.sceneCount;
     if (warnings) *warnings = std::move(report.warnings);
     return report.errors;

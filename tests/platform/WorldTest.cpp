@@ -231,7 +231,7 @@ TEST_F(WorldTest, ChildrenAndRootsKeepTheirOrderAsMembersLeave) {
         EXPECT_EQ(group.transform().child(2), &pieces[3]->transform());
         EXPECT_EQ(group.transform().child(5), nullptr);
         EXPECT_EQ(pieces[7]->transform().siblingIndex(), 4);
-        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3); // among the roots
+        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3);                 // among the roots
         if (pass == 0) EXPECT_EQ(pieces[6]->transform().siblingIndex(), -1); // freed after the frame
         EXPECT_EQ(group.transform().find("p4"), &pieces[4]->transform());
         EXPECT_EQ(group.transform().find("p6"), nullptr);
