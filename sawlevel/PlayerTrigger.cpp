@@ -260,6 +260,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     }
 
     piece.setTag("ReadyForCoin");
+    if (CuttedPieceManager* field = cpm.get()) field->GiveTrail(piece);
     piece.transform().setParent(nullptr); // no longer counts for its colour
     if (Transform* inside = piece.transform().child(0)) inside->object().setActive(true);
     // The collider first, while it is still the field's; then the body enters physics once, set

@@ -231,8 +231,10 @@ TEST_F(WorldTest, ChildrenAndRootsKeepTheirOrderAsMembersLeave) {
         EXPECT_EQ(group.transform().child(2), &pieces[3]->transform());
         EXPECT_EQ(group.transform().child(5), nullptr);
         EXPECT_EQ(pieces[7]->transform().siblingIndex(), 4);
-        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3);                 // among the roots
-        if (pass == 0) EXPECT_EQ(pieces[6]->transform().siblingIndex(), -1); // freed after the frame
+        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3); // among the roots
+        if (pass == 0) {                                     // freed after the frame
+            EXPECT_EQ(pieces[6]->transform().siblingIndex(), -1);
+        }
         EXPECT_EQ(group.transform().find("p4"), &pieces[4]->transform());
         EXPECT_EQ(group.transform().find("p6"), nullptr);
         EXPECT_EQ(names(group.transform().children()), "p0 p1 p3 p4 p7 ");
