@@ -773,6 +773,56 @@ TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
     EXPECT_EQ(report.errors, expected);
 }
 
+TEST_F(SceneFileTest, ALoadSkipsTheDryRunOnlyOfFilesThatPassedItBefore) {
+    // The game's check of a built scene: counts its runs, refuses a scene with a "Bad" root.
+    int checks = 0;
+    const BuiltSceneCheck check = [&](const std::string& file, World& built, const SceneIndex&,
+                                      std::vector<std::string>& errors, std::vector<std::string>&) {
+        ++checks;
+        if (built.find("Bad")) errors.push_back(file + ": Bad: no bad roots");
+    };
+    const std::string level = path("scenes/level.json");
+    const std::string good = read("scenes/level.json");
+    const std::string bad = R"({"name": "L", "objects": [{"name": "Bad"}]})";
+    const std::string remembered = path("checked");
+    write("not-a-folder", "");
+    struct Step {
+        const char* what;
+        std::string levelText;
+        std::string folder;
+        bool viaCheck; // `check` instead of a load
+        int dryRunChecks;
+        bool ok;
+    };
+    const Step steps[] = {
+        {"the first load checks", good, remembered, false, 2, true},
+        {"the same files again do not", good, remembered, false, 0, true},
+        {"a changed byte checks again", good + " ", remembered, false, 2, true},
+        {"a build that fails its check", bad, remembered, false, 2, false},
+        {"is checked again and fails again", bad, remembered, false, 2, false},
+        {"the files of the first load, still known", good, remembered, false, 0, true},
+        {"`check` always checks", good, remembered, true, 2, true},
+        {"a failing build fails at `check` too", bad, remembered, true, 2, false},
+        {"without a folder, every load checks", good, "", false, 2, true},
+        {"a folder that cannot be made only costs the check", good, path("not-a-folder/sub"), false, 2, true},
+        {"and so again", good, path("not-a-folder/sub"), false, 2, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        write("scenes/level.json", step.levelText);
+        checks = 0;
+        std::vector<std::string> errors;
+        if (step.viaCheck)
+            errors = checkBuild(path("build.json"), registry, check, step.folder).errors;
+        else
+            EXPECT_EQ(loadBuild(path("build.json"), registry, errors, check, step.folder) != nullptr,
+                      step.ok);
+        EXPECT_EQ(checks, step.dryRunChecks);
+        EXPECT_EQ(errors, step.ok ? std::vector<std::string>{}
+                                  : std::vector<std::string>{level + ": Bad: no bad roots"});
+    }
+}
+
 TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
     std::vector<std::string> errors;
     EXPECT_FALSE(loadBuild(path("nope.json"), registry, errors));
