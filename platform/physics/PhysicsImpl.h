@@ -3,7 +3,8 @@
 //
 // One ObjectRec per scene object that has an enabled collider or rigid body, found by its
 // transform's handle. Without a rigid body every collider is a Bullet object of its own (a
-// static one, asleep, so that thousands cost nothing per step). With one, the solid
+// still one, in the broadphase only and outside the step's walks over every object, so that
+// thousands cost nothing per step). With one, the solid
 // colliders make one btRigidBody (their single shape, or a compound), and the triggers ride
 // along as objects of their own, moved with the body. A character controller is always an
 // object of its own. A change of the set rebuilds the object's Bullet side (rebuild()),
@@ -21,6 +22,7 @@
 
 namespace sf {
 
+class SceneObject;
 class Transform;
 
 namespace physics {
@@ -50,6 +52,10 @@ enum class Role {
     Follower,      // a trigger moved with its object's rigid body
     Character,     // a character controller's capsule
 };
+// Still colliders are in the broadphase only, never in the dynamics world's list of objects.
+inline bool isStill(Role r) {
+    return r == Role::StaticSolid || r == Role::StaticTrigger;
+}
 
 struct ObjectRec;
 struct BodyRec;
@@ -122,6 +128,7 @@ struct BodyRec {
 
 struct ObjectRec {
     Transform* transform = nullptr;
+    SceneObject* object = nullptr; // the transform's, one pointer nearer for the contact filter
     HandleId transformId;
     std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
@@ -205,7 +212,8 @@ struct PhysicsWorld::Impl {
     // start changes of them (a piece made solid, resized, moved) rather than before and again.
     std::vector<physics::ObjectRec*> pending;
     bool warmUpDue = false;
-    bool batching = false; // building a large batch of them
+    bool batching = false;      // building a large batch of them
+    std::size_t stillCount = 0; // still colliders, in the broadphase only
 
     // Touching pairs, by the serials of their colliders (lower first).
     struct Pair {
@@ -254,6 +262,10 @@ struct PhysicsWorld::Impl {
     btVector3 safeScale(physics::ObjectRec& o);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
+    // A still collider's object into the broadphase and out (a large batch straight into the
+    // tree of unmoving objects).
+    void addStill(btCollisionObject& o, int group);
+    void removeStill(btCollisionObject& o);
     void addToWorld(physics::BodyRec& b);
     void regroup(physics::BodyRec& b);
     void applyBodySettings(physics::BodyRec& b);
