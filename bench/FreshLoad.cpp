@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 
@@ -42,6 +43,12 @@ std::size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+double processCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
@@ -50,14 +57,14 @@ double msSince(std::chrono::steady_clock::time_point t) {
 
 std::string FreshLoadReport::line() const {
     std::ostringstream out;
-    out << totalMs << ' ' << readCheckMs << ' ' << buildMs << ' ' << firstFrameMs << ' ' << heapBytes << ' '
-        << bulletBytes << ' ' << peakRssBytes << '\n';
+    out << totalMs << ' ' << cpuMs << ' ' << readCheckMs << ' ' << buildMs << ' ' << firstFrameMs << ' '
+        << heapBytes << ' ' << bulletBytes << ' ' << peakRssBytes << '\n';
     return out.str();
 }
 
 bool FreshLoadReport::parse(const std::string& line) {
     std::istringstream in(line);
-    return static_cast<bool>(in >> totalMs >> readCheckMs >> buildMs >> firstFrameMs >> heapBytes >>
+    return static_cast<bool>(in >> totalMs >> cpuMs >> readCheckMs >> buildMs >> firstFrameMs >> heapBytes >>
                              bulletBytes >> peakRssBytes);
 }
 
@@ -65,6 +72,7 @@ int runFreshLoad(const std::string& buildFile) {
     btAlignedAllocSetCustom(countedAlloc, countedFree); // before Bullet allocates anything
     const std::size_t heapBefore = heapInUse();
     const auto began = std::chrono::steady_clock::now();
+    const double cpuBefore = processCpuMs();
     FreshLoadReport r;
     std::vector<std::string> errors;
     auto build = loadGameBuild(buildFile, errors);
@@ -87,6 +95,7 @@ int runFreshLoad(const std::string& buildFile) {
     while (world->physicsStepCount() == 0);
     r.firstFrameMs = msSince(first);
     r.totalMs = msSince(began);
+    r.cpuMs = processCpuMs() - cpuBefore;
     r.heapBytes = heapInUse() - heapBefore;
     r.bulletBytes = bulletBytes;
     struct rusage usage {};

@@ -13,6 +13,8 @@ inline constexpr const char* kFreshLoadFlag = "--fresh-load";
 
 struct FreshLoadReport {
     double totalMs = 0, readCheckMs = 0, buildMs = 0, firstFrameMs = 0;
+    double cpuMs =
+        0; // the process's processor time for the whole load: steadier than the clock on a busy machine
     std::size_t heapBytes = 0;   // in use after the first frame, beyond what the process held before
     std::size_t bulletBytes = 0; // of that, held by Bullet
     std::size_t peakRssBytes = 0;

@@ -121,6 +121,7 @@ void freshLoad(benchmark::State& state, bool checked) {
         }
         state.SetIterationTime(last.totalMs / 1e3);
     }
+    state.counters["cpu_ms"] = last.cpuMs;
     state.counters["read_check_ms"] = last.readCheckMs;
     state.counters["build_ms"] = last.buildMs;
     state.counters["first_frame_ms"] = last.firstFrameMs;
