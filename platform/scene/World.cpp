@@ -241,8 +241,9 @@ void World::destroyNow(SceneObject& o) {
     if (o.destroyed_) return;
     // Children first, so that a parent's handlers never see a half-gone subtree.
     Transform& t = *o.transform_;
-    for (Transform* ch : std::vector<Transform*>(t.children_.raw()))
-        if (ch) destroyNow(ch->object());
+    if (!t.children_.raw().empty()) // most objects are leaves: no copy for them
+        for (Transform* ch : std::vector<Transform*>(t.children_.raw()))
+            if (ch) destroyNow(ch->object());
     unlist(o);
     o.destroyed_ = true;
     for (std::size_t i = o.components_.size(); i-- > 0;)
@@ -632,15 +633,19 @@ void World::purge() {
         t->children_.compact();
     holedTransforms_.clear();
     roots_.compact();
-    for (SceneObject* o : deadObjects_) { // swap with the last and pop; the order of owned_ means nothing
-        const std::size_t i = o->ownedIndex_;
+    // The dead are gone from every list already; only their memory is left. An unloaded level
+    // leaves thousands, whose free would cost the load frame as much as building the next one,
+    // so at most kFreesPerPurge go at once and the rest in the frames after, in the order they died.
+    const std::size_t frees = std::min(deadObjects_.size(), kFreesPerPurge);
+    for (std::size_t k = 0; k < frees; ++k) { // swap with the last and pop; the order of owned_ means nothing
+        const std::size_t i = deadObjects_[k]->ownedIndex_;
         if (i != owned_.size() - 1) {
             std::swap(owned_[i], owned_.back());
             owned_[i]->ownedIndex_ = i;
         }
         owned_.pop_back();
     }
-    deadObjects_.clear();
+    deadObjects_.erase(deadObjects_.begin(), deadObjects_.begin() + static_cast<std::ptrdiff_t>(frees));
 }
 
 // One frame of the game, in this order:

@@ -243,7 +243,8 @@ private:
         double at;
     };
     std::vector<TimedDestroy> timedDestroys_;
-    std::vector<SceneObject*> deadObjects_;               // destroyed, freed at the end of the frame
+    static constexpr std::size_t kFreesPerPurge = 512;
+    std::vector<SceneObject*> deadObjects_; // destroyed, freed at the end of the frame (see purge)
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list
     bool deadPending_ = false;                            // a destroyed component waits to start

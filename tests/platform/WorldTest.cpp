@@ -162,6 +162,42 @@ TEST_F(WorldTest, DestroyEndsCallsAtOnceAndFreesAtTheEndOfTheFrame) {
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// Counts the frees of its kind, for the spread free of a whole level.
+int freed = 0;
+class Counted : public Component {
+public:
+    ~Counted() override { ++freed; }
+};
+
+TEST_F(WorldTest, ThousandsDestroyedAtOnceGoAtOnceAndAreFreedOverTheNextFrames) {
+    freed = 0;
+    constexpr int kGroups = 10, kEach = 130; // 1,310 objects: more than one frame frees
+    SceneObject& level = object("level");
+    level.addComponent<Counted>();
+    for (int g = 0; g < kGroups; ++g) {
+        SceneObject& group = object("g", &level);
+        group.addComponent<Counted>();
+        for (int i = 0; i < kEach - 1; ++i)
+            object("piece", &group).addComponent<Counted>();
+    }
+    const int total = kGroups * kEach + 1;
+    step();
+    world.destroy(level);
+    step();
+    EXPECT_EQ(world.objectCount(), 0u); // gone from the world at once
+    EXPECT_EQ(world.find("piece"), nullptr);
+    EXPECT_GT(freed, 0);
+    EXPECT_LT(freed, total); // the free is spread
+    int frames = 1;
+    for (; freed < total && frames < 100; ++frames)
+        step();
+    EXPECT_EQ(freed, total); // and nothing is left behind
+    EXPECT_LE(frames, 4);
+    object("after"); // a world that freed everything goes on as before
+    step();
+    EXPECT_EQ(world.objectCount(), 1u);
+}
+
 TEST_F(WorldTest, TimedDestroyWaitsItsSeconds) {
     SceneObject& o = object("o");
     Ref<SceneObject> handle(&o);
