@@ -28,6 +28,8 @@ public:
         items_[slot] = nullptr;
         return holes_++ == 0;
     }
+    // Room for `count` more members.
+    void reserve(std::size_t count) { items_.reserve(items_.size() + count); }
     bool contains(const T& member) const {
         const std::uint32_t slot = SlotOf{}(const_cast<T&>(member));
         return slot < items_.size() && items_[slot] == &member;

@@ -43,6 +43,8 @@ public:
     // Keeps the world pose by default; with worldPositionStays false the local values stay.
     void setParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for `count` more children, for a builder that knows how many are coming.
+    void reserveChildren(std::size_t count) { children_.reserve(count); }
     Transform* child(int index) const;            // nullptr when out of range
     Transform* find(std::string_view name) const; // a direct child by name, active or not
     const std::vector<Transform*>& children() const { return children_.items(); }
