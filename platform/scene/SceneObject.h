@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace sf {
@@ -58,14 +60,14 @@ public:
     template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first; inactive ones included.
@@ -105,6 +107,14 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    // A final type is told by its exact type, cheaper than a cast that fails: a piece's lookups
+    // run over tens of thousands of objects at a scene start.
+    template <class T> static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     template <class T> void collectInChildren(std::vector<T*>& out) const {
         for (auto* t : getComponents<T>())
             out.push_back(t);
