@@ -237,6 +237,23 @@ std::string checkedStamp(const std::string& folder, const BuildContent& content)
     return (std::filesystem::path(folder) / name).string();
 }
 
+// How many builds the folder remembers: every rebuilt program and every edited file makes a new
+// one, so the oldest go.
+constexpr std::size_t kRememberedBuilds = 256;
+
+void forgetOldest(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> stamps;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) stamps.emplace_back(e.last_write_time(ec), e.path());
+    if (stamps.size() <= kRememberedBuilds) return;
+    const auto drop = static_cast<std::ptrdiff_t>(stamps.size() - kRememberedBuilds);
+    std::nth_element(stamps.begin(), stamps.begin() + drop, stamps.end());
+    for (auto it = stamps.begin(); it != stamps.begin() + drop; ++it)
+        fs::remove(it->second, ec);
+}
+
 // Best effort: a folder that cannot be written only means the next load checks again.
 void rememberChecked(const std::string& stamp) {
     if (stamp.empty()) return;
@@ -246,6 +263,7 @@ void rememberChecked(const std::string& stamp) {
     const std::filesystem::path beside = path.string() + "." + std::to_string(::getpid());
     if (std::ofstream(beside).good()) std::filesystem::rename(beside, path, ec);
     if (ec) std::filesystem::remove(beside, ec);
+    forgetOldest(path.parent_path());
 }
 
 } // namespace

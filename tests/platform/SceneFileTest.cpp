@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -821,6 +822,31 @@ TEST_F(SceneFileTest, ALoadSkipsTheDryRunOnlyOfFilesThatPassedItBefore) {
         EXPECT_EQ(errors, step.ok ? std::vector<std::string>{}
                                   : std::vector<std::string>{level + ": Bad: no bad roots"});
     }
+}
+
+TEST_F(SceneFileTest, TheRememberedChecksKeepTheNewestFewHundred) {
+    const fs::path folder = dir / "checked";
+    fs::create_directories(folder);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int i = 0; i < 300; ++i) { // builds of programs long gone
+        const fs::path stamp = folder / ("old-" + std::to_string(i));
+        std::ofstream(stamp).put('\n');
+        fs::last_write_time(stamp, old + std::chrono::seconds(i));
+    }
+    int checks = 0;
+    const BuiltSceneCheck check = [&](const std::string&, World&, const SceneIndex&,
+                                      std::vector<std::string>&, std::vector<std::string>&) { ++checks; };
+    for (int load = 0; load < 2; ++load) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(loadBuild(path("build.json"), registry, errors, check, folder.string()));
+    }
+    EXPECT_EQ(checks, 2); // checked once, remembered the second time: the newest survived
+    int left = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++left;
+    EXPECT_EQ(left, 256);
+    EXPECT_FALSE(fs::exists(folder / "old-0"));
+    EXPECT_TRUE(fs::exists(folder / "old-299"));
 }
 
 TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
