@@ -37,6 +37,9 @@ enum Hook : unsigned {
 inline constexpr unsigned kListedHooks = 5;
 static_assert(HookStart == 1u << kListedHooks, "every hook below HookStart has a list of its own");
 
+// The one stored copy of a component type's name; the reference lives as long as the program.
+const std::string& internedTypeName(std::string_view name);
+
 class Component {
 public:
     Component() = default;
@@ -54,7 +57,7 @@ public:
         if (!handle_ && !destroyed_) handle_ = Handles::acquire(const_cast<Component*>(this));
         return handle_;
     }
-    const std::string& typeName() const { return typeName_; }
+    const std::string& typeName() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -108,7 +111,9 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     mutable HandleId handle_;
-    std::string typeName_;
+    // One shared copy of each type's name (internedTypeName), none for a component added in
+    // code: a level has tens of thousands of components and a handful of types.
+    const std::string* typeName_ = nullptr;
     Maker maker_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;

@@ -96,7 +96,7 @@ public:
     // Attaches a component made elsewhere (the scene loader's registry).
     // Room for `count` more components, for a builder that knows how many are coming.
     void reserveComponents(std::size_t count) { components_.reserve(components_.size() + count); }
-    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
+    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string_view typeName,
                             Component::Maker maker = nullptr,
                             const std::function<void(Component&)>& configure = nullptr);
 
