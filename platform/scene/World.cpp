@@ -227,24 +227,36 @@ SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const
 void World::destroy(SceneObject& o, double afterSeconds) {
     if (o.destroyed_) return;
     if (afterSeconds > 0) {
-        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds});
-        nextTimedDestroy_ = std::min(nextTimedDestroy_, time_ + afterSeconds);
+        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds, timedDestroysAsked_++});
+        std::push_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
         return;
     }
     destroyNow(o);
 }
 
+bool World::laterDestroy(const TimedDestroy& a, const TimedDestroy& b) {
+    return a.at > b.at || (a.at == b.at && a.order > b.order);
+}
+
+bool World::destroyIsDue() const {
+    return !timedDestroys_.empty() && time_ + 1e-9 >= timedDestroys_.front().at;
+}
+
 void World::destroyDue() {
     // In the order they were asked for; one that a destroyed object's handler asks for runs
     // now too if it is due. An object destroyed before its time leaves its entry until then.
-    auto due = [this](const TimedDestroy& d) { return time_ + 1e-9 >= d.at; };
-    for (std::size_t i = 0; i < timedDestroys_.size(); ++i)
-        if (due(timedDestroys_[i]))
-            if (SceneObject* o = timedDestroys_[i].object.get()) destroyNow(*o);
-    std::erase_if(timedDestroys_, due);
-    nextTimedDestroy_ = std::numeric_limits<double>::infinity();
-    for (const TimedDestroy& d : timedDestroys_)
-        nextTimedDestroy_ = std::min(nextTimedDestroy_, d.at);
+    while (destroyIsDue()) {
+        std::vector<TimedDestroy> due;
+        while (destroyIsDue()) {
+            std::pop_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
+            due.push_back(std::move(timedDestroys_.back()));
+            timedDestroys_.pop_back();
+        }
+        std::sort(due.begin(), due.end(),
+                  [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+        for (TimedDestroy& d : due)
+            if (SceneObject* o = d.object.get()) destroyNow(*o);
+    }
 }
 
 void World::destroyNow(SceneObject& o) {
@@ -531,7 +543,7 @@ void World::frame(double deltaSeconds) {
 
     runHook(HookLate); // 6
 
-    if (time_ + 1e-9 >= nextTimedDestroy_) destroyDue(); // 7
+    destroyDue(); // 7
     purge();
     loadPending();
     store_->commit();

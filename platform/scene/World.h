@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,11 +199,14 @@ private:
     struct TimedDestroy {
         Ref<SceneObject> object;
         double at;
+        std::uint64_t order; // of asking: due ones go in this order
     };
+    // A heap, the earliest at the front: most frames have none due, and a saw level holds
+    // thousands (every effect and trail that waits to go).
     std::vector<TimedDestroy> timedDestroys_;
-    // The earliest time of timedDestroys_: most frames have none due, and the list may hold
-    // thousands (every cut piece's trail and effect).
-    double nextTimedDestroy_ = std::numeric_limits<double>::infinity();
+    std::uint64_t timedDestroysAsked_ = 0;
+    static bool laterDestroy(const TimedDestroy& a, const TimedDestroy& b);
+    bool destroyIsDue() const;
     std::vector<SceneObject*> deadObjects_;               // destroyed, freed at the end of the frame
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list
