@@ -234,9 +234,14 @@ void BM_FieldStepCutting(benchmark::State& state) {
     cutting(state, true);
 }
 
+// Untimed frames before the timed ones, as the raw world takes its first steps untimed.
+constexpr int kWarmUpFrames = 100;
+
 void BM_FieldFrameStill(benchmark::State& state) {
     auto level = startLevel(static_cast<int>(state.range(0)));
     World* world = level.get();
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        world->frame(kFrame);
     timeFrames(
         state, world, [&] { world->frame(kFrame); }, [] {}, false);
 }
@@ -245,6 +250,10 @@ void BM_FieldFrameMoving(benchmark::State& state) {
     auto level = startLevel(static_cast<int>(state.range(0)));
     World* world = level.get();
     Movers movers(*world);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        world->frame(kFrame);
+        movers.frame();
+    }
     timeFrames(
         state, world, [&] { world->frame(kFrame); }, [&] { movers.frame(); }, false);
 }
@@ -308,7 +317,12 @@ struct RawField {
             movers.push_back(std::move(body));
         }
         relaunch();
-        world.performDiscreteCollisionDetection();
+        // Untimed: Bullet's first steps move every box from its tree of moving objects into the
+        // fixed one and then refine that tree for a hundred steps; a level plays long after.
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            world.stepSimulation(kFrame, 0);
+            afterStep();
+        }
     }
     ~RawField() {
         for (auto& b : movers)
@@ -328,7 +342,7 @@ struct RawField {
             b.activate(true);
         }
     }
-    void frame() {
+    void afterStep() {
         if (++frames % kRelaunchFrames == 0) relaunch();
     }
 };
@@ -342,7 +356,7 @@ void BM_RawBulletStep(benchmark::State& state) {
         const double took = now() - began;
         times.add(took);
         state.SetIterationTime(took);
-        f.frame();
+        f.afterStep();
     }
     times.report(state);
     state.counters["bodies"] = static_cast<double>(f.world.getNumCollisionObjects());

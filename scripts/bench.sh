@@ -32,24 +32,28 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ "$build" = 1 ]; then
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSAWFIELD_BENCH=ON "${launcher[@]}" >/dev/null
-  cmake --build "$dir" -j"${SAWFIELD_JOBS:-4}" --target sawfield sawfield_bench >/dev/null
-fi
-for need in "$dir/sawfield" "$dir/sawfield_bench"; do
-  [ -x "$need" ] || { echo "bench.sh: $need is missing; run without --no-build" >&2; exit 1; }
-done
-
 if [ -z "$out" ]; then
   out=$(mktemp -d)
   trap 'rm -rf "$out"' EXIT
 fi
 mkdir -p "$out"
 
+if [ "$build" = 1 ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  echo "bench.sh: building $dir (Release) ..." >&2
+  if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSAWFIELD_BENCH=ON "${launcher[@]}" &&
+         cmake --build "$dir" -j"${SAWFIELD_JOBS:-4}" --target sawfield sawfield_bench; } >"$out/build.log" 2>&1; then
+    cat "$out/build.log" >&2
+    exit 1
+  fi
+fi
+for need in "$dir/sawfield" "$dir/sawfield_bench"; do
+  [ -x "$need" ] || { echo "bench.sh: $need is missing; run without --no-build" >&2; exit 1; }
+done
+
 # The field's rows, and whatever load or memory benchmark a bench program holds.
-filter='^BM_(Field|RawBullet)|Load|Memory|Rss'
+filter='^BM_(Field[A-Za-z]+|RawBulletStep)/|Load|Memory|Rss'
 run=(taskset -c "$core")
 for program in "$dir"/sawfield_bench "$dir"/sawfield_*_bench; do
   [ -x "$program" ] || continue
@@ -83,10 +87,10 @@ def us(b):  # a benchmark's mean time in microseconds
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
     return b["real_time"] * scale
 
-def get(name):
-    for key in (name, name + "/manual_time"):
-        if key in runs:
-            return runs[key]
+def get(name):  # by its name and argument, whatever Google Benchmark adds after them
+    for key, b in runs.items():
+        if key == name or key.startswith(name + "/"):
+            return b
     return None
 
 rows = []  # figure, measured, anchor, ratio, goal, verdict
@@ -112,14 +116,15 @@ def growth(name, counter, label, goal=None, flat=False):
     a, b = lo[counter], hi[counter]
     exponent = math.log(b / a) / math.log(10)
     met = None if goal is None else exponent <= goal
-    row(label, f"{b:.1f} us at 50k", f"{a:.1f} us at 5k", f"n^{exponent:.2f}",
-        "" if goal is None else f"<= n^{goal:.1f}" + (" (flat)" if flat else ""), met)
+    text = "" if goal is None else (f"<= n^{goal:.2f} (flat: 1.5x)" if flat else f"<= n^{goal:.1f}")
+    row(label, f"{b:.1f} us at 50k", f"{a:.1f} us at 5k", f"n^{exponent:.2f}", text, met)
 
 growth("BM_FieldFrameCutting", "frame_median_us", "median frame growth while cutting, 5k -> 50k", 1.0)
 growth("BM_FieldStepCutting", "frame_median_us", "  Bullet's step inside those frames, 5k -> 50k")
 growth("BM_RawBulletStep", "frame_median_us", "  raw Bullet world, 64 falling boxes, 5k -> 50k")
+# Flat: at most the 1.5x that the 50k / 1k row allows, over the decade from 5k to 50k.
 growth("BM_FieldFrameMoving", "frame_median_us", "median frame growth, 64 falling boxes, 5k -> 50k",
-       0.1, True)
+       math.log(1.5) / math.log(10), True)
 small, large = get("BM_FieldFrameMoving/1000"), get("BM_FieldFrameMoving/50000")
 if small and large:
     r = large["frame_median_us"] / small["frame_median_us"]
@@ -171,9 +176,9 @@ for r in [header] + rows:
     print("  ".join(c.ljust(widths[i]) for i, c in enumerate(r)).rstrip())
 
 # Any other load or memory benchmark: its time and counters as they are.
-shown = {f"BM_FreshLoad/10000"}
+shown = {b["run_name"] for b in [load] if b}
 others = [b for name, b in runs.items()
-          if not name.startswith(("BM_Field", "BM_RawBullet")) and b["run_name"] not in shown]
+          if not name.startswith(("BM_Field", "BM_RawBullet")) and name not in shown]
 if others:
     print()
     for b in others:

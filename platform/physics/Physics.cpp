@@ -141,6 +141,17 @@ btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const 
     return p;
 }
 
+// Bullet's contact distance for an object's shape, as the shape's record keeps it.
+btScalar contactDistanceOf(const btCollisionObject& o) {
+    if (o.getUserIndex() == kTagCollider)
+        return static_cast<const ColliderRec*>(o.getUserPointer())->contactDistance;
+    if (o.getUserIndex() == kTagBody) {
+        const BodyRec& b = *static_cast<const BodyRec*>(o.getUserPointer());
+        if (b.parts.size() == 1) return b.parts[0]->contactDistance; // the body holds the part's shape
+    }
+    return o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+}
+
 // Whether two objects' own boxes are farther apart than Bullet keeps contact points for them
 // (the broadphase's boxes are padded beyond that). Bullet's distance is relative to the shapes'
 // size; the boxes of moving objects already hold the default one.
@@ -149,11 +160,14 @@ bool apart(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb, const btCol
     // Convex shapes only: a compound's algorithm keeps children of its own as they come and go.
     if (!a.getCollisionShape()->isConvex() || !b.getCollisionShape()->isConvex()) return false;
     if (TestAabbAgainstAabb2(pa.m_aabbMin, pa.m_aabbMax, pb.m_aabbMin, pb.m_aabbMax)) return false;
-    const btScalar keep =
-        std::min(a.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                 b.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    const btScalar keep = std::min(contactDistanceOf(a), contactDistanceOf(b));
     const btVector3 slack(keep, keep, keep);
     return !TestAabbAgainstAabb2(pa.m_aabbMin - slack, pa.m_aabbMax + slack, pb.m_aabbMin, pb.m_aabbMax);
+}
+
+// The hooks of an object's components that hear of its contacts, as its Bullet objects keep them.
+int contactHooks(const ObjectRec& o) {
+    return static_cast<int>(o.object->componentHooks() & (HookTrigger | HookCollision));
 }
 
 bool isCompound(const btCollisionObject* o) {
@@ -306,12 +320,16 @@ btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
 }
 
 unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
-    const ObjectRec* owner = nullptr;
-    if (o->getUserIndex() == kTagCollider)
-        owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
-    else if (o->getUserIndex() == kTagBody)
-        owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
-    return owner ? owner->object->componentHooks() : 0;
+    const int tag = o->getUserIndex();
+    return tag == kTagCollider || tag == kTagBody ? static_cast<unsigned>(o->getUserIndex2()) : 0;
+}
+
+void PhysicsWorld::Impl::markHeard(ObjectRec& o) {
+    // An object's hooks only grow, so what is kept holds until the next gain.
+    const int heard = contactHooks(o);
+    for (auto& r : o.colliders)
+        if (r->object) r->object->setUserIndex2(heard);
+    if (o.body) o.body->body->setUserIndex2(heard);
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -518,6 +536,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         break;
     }
     }
+    r.contactDistance = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
 }
 
 void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
@@ -526,6 +545,7 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     obj->setWorldTransform(aloneTransform(r, pose));
     obj->setUserPointer(&r);
     obj->setUserIndex(kTagCollider);
+    obj->setUserIndex2(contactHooks(*r.owner));
     obj->setFriction(frictionOf(*r.collider));
     obj->setRestitution(bouncinessOf(*r.collider));
     int flags = 0, group = 0, state = ACTIVE_TAG;
@@ -636,6 +656,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kTagBody);
+    b.body->setUserIndex2(contactHooks(o));
     o.rigidBody->physicsHandle = &b;
     o.body = std::move(owned);
     applyBodySettings(b);
@@ -1148,6 +1169,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         m.dropIfEmpty(*o);
     else
         m.build(*o);
+}
+
+void PhysicsWorld::contactHooksGained(SceneObject& object) {
+    if (ObjectRec* o = impl_->find(object.transform())) Impl::markHeard(*o);
 }
 
 void PhysicsWorld::bodyChanged(RigidBody& b) {

@@ -101,6 +101,9 @@ struct ColliderRec {
     int axis = 1;                   // capsule
     btTransform local;              // scaled center offset in the object's frame
     std::unique_ptr<btCollisionShape> shape;
+    // Bullet's contact distance for the shape, relative to its size: a pair filter asks it of
+    // thousands of pairs a step, and Bullet works it out from the shape's bounds each time.
+    btScalar contactDistance = 0;
     ObjectPool::Ptr object; // when alone (every role but Part)
 
     bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
@@ -285,7 +288,11 @@ struct PhysicsWorld::Impl {
     // The collider a Bullet object (with a compound child index, -1 when none) stands for.
     static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
     // The component hooks of the scene object a Bullet object belongs to (0 when none).
+    // Whether anyone on the object hears of its triggers or collisions: kept on each of its
+    // Bullet objects (user index 2) by markHeard, since the contact filters ask it of thousands
+    // of pairs a step and the object's own hooks are four pointers away.
     static unsigned hooksOf(const btCollisionObject* o);
+    static void markHeard(physics::ObjectRec& o);
     // Bullet's pair test, skipped for a trigger pair that nobody listens to.
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);

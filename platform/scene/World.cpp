@@ -106,6 +106,8 @@ void World::attach(Component& c) {
     c.kindSlot_ = static_cast<std::uint32_t>(members.size());
     members.push_back(&c);
     SceneObject& o = c.object();
+    // The physics world keeps on its objects whether anyone hears of their contacts.
+    if ((c.hooks_ & (HookTrigger | HookCollision)) && physics_) physics_->contactHooksGained(o);
     if (o.live_ && o.activeInHierarchy_) createComponent(c);
 }
 
@@ -231,10 +233,36 @@ SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const
 void World::destroy(SceneObject& o, double afterSeconds) {
     if (o.destroyed_) return;
     if (afterSeconds > 0) {
-        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds});
+        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds, timedDestroysAsked_++});
+        std::push_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
         return;
     }
     destroyNow(o);
+}
+
+bool World::laterDestroy(const TimedDestroy& a, const TimedDestroy& b) {
+    return a.at > b.at || (a.at == b.at && a.order > b.order);
+}
+
+bool World::destroyIsDue() const {
+    return !timedDestroys_.empty() && time_ + 1e-9 >= timedDestroys_.front().at;
+}
+
+void World::destroyDue() {
+    // In the order they were asked for; one that a destroyed object's handler asks for runs
+    // now too if it is due. An object destroyed before its time leaves its entry until then.
+    while (destroyIsDue()) {
+        std::vector<TimedDestroy> due;
+        while (destroyIsDue()) {
+            std::pop_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
+            due.push_back(std::move(timedDestroys_.back()));
+            timedDestroys_.pop_back();
+        }
+        std::sort(due.begin(), due.end(),
+                  [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+        for (TimedDestroy& d : due)
+            if (SceneObject* o = d.object.get()) destroyNow(*o);
+    }
 }
 
 void World::destroyNow(SceneObject& o) {
@@ -689,12 +717,7 @@ void World::frame(double deltaSeconds) {
 
     runHook(HookLate); // 6
 
-    for (std::size_t i = 0; i < timedDestroys_.size(); ++i) { // 7
-        if (time_ + 1e-9 < timedDestroys_[i].at) continue;
-        if (SceneObject* o = timedDestroys_[i].object.get()) destroyNow(*o);
-        timedDestroys_[i].object = nullptr;
-    }
-    std::erase_if(timedDestroys_, [](const TimedDestroy& d) { return !d.object; });
+    destroyDue(); // 7
     purge();
     loadPending();
     store_->commit();

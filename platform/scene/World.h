@@ -197,6 +197,7 @@ private:
     void createComponent(Component& c);
     void setComponentEnabled(Component& c, bool on);
     void destroyNow(SceneObject& o);
+    void destroyDue(); // the timed destroys whose time has come
     void destroyComponentNow(Component& c);
     void startPending();
     void physicsStep();
@@ -241,8 +242,14 @@ private:
     struct TimedDestroy {
         Ref<SceneObject> object;
         double at;
+        std::uint64_t order; // of asking: due ones go in this order
     };
+    // A heap, the earliest at the front: most frames have none due, and a saw level holds
+    // thousands (every effect and trail that waits to go).
     std::vector<TimedDestroy> timedDestroys_;
+    std::uint64_t timedDestroysAsked_ = 0;
+    static bool laterDestroy(const TimedDestroy& a, const TimedDestroy& b);
+    bool destroyIsDue() const;
     static constexpr std::size_t kFreesPerPurge = 512;
     std::vector<SceneObject*> deadObjects_; // destroyed, freed at the end of the frame (see purge)
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
