@@ -50,8 +50,10 @@ World::~World() {
     if (std::any_of(owned_.begin(), owned_.end(), [](const auto& o) { return o->live_; })) {
         for (SceneObject* r : std::vector<SceneObject*>(roots_.items()))
             destroyNow(*r);
-        purge();
     }
+    do // every dead object freed while the services it may still name exist
+        purge();
+    while (!deadObjects_.empty());
     roots_.clear();
     holedTransforms_.clear();
     scheduler_.reset();
