@@ -341,22 +341,24 @@ TEST_F(WorldTest, FindsByTagAndTypeAnswerInTheOrderOfAWalk) {
     struct Left : Base {};
     struct Right : Base {};
     Random random(11);
-    std::vector<SceneObject*> all;
+    std::vector<Ref<SceneObject>> all; // handles: the destroyed are freed at a frame's end
     const std::vector<std::string> tags = {"Untagged", "piece", "rare", "ReadyForCoin"};
     for (int i = 0; i < 400; ++i) {
         SceneObject* parent =
             all.empty() || random.range(0, 4) == 0
                 ? nullptr
-                : all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))];
+                : all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))].get();
         SceneObject& o = object("o" + std::to_string(i), parent);
         o.setTag(tags[static_cast<std::size_t>(random.range(0, i % 50 == 0 ? 3 : 2))]);
         if (random.range(0, 3) == 0) o.addComponent<Right>();
         if (random.range(0, 3) == 0) o.addComponent<Left>();
-        all.push_back(&o);
+        all.emplace_back(&o);
     }
     for (int i = 0; i < 150; ++i) {
-        SceneObject& o = *all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))];
-        if (o.isDestroyed()) continue;
+        SceneObject* picked =
+            all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))].get();
+        if (!picked) continue;
+        SceneObject& o = *picked;
         switch (random.range(0, 5)) {
         case 0:
             o.transform().setParent(nullptr);
