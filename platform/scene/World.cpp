@@ -232,36 +232,51 @@ SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const
     return root;
 }
 
+namespace {
+// The heap's order: the earliest first, then the first asked.
+constexpr auto laterDestroy = [](const auto& a, const auto& b) {
+    return a.at > b.at || (a.at == b.at && a.order > b.order);
+};
+} // namespace
+
 void World::destroy(SceneObject& o, double afterSeconds) {
     if (o.destroyed_) return;
     if (afterSeconds > 0) {
-        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds, timedDestroysAsked_++});
-        std::push_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
+        const TimedDestroy d{Ref<SceneObject>(&o), time_ + afterSeconds, timedDestroysAsked_++};
+        if (timedInOrder_.empty() || timedInOrder_.back().at <= d.at) {
+            timedInOrder_.push_back(d);
+        } else {
+            timedEarlier_.push_back(d);
+            std::push_heap(timedEarlier_.begin(), timedEarlier_.end(), laterDestroy);
+        }
         return;
     }
     destroyNow(o);
 }
 
-bool World::laterDestroy(const TimedDestroy& a, const TimedDestroy& b) {
-    return a.at > b.at || (a.at == b.at && a.order > b.order);
-}
-
 bool World::destroyIsDue() const {
-    return !timedDestroys_.empty() && time_ + 1e-9 >= timedDestroys_.front().at;
+    const double now = time_ + 1e-9;
+    return (!timedInOrder_.empty() && now >= timedInOrder_.front().at) ||
+           (!timedEarlier_.empty() && now >= timedEarlier_.front().at);
 }
 
 void World::destroyDue() {
     // In the order they were asked for; one that a destroyed object's handler asks for runs
     // now too if it is due. An object destroyed before its time leaves its entry until then.
     while (destroyIsDue()) {
+        const double now = time_ + 1e-9;
         std::vector<TimedDestroy> due;
-        while (destroyIsDue()) {
-            std::pop_heap(timedDestroys_.begin(), timedDestroys_.end(), laterDestroy);
-            due.push_back(std::move(timedDestroys_.back()));
-            timedDestroys_.pop_back();
+        for (; !timedInOrder_.empty() && now >= timedInOrder_.front().at; timedInOrder_.pop_front())
+            due.push_back(timedInOrder_.front());
+        const std::size_t queued = due.size();
+        while (!timedEarlier_.empty() && now >= timedEarlier_.front().at) {
+            std::pop_heap(timedEarlier_.begin(), timedEarlier_.end(), laterDestroy);
+            due.push_back(timedEarlier_.back());
+            timedEarlier_.pop_back();
         }
-        std::sort(due.begin(), due.end(),
-                  [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+        if (due.size() > queued) // the queue's share is in order already
+            std::sort(due.begin(), due.end(),
+                      [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
         for (TimedDestroy& d : due)
             if (SceneObject* o = d.object.get()) destroyNow(*o);
     }

@@ -244,11 +244,12 @@ private:
         double at;
         std::uint64_t order; // of asking: due ones go in this order
     };
-    // A heap, the earliest at the front: most frames have none due, and a saw level holds
-    // thousands (every effect and trail that waits to go).
-    std::vector<TimedDestroy> timedDestroys_;
+    // Most frames have none due, and a saw level holds thousands (every effect and trail that
+    // waits to go), most asked for with the same delay: those wait in a queue in time order,
+    // any that comes due before the queue's last one in a heap, the earliest at its front.
+    std::deque<TimedDestroy> timedInOrder_;
+    std::vector<TimedDestroy> timedEarlier_;
     std::uint64_t timedDestroysAsked_ = 0;
-    static bool laterDestroy(const TimedDestroy& a, const TimedDestroy& b);
     bool destroyIsDue() const;
     static constexpr std::size_t kFreesPerPurge = 512;
     std::vector<SceneObject*> deadObjects_; // destroyed, freed at the end of the frame (see purge)

@@ -221,14 +221,15 @@ public:
 };
 
 TEST_F(WorldTest, TimedDestroysGoWhenDueAndInTheOrderAsked) {
-    // Asked for out of their times' order, several due in one frame; one goes early by hand,
-    // one is asked for by a handler as another goes (soon or later).
+    // Asked for out of their times' order, several due in one frame (x, y and w in the frame
+    // after soon and then); one goes early by hand, one is asked for by a handler as another
+    // goes (at once or later).
     struct Timed {
         const char* name;
         double seconds; // 0: not timed at first
     };
-    const Timed timed[] = {{"late", 0.5}, {"first", 0.1}, {"soon", 0.3}, {"early", 0.3},
-                           {"then", 0.3}, {"chained", 0}, {"after", 0}};
+    const Timed timed[] = {{"x", 0.305},  {"y", 0.302},   {"w", 0.31},   {"late", 0.5},  {"first", 0.1},
+                           {"soon", 0.3}, {"early", 0.3}, {"then", 0.3}, {"chained", 0}, {"after", 0}};
     std::map<std::string, DestroysOnDestroy*> parts;
     for (const Timed& t : timed)
         parts[t.name] = object(t.name).addComponent<DestroysOnDestroy>();
@@ -245,7 +246,7 @@ TEST_F(WorldTest, TimedDestroysGoWhenDueAndInTheOrderAsked) {
         std::vector<std::string> gone;
     } frames[] = {
         {0.15, {"first.gone"}},
-        {0.35, {"soon.gone", "chained.gone", "then.gone"}},
+        {0.35, {"soon.gone", "chained.gone", "then.gone", "x.gone", "y.gone", "w.gone"}},
         {0.45, {"after.gone"}},
         {0.55, {"late.gone"}},
         {1.0, {}},
