@@ -7,6 +7,7 @@
 #include "platform/scene/World.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace sf {
 
@@ -27,6 +28,26 @@ BuiltSceneCheck checkingBuild(BuildZoneNames& zoneNames) {
     };
 }
 
+// What those scenes gathered, once all are built: names shared across scenes or kinds.
+WholeBuildCheck zoneProblems(BuildZoneNames& zoneNames) {
+    return [&zoneNames](std::vector<std::string>& errors) {
+        const std::vector<std::string> shared = zoneNames.problems();
+        errors.insert(errors.end(), shared.begin(), shared.end());
+    };
+}
+
+// Where loads remember builds that passed their check: the user's cache folder. With
+// SAWFIELD_CHECK_ON_LOAD=1 every load checks again, remembering nothing.
+std::string checkedBuildsFolder() {
+    if (const char* every = std::getenv("SAWFIELD_CHECK_ON_LOAD"); every && std::string(every) == "1")
+        return "";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        return std::string(cache) + "/sawfield/checked";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.cache/sawfield/checked";
+    return "";
+}
+
 } // namespace
 
 std::string bundledBuildFile() {
@@ -40,19 +61,15 @@ BuiltSceneCheck gameSceneCheck() {
 
 std::shared_ptr<const Build> loadGameBuild(const std::string& buildFile, std::vector<std::string>& errors) {
     BuildZoneNames zoneNames;
-    std::shared_ptr<const Build> build =
-        loadBuild(buildFile, gameRegistry(), errors, checkingBuild(zoneNames));
-    const std::vector<std::string> shared = zoneNames.problems();
-    errors.insert(errors.end(), shared.begin(), shared.end());
-    return shared.empty() ? build : nullptr;
+    return loadBuild(buildFile, gameRegistry(), errors, checkingBuild(zoneNames), checkedBuildsFolder(),
+                     zoneProblems(zoneNames));
 }
 
 std::vector<std::string> checkGameBuild(const std::string& buildFile, int& sceneCount,
                                         std::vector<std::string>* warnings) {
     BuildZoneNames zoneNames;
-    CheckReport report = checkBuild(buildFile, gameRegistry(), checkingBuild(zoneNames));
-    const std::vector<std::string> shared = zoneNames.problems();
-    report.errors.insert(report.errors.end(), shared.begin(), shared.end());
+    CheckReport report = checkBuild(buildFile, gameRegistry(), checkingBuild(zoneNames),
+                                    checkedBuildsFolder(), zoneProblems(zoneNames));
     sceneCount = report.sceneCount;
     if (warnings) *warnings = std::move(report.warnings);
     return report.errors;

@@ -8,6 +8,7 @@
 #include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sf {
@@ -17,6 +18,10 @@ namespace {
 constexpr std::string_view kNoColour = "-1"; // pieces that match no saw until a recolouring
 constexpr std::string_view kFinish = "Finish";
 constexpr std::string_view kRigid = "rigid"; // kinematic bodies released by the first cut
+
+bool handleOrder(const HandleId& a, const HandleId& b) {
+    return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
 
 // Children of the field that are not colour groups and have no colour position.
 bool isCounted(std::string_view name) {
@@ -47,7 +52,7 @@ void CuttedPieceManager::warnOnce(const std::string& key, const std::string& mes
 
 void CuttedPieceManager::onSceneStart() {
     const GManager* controller = world().findComponent<GManager>();
-    const Template* trail = controller ? controller->TrailRend : nullptr;
+    trail_ = controller ? controller->TrailRend : nullptr;
 
     for (Transform* groupT : std::vector<Transform*>(transform().children())) {
         SceneObject& group = groupT->object();
@@ -58,7 +63,7 @@ void CuttedPieceManager::onSceneStart() {
         for (Transform* pieceT : groupT->children()) {
             SceneObject& piece = pieceT->object();
             if (auto* old = piece.getComponent<TrailRenderer>()) world().destroy(*old);
-            if (trail) world().instantiate(*trail, pieceT->position(), identityQuat(), pieceT);
+            if (trail_) prepared_.push_back(piece.handleId());
             piece.setName(group.name());
             const BoxCollider* box = piece.getComponent<BoxCollider>();
             if (!box) {
@@ -73,7 +78,19 @@ void CuttedPieceManager::onSceneStart() {
             if (registered) parcalar.back().emplace_back(&piece);
         }
     }
+    std::sort(prepared_.begin(), prepared_.end(), handleOrder);
+    trailGiven_.assign(prepared_.size(), false);
     SetTriggerUpToIndex("0");
+}
+
+void CuttedPieceManager::GiveTrail(SceneObject& piece) {
+    const HandleId id = piece.handleId();
+    const auto it = std::lower_bound(prepared_.begin(), prepared_.end(), id, handleOrder);
+    if (it == prepared_.end() || !(*it == id)) return;
+    const auto at = static_cast<std::size_t>(it - prepared_.begin());
+    if (trailGiven_[at]) return;
+    trailGiven_[at] = true;
+    world().instantiate(*trail_, piece.transform().position(), identityQuat(), &piece.transform());
 }
 
 void CuttedPieceManager::SetTriggerUpToIndex(const std::string& index) {

@@ -5,7 +5,8 @@
 // colour index, so cutting a piece means detaching it, and recolouring the field renames
 // the groups.
 //
-// At scene start the field prepares its pieces (trail, name, registration). During play
+// At scene start the field prepares its pieces (name, registration); a piece gets its trail
+// when it is first cut (GiveTrail), since a still piece draws none. During play
 // it tells the level controller how many uncut pieces each colour still has, tells the saw
 // the palette number of a colour, and can recolour itself to one colour (a colour door).
 // validate() lists what a field needs of its scene, for `sawfield check`.
@@ -23,6 +24,7 @@
 namespace sf {
 
 struct Material;
+class Template;
 
 class CuttedPieceManager : public Component {
 public:
@@ -39,6 +41,9 @@ public:
     void SetTriggerUpToIndex(const std::string& index);
     // Recolours and renames the whole field to `index`, spread over frames.
     void SetSameIndexOfAll(const std::string& index);
+    // Hangs the level's trail below `piece` the first time a piece of this field (one of a
+    // group other than "Finish" at scene start) is cut; nothing for any other object.
+    void GiveTrail(SceneObject& piece);
 
     // Problems of a field's scene content, one readable line each; empty when it is sound.
     static std::vector<std::string> validate(const SceneObject& field);
@@ -60,6 +65,10 @@ private:
     void warnOnce(const std::string& key, const std::string& message);
 
     std::set<std::string> warned_;
+    const Template* trail_ = nullptr;
+    // The pieces prepared at scene start, sorted, and whether each has its trail yet.
+    std::vector<HandleId> prepared_;
+    std::vector<bool> trailGiven_;
 };
 
 } // namespace sf

@@ -230,7 +230,7 @@ void GManager::Successs() {
 }
 
 int GManager::GetBaloncukCount() const {
-    return static_cast<int>(world().findAllWithTag("baloncuk").size());
+    return static_cast<int>(world().countWithTag("baloncuk"));
 }
 
 void GManager::BaloncukGoes() {

@@ -275,6 +275,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     piece.setTag("ReadyForCoin");
     if (!isWrongPiece) world().sound().play(Sounds::Cut);
     world().feedback().cue({.kind = FeedbackCue::Kind::Cut, .at = piece.transform().position()});
+    if (CuttedPieceManager* field = cpm.get()) field->GiveTrail(piece);
     piece.transform().setParent(nullptr); // no longer counts for its colour
     if (Transform* inside = piece.transform().child(0)) inside->object().setActive(true);
     // The collider first, while it is still the field's; then the body enters physics once, set
@@ -318,7 +319,8 @@ void PlayerTrigger::DestroyBug() {
 }
 
 bool PlayerTrigger::CheckPiecesOver() const {
-    return world().findAllWithTag("piece").size() < static_cast<std::size_t>(kFewPieces);
+    const auto few = static_cast<std::size_t>(kFewPieces);
+    return world().countWithTag("piece", few) < few;
 }
 
 void PlayerTrigger::KillAllPieces() {

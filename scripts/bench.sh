@@ -141,17 +141,36 @@ for n in sizes:
     if b:
         row(f"still field's frame, {n:,}", f"{b['frame_median_us']:.2f} us", "", "", "", None)
 
-load = get("BM_FreshLoad/10000")
-if load:
+# Loads, each in a fresh process: judged at 10,000 pieces, the other sizes beside them. The clock
+# is judged; the processor time is given for a busy machine.
+shown = set()
+for n in sizes:
+    load = get(f"BM_FreshLoad/{n}")
+    if not load:
+        continue
+    shown.add(load["run_name"])
     ms = us(load) / 1e3
-    parts = ", ".join(f"{k[:-3]} {load[k]:.1f}" for k in ("read_check_ms", "build_ms", "first_frame_ms")
-                      if k in load)
-    row("load of the 10,000-piece level, fresh process", f"{ms:.1f} ms", parts, "", "<= 30 ms", ms <= 30)
-    if "bytes_per_piece" in load:
-        kib = load["bytes_per_piece"] / 1024
-        bullet = load.get("bullet_bytes_per_piece", float("nan")) / 1024
-        row("memory beyond Bullet's share per piece, 10k", f"{kib:.2f} KiB", f"Bullet {bullet:.2f} KiB",
-            f"{kib / bullet:.2f}" if bullet == bullet and bullet else "", "<= 1 KiB", kib <= 1)
+    parts = ", ".join(f"{k[:-3].replace('_', ' ')} {load[k]:.1f}"
+                      for k in ("read_check_ms", "build_ms", "first_frame_ms", "cpu_ms") if k in load)
+    judged = n == 10000
+    row(f"load of the {n:,}-piece level, fresh process", f"{ms:.1f} ms", parts, "",
+        "<= 30 ms" if judged else "", ms <= 30 if judged else None)
+unchecked = get("BM_FreshLoadUnchecked/10000")
+if unchecked:
+    shown.add(unchecked["run_name"])
+    row("  the same, files nobody checked yet (full dry run)", f"{us(unchecked) / 1e3:.1f} ms",
+        f"read check {unchecked['read_check_ms']:.1f}", "", "", None)
+for n in sizes:
+    load = get(f"BM_FreshLoad/{n}")
+    if not load or "bytes_per_piece" not in load:
+        continue
+    kib = load["bytes_per_piece"] / 1024
+    bullet = load.get("bullet_bytes_per_piece", float("nan")) / 1024
+    judged = n == 10000
+    row(f"memory beyond Bullet's share per piece, {n:,}", f"{kib:.2f} KiB",
+        f"Bullet {bullet:.2f} KiB; peak RSS {load.get('peak_rss_MB', float('nan')):.1f} MB",
+        f"{kib / bullet:.2f}" if bullet == bullet and bullet else "",
+        "<= 1 KiB" if judged else "", kib <= 1 if judged else None)
 
 worst = []
 for path in sorted(glob.glob(os.path.join(out, "campaign-*.json"))):
@@ -176,7 +195,6 @@ for r in [header] + rows:
     print("  ".join(c.ljust(widths[i]) for i, c in enumerate(r)).rstrip())
 
 # Any other load or memory benchmark: its time and counters as they are.
-shown = {b["run_name"] for b in [load] if b}
 others = [b for name, b in runs.items()
           if not name.startswith(("BM_Field", "BM_RawBullet")) and name not in shown]
 if others:

@@ -653,7 +653,27 @@ std::optional<Json> parseJson(const std::string& text, const std::string& file,
     return doc;
 }
 
-std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors) {
+std::uint64_t hashText(std::uint64_t hash, std::string_view bytes) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ word) * kMul;
+        hash ^= hash >> 31;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    mix(tail);
+    mix(bytes.size());
+    return hash;
+}
+
+std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors,
+                                 std::uint64_t* textHash) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back(path + ": cannot open the file (" + std::strerror(errno) + ")");
@@ -680,6 +700,7 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
         errors.push_back(path + ": cannot read the file");
         return std::nullopt;
     }
+    if (textHash) *textHash = hashText(hashText(*textHash, path), text);
     return parseJson(text, path, errors);
 }
 

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sf {
@@ -21,7 +23,12 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 
 // Parses `path`; on failure appends one line per problem to `errors` ("file: line L, column C: ...").
 // Repeated keys, nesting deeper than kMaxJsonDepth and numbers beyond double range are errors.
-std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors);
+// With `textHash`, the path and the text read are mixed into it (hashText).
+std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors,
+                                 std::uint64_t* textHash = nullptr);
+// Mixes `bytes` into a running 64-bit hash: quick (eight bytes a step), for telling files
+// apart, not for secrets.
+std::uint64_t hashText(std::uint64_t hash, std::string_view bytes);
 std::optional<Json> parseJson(const std::string& text, const std::string& fileForErrors,
                               std::vector<std::string>& errors);
 

@@ -11,7 +11,13 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -179,7 +185,7 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
 }
 
 void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check,
-            std::vector<std::string>* warnings) {
+            std::vector<std::string>* warnings, const WholeBuildCheck& wholeBuild) {
     {
         World scratch(WorldSettings{});
         for (const auto& t : content.templates)
@@ -208,24 +214,89 @@ void dryRun(const BuildContent& content, std::vector<std::string>& errors, const
             check(scene.file, scratch, worldIndex ? *worldIndex : index, errors,
                   warnings ? *warnings : ignored);
     }
+    if (wholeBuild) wholeBuild(errors);
 }
 
+namespace {
+
+// The program's own file as it stands (device, inode, size, time): a rebuilt program may check
+// differently. Empty where it cannot be told, and then nothing is remembered.
+std::string programIdentity() {
+    struct stat st {};
+    if (::stat("/proc/self/exe", &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+           ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The file that says these files passed, or "" when nothing can be remembered.
+std::string checkedStamp(const std::string& folder, const BuildContent& content) {
+    static const std::string program = programIdentity();
+    if (folder.empty() || program.empty()) return "";
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx",
+                  static_cast<unsigned long long>(hashText(content.textHash, program)));
+    return (std::filesystem::path(folder) / name).string();
+}
+
+// How many builds the folder remembers: every rebuilt program and every edited file makes a new
+// one, so the oldest go.
+constexpr std::size_t kRememberedBuilds = 256;
+
+void forgetOldest(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> stamps;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) stamps.emplace_back(e.last_write_time(ec), e.path());
+    if (stamps.size() <= kRememberedBuilds) return;
+    const auto drop = static_cast<std::ptrdiff_t>(stamps.size() - kRememberedBuilds);
+    std::nth_element(stamps.begin(), stamps.begin() + drop, stamps.end());
+    for (auto it = stamps.begin(); it != stamps.begin() + drop; ++it)
+        fs::remove(it->second, ec);
+}
+
+// Best effort: a folder that cannot be written only means the next load checks again.
+void rememberChecked(const std::string& stamp) {
+    if (stamp.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path path(stamp);
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path beside = path.string() + "." + std::to_string(::getpid());
+    if (std::ofstream(beside).good()) std::filesystem::rename(beside, path, ec);
+    if (ec) std::filesystem::remove(beside, ec);
+    forgetOldest(path.parent_path());
+}
+
+} // namespace
+
 std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile, const Registry& registry,
-                                           std::vector<std::string>& errors, const BuiltSceneCheck& check) {
+                                           std::vector<std::string>& errors, const BuiltSceneCheck& check,
+                                           const std::string& checkedFolder,
+                                           const WholeBuildCheck& wholeBuild) {
     const std::size_t before = errors.size();
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, errors);
-    if (content) dryRun(*content, errors, check);
+    if (content) {
+        const std::string stamp = errors.size() == before ? checkedStamp(checkedFolder, *content) : "";
+        std::error_code ec;
+        if (stamp.empty() || !std::filesystem::exists(stamp, ec)) {
+            dryRun(*content, errors, check, nullptr, wholeBuild);
+            if (errors.size() == before) rememberChecked(stamp);
+        }
+    }
     dropRepeats(errors, before);
     if (!content || errors.size() != before) return nullptr;
     content->layers.publish();
     return std::make_shared<const FileBuild>(std::move(content));
 }
 
-CheckReport checkBuild(const std::string& buildFile, const Registry& registry, const BuiltSceneCheck& check) {
+CheckReport checkBuild(const std::string& buildFile, const Registry& registry, const BuiltSceneCheck& check,
+                       const std::string& checkedFolder, const WholeBuildCheck& wholeBuild) {
     CheckReport report;
     std::unique_ptr<BuildContent> content = readBuildContent(buildFile, registry, report.errors);
     if (!content) return report;
-    dryRun(*content, report.errors, check, &report.warnings);
+    const bool readCleanly = report.errors.empty();
+    dryRun(*content, report.errors, check, &report.warnings, wholeBuild);
+    if (readCleanly && report.errors.empty()) rememberChecked(checkedStamp(checkedFolder, *content));
     dropRepeats(report.errors, 0);
     report.sceneCount = static_cast<int>(content->scenes.size());
     report.templateCount = static_cast<int>(content->templates.size());

@@ -1,9 +1,10 @@
 // The scene files of a build: a build list (content/build.json) naming scene files by build
 // index, template files and asset files, all JSON as docs/scene-format.md describes.
 // loadBuild reads every file and then dry-runs every template and every scene in a scratch
-// world, so that a wrong field type or a dangling reference stops the load with one line per
-// error instead of running half a scene. The FileBuild it returns is what the world plays:
-// World::loadPending calls buildScene, World::instantiate clones its templates.
+// world (unless the same files passed before, see checkedFolder), so that a wrong field type
+// or a dangling reference stops the load with one line per error instead of running half a scene. The
+// FileBuild it returns is what the world plays: World::loadPending calls buildScene, World::instantiate
+// clones its templates.
 #pragma once
 
 #include "platform/files/SceneFileModel.h"
@@ -29,6 +30,10 @@ class World;
 using BuiltSceneCheck =
     std::function<void(const std::string& sceneFile, World& built, const SceneIndex& index,
                        std::vector<std::string>& errors, std::vector<std::string>& warnings)>;
+// A check of what the scenes of one build must agree on, run by the dry run after every scene
+// has passed its BuiltSceneCheck (which gathers what it needs); it appends one line per problem.
+// A build is remembered as checked only when this passes too.
+using WholeBuildCheck = std::function<void(std::vector<std::string>& errors)>;
 
 class FileBuild : public Build {
 public:
@@ -61,10 +66,15 @@ private:
 // Loads and checks a build. Null when anything is wrong, with one line per error appended to
 // `errors` ("file: place: what was expected"); all the errors, not only the first. A build
 // that loads gives its layer names to Layers.
-[[nodiscard]] std::shared_ptr<const FileBuild> loadBuild(const std::string& buildFile,
-                                                         const Registry& registry,
-                                                         std::vector<std::string>& errors,
-                                                         const BuiltSceneCheck& check = {});
+//
+// `checkedFolder` (none when empty) remembers the builds that passed the dry run, by a hash of
+// every file read (path and text) and of the program that checked them: a load of files that
+// passed before, by the same program, skips the dry run, which is most of a large level's
+// load. A build that failed, or whose files changed by a byte, is dry-run again.
+[[nodiscard]] std::shared_ptr<const FileBuild>
+loadBuild(const std::string& buildFile, const Registry& registry, std::vector<std::string>& errors,
+          const BuiltSceneCheck& check = {}, const std::string& checkedFolder = {},
+          const WholeBuildCheck& wholeBuild = {});
 
 // `sawfield check`: the errors of loadBuild, and how much the build list names.
 struct CheckReport {
@@ -74,8 +84,10 @@ struct CheckReport {
     int templateCount = 0;
     bool ok() const { return errors.empty(); }
 };
+// Always dry-runs; a build without errors is remembered in `checkedFolder` as loadBuild's is.
 [[nodiscard]] CheckReport checkBuild(const std::string& buildFile, const Registry& registry,
-                                     const BuiltSceneCheck& check = {});
+                                     const BuiltSceneCheck& check = {}, const std::string& checkedFolder = {},
+                                     const WholeBuildCheck& wholeBuild = {});
 
 // The steps of loadBuild, for tools that read a scene file of their own (bake).
 // Reads the build file and what it lists; scene files only when `withScenes`. Null when the
@@ -86,6 +98,6 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
 // files' own errors, values beyond the world's bounds, what components declare they will look
 // up (Component::requirements) and the game's `check`; its warnings go to `warnings` when given.
 void dryRun(const BuildContent& content, std::vector<std::string>& errors, const BuiltSceneCheck& check = {},
-            std::vector<std::string>* warnings = nullptr);
+            std::vector<std::string>* warnings = nullptr, const WholeBuildCheck& wholeBuild = {});
 
 } // namespace sf

@@ -36,6 +36,7 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
         reader.finish();
         if (ctx.recorded) record_->components.emplace_back(&c, &comp);
     }
+    o.transform().reserveChildren(spec.children.size()); // a colour group holds thousands
     for (const ObjectSpec& child : spec.children)
         buildObject(child, &o.transform(), ctx, {});
     return o;
@@ -80,6 +81,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
         target->describe(reader);
         reader.finish();
     }
+    root.transform().reserveChildren(spec.children.size());
     for (const ObjectSpec& child : spec.children)
         buildObject(child, &root.transform(), outer, {});
     return root;

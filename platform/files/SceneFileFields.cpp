@@ -43,6 +43,8 @@ const char* kColor = "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
 // --- scope ---------------------------------------------------------------------------------
 
 void Scope::addRoot(std::string name, SceneObject& root) {
+    rootPlace_[&root] = roots_.size();
+    rootsByName_[name].push_back(roots_.size());
     roots_.emplace_back(std::move(name), Ref<SceneObject>(&root));
 }
 
@@ -71,11 +73,9 @@ SceneObject* Scope::find(std::string_view ref, std::string& why) const {
             return nullptr;
         }
     SceneObject* at = nullptr;
-    for (auto& [name, root] : roots_)
-        if (name == names[0] && root) {
-            at = root.get();
-            break;
-        }
+    if (auto it = rootsByName_.find(names[0]); it != rootsByName_.end())
+        for (std::size_t place : it->second)
+            if ((at = roots_[place].second.get())) break;
     if (!at) {
         why = inQuotes(ref) + ": no such object (no root object " + inQuotes(names[0]) + ")";
         return nullptr;
@@ -96,8 +96,8 @@ std::string Scope::refTo(const SceneObject& object, std::string& why) const {
     std::string path;
     for (const SceneObject* o = &object; o;) {
         const std::string* rootName = nullptr;
-        for (auto& [name, root] : roots_)
-            if (root.get() == o) rootName = &name;
+        if (auto it = rootPlace_.find(o); it != rootPlace_.end() && roots_[it->second].second.get() == o)
+            rootName = &roots_[it->second].first;
         if (rootName) {
             path = path.empty() ? *rootName : *rootName + "/" + path;
             break;

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ class Registry;
 class SceneObject;
 
 // The objects that references of one scene or one template clone can name: "Root/Child/..."
-// from a root of the scope, or "#id".
+// from a root of the scope, or "#id". Roots are found by name and by object through maps: a
+// scene of a hundred thousand roots, each naming another, resolves in linear time.
 class Scope {
 public:
     void addRoot(std::string name, SceneObject& root);
@@ -37,7 +39,15 @@ public:
     std::string refTo(const SceneObject& object, std::string& why) const;
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::pair<std::string, Ref<SceneObject>>> roots_;
+    // Positions in roots_ of the roots of each name, in the order they were added (a root
+    // destroyed since leaves the name to the next).
+    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> rootsByName_;
+    std::unordered_map<const SceneObject*, std::size_t> rootPlace_; // the last place of each root
     std::map<std::string, Ref<SceneObject>, std::less<>> ids_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,6 +124,8 @@ struct BuildContent {
     std::map<std::string, Material, std::less<>> materials;
     std::map<std::string, Sprite, std::less<>> sprites;
     std::map<std::string, PhysicMaterial, std::less<>> physicMaterials;
+    // Every file read, its path and text, in the order read: what a passed check is known by.
+    std::uint64_t textHash = 0;
 
     const FileTemplate* findTemplate(std::string_view name) const;
     const Material* findMaterial(std::string_view name) const;

@@ -138,7 +138,7 @@ std::optional<std::string> SceneFileParser::filePath(const std::string& file, co
 // --- the build list -----------------------------------------------------------------------
 
 std::optional<BuildList> SceneFileParser::readBuildList(const std::string& buildFile) {
-    std::optional<Json> doc = readJsonFile(buildFile, errors_);
+    std::optional<Json> doc = readJsonFile(buildFile, errors_, &content_.textHash);
     if (!doc) return std::nullopt;
     contentTree_ = contentTreeOf(buildFile);
     if (!doc->is_object()) {
@@ -204,7 +204,7 @@ std::optional<Json> SceneFileParser::readListed(const FileEntry& entry) {
         fail(content_.buildFile, entry.place, "no such file " + inQuotes(entry.file));
         return std::nullopt;
     }
-    return readJsonFile(entry.file, errors_);
+    return readJsonFile(entry.file, errors_, &content_.textHash);
 }
 
 // --- assets -------------------------------------------------------------------------------

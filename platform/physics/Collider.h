@@ -62,7 +62,7 @@ protected:
     Vec3 center_{0};
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     void describe(Fields& f) override; // + size
     Vec3 size() const { return size_; }
@@ -73,7 +73,7 @@ private:
     Vec3 size_{1, 1, 1};
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
 public:
     void describe(Fields& f) override; // + radius
     float radius() const { return radius_; }
@@ -84,7 +84,7 @@ private:
     float radius_ = 0.5f;
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
 public:
     void describe(Fields& f) override; // + radius, height, direction ("X", "Y", "Z")
     float radius() const { return radius_; }

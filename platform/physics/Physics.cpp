@@ -42,14 +42,19 @@ int maskOf(int group) {
 
 ObjectPool::Ptr ObjectPool::make() {
     if (free_.empty()) {
-        chunks_.push_back(std::make_unique<Slot[]>(kChunk));
-        Slot* chunk = chunks_.back().get();
+        auto* chunk = static_cast<Slot*>(btAlignedAlloc(sizeof(Slot) * kChunk, alignof(Slot)));
+        if (!chunk) throw std::bad_alloc();
+        chunks_.emplace_back(chunk);
         for (std::size_t i = kChunk; i-- > 0;)
             free_.push_back(&chunk[i]); // handed out in address order
     }
     void* slot = free_.back();
     free_.pop_back();
     return Ptr(new (slot) btCollisionObject(), Release{this});
+}
+
+void ObjectPool::FreeChunk::operator()(Slot* chunk) const {
+    btAlignedFree(chunk);
 }
 
 void ObjectPool::release(btCollisionObject* o) {

@@ -78,7 +78,11 @@ private:
         unsigned char bytes[sizeof(btCollisionObject)];
     };
     static constexpr std::size_t kChunk = 512;
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    // Through Bullet's allocator, as Bullet's own objects are: what Bullet holds stays countable.
+    struct FreeChunk {
+        void operator()(Slot* chunk) const;
+    };
+    std::vector<std::unique_ptr<Slot[], FreeChunk>> chunks_;
     std::vector<void*> free_;
 };
 

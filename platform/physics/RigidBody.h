@@ -37,7 +37,7 @@ enum Constraint : unsigned {
     FreezeAll = 126,
 };
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
 public:
     static constexpr float kDefaultSleepSeconds = 2; // Bullet's own
     static constexpr float kStillSeconds = 0.1f;     // how long a body must stay below stillSpeed

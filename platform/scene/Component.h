@@ -6,6 +6,7 @@
 
 #include "platform/core/Handle.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ enum Hook : unsigned {
 inline constexpr unsigned kListedHooks = 5;
 static_assert(HookStart == 1u << kListedHooks, "every hook below HookStart has a list of its own");
 
+// The one stored copy of a component type's name; the reference lives as long as the program.
+const std::string& internedTypeName(std::string_view name);
+
 class Component {
 public:
     Component() = default;
@@ -53,7 +57,7 @@ public:
         if (!handle_ && !destroyed_) handle_ = Handles::acquire(const_cast<Component*>(this));
         return handle_;
     }
-    const std::string& typeName() const { return typeName_; }
+    const std::string& typeName() const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -107,7 +111,9 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     mutable HandleId handle_;
-    std::string typeName_;
+    // One shared copy of each type's name (internedTypeName), none for a component added in
+    // code: a level has tens of thousands of components and a handful of types.
+    const std::string* typeName_ = nullptr;
     Maker maker_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;
@@ -115,6 +121,8 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool enableNotified_ = false; // onEnable sent and not yet matched by onDisable
+    std::uint32_t kind_ = 0;      // the world's list of its concrete type, and its place there
+    std::uint32_t kindSlot_ = 0;
 };
 
 template <class T> constexpr unsigned hooksOf() {

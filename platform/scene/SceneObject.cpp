@@ -7,7 +7,8 @@ namespace sf {
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     t->object_ = this;
-    t->typeName_ = "Transform";
+    static const std::string& transformName = internedTypeName("Transform");
+    t->typeName_ = &transformName;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
@@ -16,6 +17,11 @@ SceneObject::~SceneObject() {
     Handles::release(handle_);
     for (auto& c : components_)
         Handles::release(c->handle_);
+}
+
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    world_->retag(*this, std::move(tag));
 }
 
 void SceneObject::setActive(bool active) {
@@ -27,14 +33,14 @@ void SceneObject::setActive(bool active) {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsigned hooks,
-                                     std::string typeName, Component::Maker maker,
+                                     std::string_view typeName, Component::Maker maker,
                                      const std::function<void(Component&)>& configure) {
     Component& c = *component;
     c.maker_ = maker;
     c.object_ = this;
     c.hooks_ = hooks;
     componentHooks_ |= hooks;
-    c.typeName_ = std::move(typeName);
+    c.typeName_ = typeName.empty() ? nullptr : &internedTypeName(typeName);
     components_.push_back(std::move(component));
     if (configure) configure(c);
     world_->attach(c);

@@ -7,10 +7,13 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace sf {
@@ -34,7 +37,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag); // the world keeps every object of a tag listed
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
@@ -57,14 +60,14 @@ public:
     template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first; inactive ones included.
@@ -93,7 +96,7 @@ public:
     // Attaches a component made elsewhere (the scene loader's registry).
     // Room for `count` more components, for a builder that knows how many are coming.
     void reserveComponents(std::size_t count) { components_.reserve(components_.size() + count); }
-    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string typeName,
+    Component& addComponent(std::unique_ptr<Component> component, unsigned hooks, std::string_view typeName,
                             Component::Maker maker = nullptr,
                             const std::function<void(Component&)>& configure = nullptr);
 
@@ -104,6 +107,14 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    // A final type is told by its exact type, cheaper than a cast that fails: a piece's lookups
+    // run over tens of thousands of objects at a scene start.
+    template <class T> static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     template <class T> void collectInChildren(std::vector<T*>& out) const {
         for (auto* t : getComponents<T>())
             out.push_back(t);
@@ -122,6 +133,11 @@ private:
     bool destroyed_ = false;
     int sceneId_ = 0;
     std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
+    std::uint32_t rootSlot_ = 0; // place among the world's roots, while it is one
+    std::uint32_t tagSlot_ = 0;  // place in the world's list of its tag (untagged objects have none)
+    struct RootSlotOf {
+        std::uint32_t& operator()(SceneObject& o) const { return o.rootSlot_; }
+    };
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     unsigned componentHooks_ = 0;

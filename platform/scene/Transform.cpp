@@ -3,14 +3,12 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
-#include <algorithm>
-
 namespace sf {
 
 void Transform::changed() {
     ++version_;
-    for (Transform* c : children_)
-        c->changed();
+    for (Transform* c : children_.raw())
+        if (c) c->changed();
     // Physics follows live objects only; one being built is placed where it stands when it wakes.
     if (object_ && object_->live_ && !isDestroyed()) object().world().transformChanged(*this);
 }
@@ -72,23 +70,19 @@ void Transform::setPositionAndRotation(const Vec3& worldPosition, const Quat& wo
 }
 
 Transform* Transform::child(int index) const {
-    return index >= 0 && index < childCount() ? children_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 ? children_.at(static_cast<std::size_t>(index)) : nullptr;
 }
 
 Transform* Transform::find(std::string_view name) const {
-    for (Transform* c : children_)
-        if (c->object().name() == name) return c;
+    for (Transform* c : children_.raw())
+        if (c && c->object().name() == name) return c;
     return nullptr;
 }
 
 int Transform::siblingIndex() const {
-    if (parent_) {
-        const auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
-        return static_cast<int>(it - parent_->children_.begin());
-    }
-    const auto& roots = object().world().roots();
-    const auto it = std::find(roots.begin(), roots.end(), &object());
-    return it == roots.end() ? -1 : static_cast<int>(it - roots.begin());
+    if (parent_) return static_cast<int>(parent_->children_.indexOf(*this));
+    const auto& roots = object().world().roots_;
+    return roots.contains(object()) ? static_cast<int>(roots.indexOf(object())) : -1;
 }
 
 Transform* Transform::root() {
@@ -106,16 +100,20 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 void Transform::detachFromParent() {
     World& w = object().world();
-    if (parent_ && parent_->dissolving_ && object().isDestroyed()) {
-        parent_ = nullptr; // the parent drops all its children at once (World::destroyNow)
-    } else if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (parent_) {
+        if (parent_->children_.remove(*this)) w.holedTransforms_.push_back(parent_);
         parent_ = nullptr;
-    } else {
-        // A whole scene going at once drops its roots in one pass instead (World::unloadScene).
-        if (!w.unloading_) std::erase(w.roots_, &object());
+    } else if (w.roots_.contains(object())) {
+        w.roots_.remove(object());
     }
+}
+
+void Transform::attachTo(Transform* parent) {
+    parent_ = parent;
+    if (parent)
+        parent->children_.push(this);
+    else
+        object().world().roots_.push(&object());
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -125,11 +123,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     const Quat worldRot = worldPositionStays ? rotation() : identityQuat();
     const Vec3 worldScale = worldPositionStays ? lossyScale() : Vec3(1);
     detachFromParent();
-    parent_ = newParent;
-    if (newParent)
-        newParent->children_.push_back(this);
-    else
-        object().world().roots_.push_back(&object());
+    attachTo(newParent);
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
         localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);

@@ -5,7 +5,9 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/SlotList.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -41,10 +43,12 @@ public:
     // Keeps the world pose by default; with worldPositionStays false the local values stay.
     void setParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for `count` more children, for a builder that knows how many are coming.
+    void reserveChildren(std::size_t count) { children_.reserve(count); }
     Transform* child(int index) const;            // nullptr when out of range
     Transform* find(std::string_view name) const; // a direct child by name, active or not
-    const std::vector<Transform*>& children() const { return children_; }
-    int siblingIndex() const;
+    const std::vector<Transform*>& children() const { return children_.items(); }
+    int siblingIndex() const; // -1 for an object that is neither a child nor a root (destroyed)
     Transform* root();
     bool isChildOf(const Transform& ancestor) const;
 
@@ -56,13 +60,18 @@ private:
     friend class SceneObject;
     void changed(); // marks the subtree and tells the world
     void detachFromParent();
+    void attachTo(Transform* parent); // as the last child, or as the last root
+
+    struct SlotOf {
+        std::uint32_t& operator()(Transform& t) const { return t.siblingSlot_; }
+    };
 
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    bool dissolving_ = false; // its children are being destroyed with it: they need not leave one by one
+    SlotList<Transform, SlotOf> children_;
+    std::uint32_t siblingSlot_ = 0; // in the parent's children_
     unsigned version_ = 0;
 };
 

@@ -46,15 +46,17 @@ World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)
 World::~World() {
     // Everything ends as at a scene unload, survivors included, while the services still exist.
     current_ = this;
-    unloading_ = true;
     // A world whose objects never came to life (a scene built to be checked) has nobody to tell:
     // they are only freed.
     if (std::any_of(owned_.begin(), owned_.end(), [](const auto& o) { return o->live_; })) {
-        for (SceneObject* r : std::vector<SceneObject*>(roots_))
+        for (SceneObject* r : std::vector<SceneObject*>(roots_.items()))
             destroyNow(*r);
-        purge();
     }
+    do // every dead object freed while the services it may still name exist
+        purge();
+    while (!deadObjects_.empty());
     roots_.clear();
+    holedTransforms_.clear();
     scheduler_.reset();
     owned_.clear();
     physics_.reset();
@@ -76,14 +78,10 @@ SceneObject& World::makeObject(std::string name, Transform* parent, bool live) {
     o.ownedIndex_ = owned_.size() - 1;
     o.sceneId_ = sceneId_;
     o.live_ = live;
-    if (!parent) {
-        roots_.push_back(&o);
-        return o;
-    }
-    // A new object under a parent: nothing below it yet, no world pose to keep, nothing created.
     Transform& t = o.transform();
-    t.parent_ = parent;
-    parent->children_.push_back(&t);
+    t.attachTo(parent);
+    if (!parent) return o;
+    // A new object under a parent: nothing below it yet, no world pose to keep, nothing created.
     o.activeInHierarchy_ = parent->object().activeInHierarchy_;
     t.changed();
     return o;
@@ -100,6 +98,16 @@ SceneObject& World::createBuildObject(std::string name, Transform* parent) {
 void World::attach(Component& c) {
     for (unsigned bit = 0; bit < kListedHooks; ++bit)
         if (c.hooks_ & (1u << bit)) hooked_[bit].push_back(&c);
+    const std::type_info* type = &typeid(c);
+    if (lastType_ >= types_.size() || types_[lastType_].type != type) {
+        const auto [it, fresh] = typeIndex_.try_emplace(type, static_cast<std::uint32_t>(types_.size()));
+        if (fresh) types_.push_back({type, {}});
+        lastType_ = it->second;
+    }
+    std::vector<Component*>& members = types_[lastType_].members;
+    c.kind_ = lastType_;
+    c.kindSlot_ = static_cast<std::uint32_t>(members.size());
+    members.push_back(&c);
     SceneObject& o = c.object();
     // The physics world keeps on its objects whether anyone hears of their contacts.
     if ((c.hooks_ & (HookTrigger | HookCollision)) && physics_) physics_->contactHooksGained(o);
@@ -225,39 +233,64 @@ SceneObject& World::instantiate(const Template& tpl, const Vec3& position, const
     return root;
 }
 
+namespace {
+// The heap's order: the earliest first, then the first asked.
+constexpr auto laterDestroy = [](const auto& a, const auto& b) {
+    return a.at > b.at || (a.at == b.at && a.order > b.order);
+};
+} // namespace
+
 void World::destroy(SceneObject& o, double afterSeconds) {
     if (o.destroyed_) return;
     if (afterSeconds > 0) {
-        timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds});
-        nextTimedDestroy_ = std::min(nextTimedDestroy_, time_ + afterSeconds);
+        const TimedDestroy d{Ref<SceneObject>(&o), time_ + afterSeconds, timedDestroysAsked_++};
+        if (timedInOrder_.empty() || timedInOrder_.back().at <= d.at) {
+            timedInOrder_.push_back(d);
+        } else {
+            timedEarlier_.push_back(d);
+            std::push_heap(timedEarlier_.begin(), timedEarlier_.end(), laterDestroy);
+        }
         return;
     }
     destroyNow(o);
 }
 
+bool World::destroyIsDue() const {
+    const double now = time_ + 1e-9;
+    return (!timedInOrder_.empty() && now >= timedInOrder_.front().at) ||
+           (!timedEarlier_.empty() && now >= timedEarlier_.front().at);
+}
+
 void World::destroyDue() {
     // In the order they were asked for; one that a destroyed object's handler asks for runs
     // now too if it is due. An object destroyed before its time leaves its entry until then.
-    auto due = [this](const TimedDestroy& d) { return time_ + 1e-9 >= d.at; };
-    for (std::size_t i = 0; i < timedDestroys_.size(); ++i)
-        if (due(timedDestroys_[i]))
-            if (SceneObject* o = timedDestroys_[i].object.get()) destroyNow(*o);
-    std::erase_if(timedDestroys_, due);
-    nextTimedDestroy_ = std::numeric_limits<double>::infinity();
-    for (const TimedDestroy& d : timedDestroys_)
-        nextTimedDestroy_ = std::min(nextTimedDestroy_, d.at);
+    while (destroyIsDue()) {
+        const double now = time_ + 1e-9;
+        std::vector<TimedDestroy> due;
+        for (; !timedInOrder_.empty() && now >= timedInOrder_.front().at; timedInOrder_.pop_front())
+            due.push_back(timedInOrder_.front());
+        const std::size_t queued = due.size();
+        while (!timedEarlier_.empty() && now >= timedEarlier_.front().at) {
+            std::pop_heap(timedEarlier_.begin(), timedEarlier_.end(), laterDestroy);
+            due.push_back(timedEarlier_.back());
+            timedEarlier_.pop_back();
+        }
+        if (due.size() > queued) // the queue's share is in order already
+            std::sort(due.begin(), due.end(),
+                      [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+        for (TimedDestroy& d : due)
+            if (SceneObject* o = d.object.get()) destroyNow(*o);
+    }
 }
 
 void World::destroyNow(SceneObject& o) {
     if (o.destroyed_) return;
-    // Children first, so that a parent's handlers never see a half-gone subtree. They leave the
-    // list all at once: one by one, a field of thousands of pieces costs their square.
+    // Children first, so that a parent's handlers never see a half-gone subtree.
     Transform& t = *o.transform_;
-    t.dissolving_ = true;
-    for (Transform* ch : std::vector<Transform*>(t.children_))
-        destroyNow(ch->object());
-    t.dissolving_ = false;
-    std::erase_if(t.children_, [](const Transform* ch) { return ch->object().destroyed_; });
+    if (!t.children_.raw().empty()) // most objects are leaves: no copy for them
+        for (Transform* ch : std::vector<Transform*>(t.children_.raw()))
+            if (ch) destroyNow(ch->object());
+    unlist(o);
     o.destroyed_ = true;
     for (std::size_t i = o.components_.size(); i-- > 0;)
         destroyComponentNow(*o.components_[i]);
@@ -279,7 +312,9 @@ void World::destroyComponentNow(Component& c) {
         c.onDisable();
     }
     if (c.created_) c.onDestroy();
+    if (c.destroyed_) return; // its onDestroy destroyed it already
     c.destroyed_ = true;
+    if (&c != c.object().transform_) unlist(c);
     Handles::release(c.handle_);
     if (c.hooks_ & ~HookStart) deadHooked_ = true;
     if (c.created_ && !c.started_) deadPending_ = true;
@@ -296,19 +331,21 @@ namespace {
 template <class Visit> bool walkTree(SceneObject& o, bool activeOnly, const Visit& visit) {
     if (o.isDestroyed() || (activeOnly && !o.activeInHierarchy())) return true;
     if (!visit(o)) return false;
-    for (Transform* c : o.transform().children())
-        if (!walkTree(c->object(), activeOnly, visit)) return false;
+    // By slot, so that a visit destroying or moving an object leaves a hole instead of a shift.
+    const auto& children = o.transform().children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (Transform* c = children[i]; c && !walkTree(c->object(), activeOnly, visit)) return false;
     return true;
 }
 } // namespace
 
 void World::visitActive(const std::function<bool(SceneObject&)>& visit) const {
-    for (SceneObject* r : roots_)
+    for (SceneObject* r : roots_.items())
         if (!walkTree(*r, true, visit)) return;
 }
 
 void World::visitAll(const std::function<bool(SceneObject&)>& visit) const {
-    for (SceneObject* r : roots_)
+    for (SceneObject* r : roots_.items())
         if (r->live_ && !walkTree(*r, false, [&](SceneObject& o) { return !o.live_ || visit(o); })) return;
 }
 
@@ -318,8 +355,8 @@ SceneObject* World::find(std::string_view nameOrPath) const {
         if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
         const auto slash = rest.find('/');
         const std::string_view first = rest.substr(0, slash);
-        for (SceneObject* r : roots_) {
-            if (r->destroyed_ || r->name() != first) continue;
+        for (SceneObject* r : roots_.raw()) {
+            if (!r || r->destroyed_ || r->name() != first) continue;
             Transform* t = &r->transform();
             std::string_view tail = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
             while (t && !tail.empty()) {
@@ -339,21 +376,178 @@ SceneObject* World::find(std::string_view nameOrPath) const {
     return found;
 }
 
-SceneObject* World::findWithTag(std::string_view tag) const {
-    SceneObject* found = nullptr;
-    visitActive([&](SceneObject& o) {
-        if (o.tag() == tag) found = &o;
-        return found == nullptr;
+namespace {
+constexpr std::string_view kUntagged = "Untagged"; // every object's tag until set: not listed
+} // namespace
+
+void World::retag(SceneObject& o, std::string tag) {
+    if (!o.destroyed_) unlist(o);
+    o.tag_ = std::move(tag);
+    if (o.destroyed_ || o.tag_ == kUntagged) return;
+    std::vector<SceneObject*>& members = tagged_.try_emplace(o.tag_).first->second;
+    o.tagSlot_ = static_cast<std::uint32_t>(members.size());
+    members.push_back(&o);
+}
+
+void World::unlist(SceneObject& o) {
+    if (o.tag_ == kUntagged) return;
+    std::vector<SceneObject*>& members = tagged_.find(o.tag_)->second;
+    SceneObject* last = members.back();
+    members[o.tagSlot_] = last;
+    last->tagSlot_ = o.tagSlot_;
+    members.pop_back();
+}
+
+void World::unlist(Component& c) {
+    std::vector<Component*>& members = types_[c.kind_].members;
+    Component* last = members.back();
+    members[c.kindSlot_] = last;
+    last->kindSlot_ = c.kindSlot_;
+    members.pop_back();
+}
+
+bool World::treeBefore(const SceneObject& a, const SceneObject& b) const {
+    if (&a == &b) return false;
+    const auto depth = [](const Transform* t) {
+        int d = 0;
+        for (; t->parent_; t = t->parent_)
+            ++d;
+        return d;
+    };
+    const Transform* x = a.transform_;
+    const Transform* y = b.transform_;
+    int dx = depth(x), dy = depth(y);
+    for (; dx > dy; --dx)
+        if ((x = x->parent_) == y) return false; // b is above a
+    for (; dy > dx; --dy)
+        if ((y = y->parent_) == x) return true; // a is above b
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    // Slots keep the order of the members, holes or not.
+    return x->parent_ ? x->siblingSlot_ < y->siblingSlot_ : x->object_->rootSlot_ < y->object_->rootSlot_;
+}
+
+void World::sortInTreeOrder(std::vector<SceneObject*>& objects) const {
+    if (objects.size() < 2) return;
+    if (objects.size() <= 16) {
+        std::sort(objects.begin(), objects.end(),
+                  [this](const SceneObject* a, const SceneObject* b) { return treeBefore(*a, *b); });
+        return;
+    }
+    // Many: each object's slots from its root down, compared as words (a parent's are a prefix
+    // of its children's, so it comes first).
+    std::vector<std::uint32_t> slots;
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // into slots: first, count
+    for (const SceneObject* o : objects) {
+        const std::size_t first = slots.size();
+        const Transform* t = o->transform_;
+        for (; t->parent_; t = t->parent_)
+            slots.push_back(t->siblingSlot_);
+        slots.push_back(t->object_->rootSlot_);
+        std::reverse(slots.begin() + static_cast<std::ptrdiff_t>(first), slots.end());
+        runs.emplace_back(first, slots.size() - first);
+    }
+    std::vector<std::size_t> order(objects.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto at = [&](std::size_t i) {
+            return slots.begin() + static_cast<std::ptrdiff_t>(runs[i].first);
+        };
+        return std::lexicographical_compare(at(a), at(a) + static_cast<std::ptrdiff_t>(runs[a].second), at(b),
+                                            at(b) + static_cast<std::ptrdiff_t>(runs[b].second));
     });
-    return found;
+    std::vector<SceneObject*> sorted;
+    sorted.reserve(objects.size());
+    for (std::size_t i : order)
+        sorted.push_back(objects[i]);
+    objects = std::move(sorted);
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    if (tag == kUntagged) {
+        SceneObject* found = nullptr;
+        visitActive([&](SceneObject& o) {
+            if (o.tag() == tag) found = &o;
+            return found == nullptr;
+        });
+        return found;
+    }
+    const auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    SceneObject* best = nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_ && (!best || treeBefore(*o, *best))) best = o;
+    return best;
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    visitActive([&](SceneObject& o) {
-        if (o.tag() == tag) out.push_back(&o);
-        return true;
-    });
+    if (tag == kUntagged) {
+        visitActive([&](SceneObject& o) {
+            if (o.tag() == tag) out.push_back(&o);
+            return true;
+        });
+        return out;
+    }
+    if (const auto it = tagged_.find(tag); it != tagged_.end())
+        for (SceneObject* o : it->second)
+            if (o->activeInHierarchy_) out.push_back(o);
+    sortInTreeOrder(out);
+    return out;
+}
+
+std::size_t World::countWithTag(std::string_view tag, std::size_t atMost) const {
+    std::size_t count = 0;
+    if (tag == kUntagged) {
+        visitActive([&](SceneObject& o) {
+            if (o.tag() == tag) ++count;
+            return count < atMost;
+        });
+        return count;
+    }
+    if (const auto it = tagged_.find(tag); it != tagged_.end())
+        for (SceneObject* o : it->second)
+            if (o->activeInHierarchy_ && ++count >= atMost) break;
+    return count;
+}
+
+Component* World::firstOfType(TypeTest is) const {
+    // Its place among its object's components: of two on one object, the earlier wins.
+    const auto place = [](const Component* c) {
+        const auto& list = c->object_->components_;
+        return std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }) -
+               list.begin();
+    };
+    Component* best = nullptr;
+    for (const ComponentType& type : types_) {
+        if (type.members.empty() || !is(*type.members.front())) continue;
+        for (Component* c : type.members) {
+            const SceneObject& o = *c->object_;
+            if (!o.activeInHierarchy_) continue;
+            if (!best || (&o == best->object_ ? place(c) < place(best) : treeBefore(o, *best->object_)))
+                best = c;
+        }
+    }
+    return best;
+}
+
+std::vector<Component*> World::allOfType(TypeTest is) const {
+    std::vector<SceneObject*> holders;
+    for (const ComponentType& type : types_) {
+        if (type.members.empty() || !is(*type.members.front())) continue;
+        for (Component* c : type.members)
+            if (c->object_->activeInHierarchy_) holders.push_back(c->object_);
+    }
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    sortInTreeOrder(holders);
+    std::vector<Component*> out;
+    for (SceneObject* o : holders)
+        for (const auto& c : o->components_)
+            if (!c->destroyed_ && is(*c)) out.push_back(c.get());
     return out;
 }
 
@@ -398,11 +592,8 @@ void World::loadScene(int buildIndex) {
 }
 
 void World::unloadScene() {
-    unloading_ = true;
-    for (SceneObject* r : std::vector<SceneObject*>(roots_))
-        if (r->sceneId_ != -1) destroyNow(*r);
-    unloading_ = false;
-    std::erase_if(roots_, [](SceneObject* r) { return r->destroyed_; });
+    for (SceneObject* r : std::vector<SceneObject*>(roots_.raw()))
+        if (r && r->sceneId_ != -1) destroyNow(*r);
     purge();
 }
 
@@ -414,10 +605,14 @@ void World::loadPending() {
     unloadScene();
     ++sceneId_;
     sceneIndex_ = index;
-    const std::size_t firstNew = roots_.size();
+    roots_.compact();
+    const std::size_t firstNew = roots_.raw().size();
     build_->buildScene(index, *this);
     trace_.emit("scene", {{"index", index}, {"name", build_->sceneName(index)}});
-    awakenTrees({roots_.begin() + static_cast<std::ptrdiff_t>(firstNew), roots_.end()});
+    std::vector<SceneObject*> built;
+    for (std::size_t i = firstNew; i < roots_.raw().size(); ++i)
+        if (SceneObject* r = roots_.raw()[i]) built.push_back(r);
+    awakenTrees(built);
     physics().warmUp();
 }
 
@@ -480,15 +675,23 @@ void World::purge() {
         if (!o->destroyed_)
             std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
     objectsWithDeadComponents_.clear();
-    for (SceneObject* o : deadObjects_) { // swap with the last and pop; the order of owned_ means nothing
-        const std::size_t i = o->ownedIndex_;
+    for (Transform* t : holedTransforms_) // before the free: a holed list may belong to the dead
+        t->children_.compact();
+    holedTransforms_.clear();
+    roots_.compact();
+    // The dead are gone from every list already; only their memory is left. An unloaded level
+    // leaves thousands, whose free would cost the load frame as much as building the next one,
+    // so at most kFreesPerPurge go at once and the rest in the frames after, in the order they died.
+    const std::size_t frees = std::min(deadObjects_.size(), kFreesPerPurge);
+    for (std::size_t k = 0; k < frees; ++k) { // swap with the last and pop; the order of owned_ means nothing
+        const std::size_t i = deadObjects_[k]->ownedIndex_;
         if (i != owned_.size() - 1) {
             std::swap(owned_[i], owned_.back());
             owned_[i]->ownedIndex_ = i;
         }
         owned_.pop_back();
     }
-    deadObjects_.clear();
+    deadObjects_.erase(deadObjects_.begin(), deadObjects_.begin() + static_cast<std::ptrdiff_t>(frees));
 }
 
 // One frame of the game, in this order:
@@ -533,7 +736,7 @@ void World::frame(double deltaSeconds) {
 
     runHook(HookLate); // 6
 
-    if (time_ + 1e-9 >= nextTimedDestroy_) destroyDue(); // 7
+    destroyDue(); // 7
     purge();
     loadPending();
     store_->commit();

@@ -20,11 +20,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace sf {
@@ -78,32 +80,48 @@ public:
     void destroy(Component& component);
     void dontDestroyOnLoad(SceneObject& object);
 
-    // Finds see active objects only. A name containing '/' is a path from a root.
+    // Finds see active objects only, and answer in the order of a depth-first walk from the
+    // roots (each object's components in their order). A name containing '/' is a path from a
+    // root. Tags and component types are looked up in the world's lists of them, not walked.
     SceneObject* find(std::string_view nameOrPath) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // How many active objects bear the tag, counting no further than `atMost`.
+    std::size_t countWithTag(std::string_view tag, std::size_t atMost = SIZE_MAX) const;
     template <class T> T* findComponent() const {
-        T* found = nullptr;
-        visitActive([&](SceneObject& o) {
-            if (!found) found = o.getComponent<T>();
-            return found == nullptr;
-        });
-        return found;
+        if constexpr (std::is_base_of_v<T, Transform>) { // every object has one: not listed
+            T* found = nullptr;
+            visitActive([&](SceneObject& o) {
+                if (!found) found = o.getComponent<T>();
+                return found == nullptr;
+            });
+            return found;
+        } else {
+            return dynamic_cast<T*>(firstOfType(&isA<T>));
+        }
     }
     template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
-        visitActive([&](SceneObject& o) {
-            for (T* c : o.getComponents<T>())
-                out.push_back(c);
-            return true;
-        });
+        if constexpr (std::is_base_of_v<T, Transform>) {
+            visitActive([&](SceneObject& o) {
+                for (T* c : o.getComponents<T>())
+                    out.push_back(c);
+                return true;
+            });
+        } else {
+            for (Component* c : allOfType(&isA<T>))
+                out.push_back(dynamic_cast<T*>(c));
+        }
         return out;
     }
+    // Sorts objects into the order of a depth-first walk from the roots (parents before their
+    // children, siblings in child order); each must be alive.
+    void sortInTreeOrder(std::vector<SceneObject*>& objects) const;
     // Depth-first over the objects active in the hierarchy; stop by returning false.
     void visitActive(const std::function<bool(SceneObject&)>& visit) const;
     // Depth-first over every live object, active or not.
     void visitAll(const std::function<bool(SceneObject&)>& visit) const;
-    const std::vector<SceneObject*>& roots() const { return roots_; }
+    const std::vector<SceneObject*>& roots() const { return roots_.items(); }
     // Any live object or component by handle, for the loader and tools.
     std::size_t objectCount() const;
 
@@ -170,6 +188,15 @@ private:
     friend class Component;
     friend class Transform;
     SceneObject& makeObject(std::string name, Transform* parent, bool live);
+    template <class T> static bool isA(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+    using TypeTest = bool (*)(const Component&);
+    // The active components passing `is` (decided per concrete type): the first, or all of them.
+    Component* firstOfType(TypeTest is) const;
+    std::vector<Component*> allOfType(TypeTest is) const;
+    bool treeBefore(const SceneObject& a, const SceneObject& b) const;
+    void retag(SceneObject& o, std::string tag);
+    void unlist(SceneObject& o); // out of its tag's list
+    void unlist(Component& c);   // out of its type's list
     void attach(Component& c);
     void awakenTrees(const std::vector<SceneObject*>& trees);
     void refreshActive(SceneObject& o, bool parentActive);
@@ -201,23 +228,42 @@ private:
     std::shared_ptr<const Build> build_;
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
-    std::vector<SceneObject*> roots_;
+    SlotList<SceneObject, SceneObject::RootSlotOf> roots_;
+    std::vector<Transform*> holedTransforms_;      // child lists with holes, compacted at the frame's end
     std::vector<Component*> hooked_[kListedHooks]; // by hook bit: frame, step, late, trigger, collision
+    // Every live object of each tag but "Untagged", and every live component of each concrete
+    // type but Transform, in no order (a member leaves by a swap with the last).
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> tagged_;
+    struct ComponentType {
+        const std::type_info* type;
+        std::vector<Component*> members;
+    };
+    std::vector<ComponentType> types_;
+    std::unordered_map<const std::type_info*, std::uint32_t> typeIndex_;
+    std::uint32_t lastType_ = 0; // most components added in a row are of one type
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Transform>> changedTransforms_;
     struct TimedDestroy {
         Ref<SceneObject> object;
         double at;
+        std::uint64_t order; // of asking: due ones go in this order
     };
-    std::vector<TimedDestroy> timedDestroys_;
-    // The earliest time of timedDestroys_: most frames have none due, and the list may hold
-    // thousands (every cut piece's trail and effect).
-    double nextTimedDestroy_ = std::numeric_limits<double>::infinity();
-    std::vector<SceneObject*> deadObjects_;               // destroyed, freed at the end of the frame
+    // Most frames have none due, and a saw level holds thousands (every effect and trail that
+    // waits to go), most asked for with the same delay: those wait in a queue in time order,
+    // any that comes due before the queue's last one in a heap, the earliest at its front.
+    std::deque<TimedDestroy> timedInOrder_;
+    std::vector<TimedDestroy> timedEarlier_;
+    std::uint64_t timedDestroysAsked_ = 0;
+    bool destroyIsDue() const;
+    static constexpr std::size_t kFreesPerPurge = 512;
+    std::vector<SceneObject*> deadObjects_; // destroyed, freed at the end of the frame (see purge)
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list
     bool deadPending_ = false;                            // a destroyed component waits to start
-    bool unloading_ = false;                              // roots are dropped in one pass after the unload
 
     int sceneIndex_ = -1;
     int sceneId_ = 0;

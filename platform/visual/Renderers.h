@@ -12,7 +12,7 @@ namespace sf {
 
 struct Material;
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     void describe(Fields& f) override; // mesh, materials
     std::string mesh = "cube";
@@ -21,13 +21,13 @@ public:
 };
 
 // The renderer of a particle effect: the material its particles take.
-class ParticleRenderer : public Component {
+class ParticleRenderer final : public Component {
 public:
     void describe(Fields& f) override; // material
     const Material* material = nullptr;
 };
 
-class TrailRenderer : public Component {
+class TrailRenderer final : public Component {
 public:
     void describe(Fields& f) override; // time, width
     float time = 0.5f;

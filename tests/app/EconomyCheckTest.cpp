@@ -1,6 +1,7 @@
 // `sawfield check` of what the economy's scenes promise: prices that cannot pay the player, and
 // zone names (their store keys) that the scenes of one build do not share by accident.
 #include "app/Commands.h"
+#include "app/Content.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ std::string hubScene(const std::vector<ZoneJson>& zones) {
 struct Outcome {
     int code;
     std::string err;
+    fs::path build;
 };
 
 // A build of the shipped launch scene, templates and assets and these hub scenes; the cases
@@ -71,7 +73,7 @@ const fs::path& shippedCopy() {
 Outcome check(const fs::path& build) {
     std::ostringstream out, err;
     const int code = runCheck(build.string(), out, err);
-    return {code, err.str()};
+    return {code, err.str(), build};
 }
 
 Outcome checkHubs(const std::string& name, const std::vector<std::vector<ZoneJson>>& hubs) {
@@ -141,10 +143,18 @@ TEST(EconomyCheckTest, PricesThatWouldPayAndZoneNamesSharedAcrossScenesAreRefuse
          {{{"Speed", "UpgradeArea", "100", true}}, {{"Speed", "UpgradeArea", "100", true}}},
          {}},
     };
+    // Loads remember builds that passed their checks; one whose scenes pass one by one but
+    // disagree with each other must not be remembered as passed.
+    const fs::path cache = shippedCopy() / "cache";
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome o = checkHubs(c.name, c.hubs);
         EXPECT_EQ(o.code, c.lines.empty() ? 0 : 1) << o.err;
+        for (int load = 0; load < 2; ++load) {
+            std::vector<std::string> errors;
+            EXPECT_EQ(loadGameBuild(o.build.string(), errors) != nullptr, c.lines.empty()) << "load " << load;
+        }
         std::size_t at = 0;
         for (const std::string& line : c.lines) {
             const std::size_t found = o.err.find(line, at);
@@ -152,6 +162,7 @@ TEST(EconomyCheckTest, PricesThatWouldPayAndZoneNamesSharedAcrossScenesAreRefuse
             at = found + line.size();
         }
     }
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 struct PanelCase {

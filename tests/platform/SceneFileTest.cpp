@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -778,6 +779,81 @@ TEST_F(SceneFileTest, ACheckCollectsEveryErrorOfEveryFile) {
     EXPECT_EQ(report.errors, expected);
 }
 
+TEST_F(SceneFileTest, ALoadSkipsTheDryRunOnlyOfFilesThatPassedItBefore) {
+    // The game's check of a built scene: counts its runs, refuses a scene with a "Bad" root.
+    int checks = 0;
+    const BuiltSceneCheck check = [&](const std::string& file, World& built, const SceneIndex&,
+                                      std::vector<std::string>& errors, std::vector<std::string>&) {
+        ++checks;
+        if (built.find("Bad")) errors.push_back(file + ": Bad: no bad roots");
+    };
+    const std::string level = path("scenes/level.json");
+    const std::string good = read("scenes/level.json");
+    const std::string bad = R"({"name": "L", "objects": [{"name": "Bad"}]})";
+    const std::string remembered = path("checked");
+    write("not-a-folder", "");
+    struct Step {
+        const char* what;
+        std::string levelText;
+        std::string folder;
+        bool viaCheck; // `check` instead of a load
+        int dryRunChecks;
+        bool ok;
+    };
+    const Step steps[] = {
+        {"the first load checks", good, remembered, false, 2, true},
+        {"the same files again do not", good, remembered, false, 0, true},
+        {"a changed byte checks again", good + " ", remembered, false, 2, true},
+        {"a build that fails its check", bad, remembered, false, 2, false},
+        {"is checked again and fails again", bad, remembered, false, 2, false},
+        {"the files of the first load, still known", good, remembered, false, 0, true},
+        {"`check` always checks", good, remembered, true, 2, true},
+        {"a failing build fails at `check` too", bad, remembered, true, 2, false},
+        {"without a folder, every load checks", good, "", false, 2, true},
+        {"a folder that cannot be made only costs the check", good, path("not-a-folder/sub"), false, 2, true},
+        {"and so again", good, path("not-a-folder/sub"), false, 2, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        write("scenes/level.json", step.levelText);
+        checks = 0;
+        std::vector<std::string> errors;
+        if (step.viaCheck)
+            errors = checkBuild(path("build.json"), registry, check, step.folder).errors;
+        else
+            EXPECT_EQ(loadBuild(path("build.json"), registry, errors, check, step.folder) != nullptr,
+                      step.ok);
+        EXPECT_EQ(checks, step.dryRunChecks);
+        EXPECT_EQ(errors, step.ok ? std::vector<std::string>{}
+                                  : std::vector<std::string>{level + ": Bad: no bad roots"});
+    }
+}
+
+TEST_F(SceneFileTest, TheRememberedChecksKeepTheNewestFewHundred) {
+    const fs::path folder = dir / "checked";
+    fs::create_directories(folder);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int i = 0; i < 300; ++i) { // builds of programs long gone
+        const fs::path stamp = folder / ("old-" + std::to_string(i));
+        std::ofstream(stamp).put('\n');
+        fs::last_write_time(stamp, old + std::chrono::seconds(i));
+    }
+    int checks = 0;
+    const BuiltSceneCheck check = [&](const std::string&, World&, const SceneIndex&,
+                                      std::vector<std::string>&, std::vector<std::string>&) { ++checks; };
+    for (int load = 0; load < 2; ++load) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(loadBuild(path("build.json"), registry, errors, check, folder.string()));
+    }
+    EXPECT_EQ(checks, 2); // checked once, remembered the second time: the newest survived
+    int left = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++left;
+    EXPECT_EQ(left, 256);
+    EXPECT_FALSE(fs::exists(folder / "old-0"));
+    EXPECT_TRUE(fs::exists(folder / "old-299"));
+}
+
 TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
     std::vector<std::string> errors;
     EXPECT_FALSE(loadBuild(path("nope.json"), registry, errors));
@@ -847,6 +923,39 @@ TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
     EXPECT_EQ(q.weights, p.weights);
     EXPECT_EQ(q.points, p.points);
     EXPECT_EQ(q.kind, p.kind);
+}
+
+// Roots are found by name, not by a walk: a scene of many roots, each naming the last, resolves
+// every reference (bench/FilesBench.cpp times it). A name shared by two roots goes to the first
+// that still exists, and the writer names each root back by the name it was added under.
+TEST(ScopeTest, PathsAmongManyRootsFindTheFirstLiveRootOfTheName) {
+    World world;
+    Scope scope;
+    constexpr int kRoots = 20000;
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < kRoots; ++i) {
+        roots.push_back(&world.createBuildObject("R" + std::to_string(i)));
+        scope.addRoot(roots.back()->name(), *roots.back());
+    }
+    SceneObject& child = world.createBuildObject("Child", &roots.back()->transform());
+    SceneObject& twinA = world.createBuildObject("Twin");
+    SceneObject& twinB = world.createBuildObject("Twin");
+    scope.addRoot("Twin", twinA);
+    scope.addRoot("Twin", twinB);
+    std::string why;
+    const std::string last = "R" + std::to_string(kRoots - 1);
+    for (int i = 0; i < kRoots; ++i)
+        ASSERT_EQ(scope.find(last, why), roots.back()) << why;
+    EXPECT_EQ(scope.find(last + "/Child", why), &child);
+    EXPECT_EQ(scope.find("R0", why), roots.front());
+    EXPECT_EQ(scope.refTo(child, why), last + "/Child");
+    EXPECT_EQ(scope.find("Twin", why), &twinA);
+    EXPECT_EQ(scope.refTo(twinB, why), "") << "\"Twin\" finds the other twin first";
+    world.destroy(twinA);
+    EXPECT_EQ(scope.find("Twin", why), &twinB);
+    EXPECT_EQ(scope.refTo(twinB, why), "Twin");
+    EXPECT_EQ(scope.find("R" + std::to_string(kRoots), why), nullptr);
+    EXPECT_NE(why.find("no root object"), std::string::npos) << why;
 }
 
 const char* kDoorScene = R"({

@@ -163,6 +163,42 @@ TEST_F(WorldTest, DestroyEndsCallsAtOnceAndFreesAtTheEndOfTheFrame) {
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// Counts the frees of its kind, for the spread free of a whole level.
+int freed = 0;
+class Counted : public Component {
+public:
+    ~Counted() override { ++freed; }
+};
+
+TEST_F(WorldTest, ThousandsDestroyedAtOnceGoAtOnceAndAreFreedOverTheNextFrames) {
+    freed = 0;
+    constexpr int kGroups = 10, kEach = 130; // 1,310 objects: more than one frame frees
+    SceneObject& level = object("level");
+    level.addComponent<Counted>();
+    for (int g = 0; g < kGroups; ++g) {
+        SceneObject& group = object("g", &level);
+        group.addComponent<Counted>();
+        for (int i = 0; i < kEach - 1; ++i)
+            object("piece", &group).addComponent<Counted>();
+    }
+    const int total = kGroups * kEach + 1;
+    step();
+    world.destroy(level);
+    step();
+    EXPECT_EQ(world.objectCount(), 0u); // gone from the world at once
+    EXPECT_EQ(world.find("piece"), nullptr);
+    EXPECT_GT(freed, 0);
+    EXPECT_LT(freed, total); // the free is spread
+    int frames = 1;
+    for (; freed < total && frames < 100; ++frames)
+        step();
+    EXPECT_EQ(freed, total); // and nothing is left behind
+    EXPECT_LE(frames, 4);
+    object("after"); // a world that freed everything goes on as before
+    step();
+    EXPECT_EQ(world.objectCount(), 1u);
+}
+
 TEST_F(WorldTest, TimedDestroyWaitsItsSeconds) {
     SceneObject& o = object("o");
     Ref<SceneObject> handle(&o);
@@ -185,14 +221,15 @@ public:
 };
 
 TEST_F(WorldTest, TimedDestroysGoWhenDueAndInTheOrderAsked) {
-    // Asked for out of their times' order, several due in one frame; one goes early by hand,
-    // one is asked for by a handler as another goes (soon or later).
+    // Asked for out of their times' order, several due in one frame (x, y and w in the frame
+    // after soon and then); one goes early by hand, one is asked for by a handler as another
+    // goes (at once or later).
     struct Timed {
         const char* name;
         double seconds; // 0: not timed at first
     };
-    const Timed timed[] = {{"late", 0.5}, {"first", 0.1}, {"soon", 0.3}, {"early", 0.3},
-                           {"then", 0.3}, {"chained", 0}, {"after", 0}};
+    const Timed timed[] = {{"x", 0.305},  {"y", 0.302},   {"w", 0.31},   {"late", 0.5},  {"first", 0.1},
+                           {"soon", 0.3}, {"early", 0.3}, {"then", 0.3}, {"chained", 0}, {"after", 0}};
     std::map<std::string, DestroysOnDestroy*> parts;
     for (const Timed& t : timed)
         parts[t.name] = object(t.name).addComponent<DestroysOnDestroy>();
@@ -209,7 +246,7 @@ TEST_F(WorldTest, TimedDestroysGoWhenDueAndInTheOrderAsked) {
         std::vector<std::string> gone;
     } frames[] = {
         {0.15, {"first.gone"}},
-        {0.35, {"soon.gone", "chained.gone", "then.gone"}},
+        {0.35, {"soon.gone", "chained.gone", "then.gone", "x.gone", "y.gone", "w.gone"}},
         {0.45, {"after.gone"}},
         {0.55, {"late.gone"}},
         {1.0, {}},
@@ -250,6 +287,121 @@ TEST_F(WorldTest, ReparentKeepsTheWorldPoseOrTheLocalOne) {
     EXPECT_EQ(a.transform().child(1), &c.transform());
     EXPECT_EQ(a.transform().find("b"), &b.transform());
     EXPECT_EQ(a.transform().childCount(), 2);
+}
+
+// Children and roots leave their lists in constant time; what stays keeps its order for child
+// by index, sibling index and the roots, before and after the frame's end squeezes the holes out.
+TEST_F(WorldTest, ChildrenAndRootsKeepTheirOrderAsMembersLeave) {
+    SceneObject& group = object("group");
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 8; ++i)
+        pieces.push_back(&object("p" + std::to_string(i), &group));
+    SceneObject& last = object("last");
+    pieces[2]->transform().setParent(nullptr); // cut loose: a root after "last"
+    pieces[5]->transform().setParent(nullptr);
+    world.destroy(*pieces[6]);
+    const auto names = [](const std::vector<Transform*>& ts) {
+        std::string out;
+        for (const Transform* t : ts)
+            out += t->object().name() + " ";
+        return out;
+    };
+    const auto rootNames = [&] {
+        std::string out;
+        for (const SceneObject* r : world.roots())
+            out += r->name() + " ";
+        return out;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "with holes" : "after the frame");
+        EXPECT_EQ(group.transform().childCount(), 5);
+        EXPECT_EQ(group.transform().child(2), &pieces[3]->transform());
+        EXPECT_EQ(group.transform().child(5), nullptr);
+        EXPECT_EQ(pieces[7]->transform().siblingIndex(), 4);
+        EXPECT_EQ(pieces[5]->transform().siblingIndex(), 3); // among the roots
+        if (pass == 0) {                                     // freed after the frame
+            EXPECT_EQ(pieces[6]->transform().siblingIndex(), -1);
+        }
+        EXPECT_EQ(group.transform().find("p4"), &pieces[4]->transform());
+        EXPECT_EQ(group.transform().find("p6"), nullptr);
+        EXPECT_EQ(names(group.transform().children()), "p0 p1 p3 p4 p7 ");
+        EXPECT_EQ(rootNames(), "group last p2 p5 ");
+        step();
+    }
+    world.destroy(last);
+    pieces[2]->transform().setParent(&group.transform());
+    EXPECT_EQ(rootNames(), "group p5 ");
+    EXPECT_EQ(names(group.transform().children()), "p0 p1 p3 p4 p7 p2 ");
+    EXPECT_EQ(world.find("group/p2"), pieces[2]);
+}
+
+// Finds by tag and by type answer from the world's lists in the order a walk of the tree
+// gives, whatever order the objects were made, tagged, moved, hidden and destroyed in.
+TEST_F(WorldTest, FindsByTagAndTypeAnswerInTheOrderOfAWalk) {
+    struct Base : Component {};
+    struct Left : Base {};
+    struct Right : Base {};
+    Random random(11);
+    std::vector<Ref<SceneObject>> all; // handles: the destroyed are freed at a frame's end
+    const std::vector<std::string> tags = {"Untagged", "piece", "rare", "ReadyForCoin"};
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* parent =
+            all.empty() || random.range(0, 4) == 0
+                ? nullptr
+                : all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))].get();
+        SceneObject& o = object("o" + std::to_string(i), parent);
+        o.setTag(tags[static_cast<std::size_t>(random.range(0, i % 50 == 0 ? 3 : 2))]);
+        if (random.range(0, 3) == 0) o.addComponent<Right>();
+        if (random.range(0, 3) == 0) o.addComponent<Left>();
+        all.emplace_back(&o);
+    }
+    for (int i = 0; i < 150; ++i) {
+        SceneObject* picked =
+            all[static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())))].get();
+        if (!picked) continue;
+        SceneObject& o = *picked;
+        switch (random.range(0, 5)) {
+        case 0:
+            o.transform().setParent(nullptr);
+            break;
+        case 1:
+            o.setTag(tags[static_cast<std::size_t>(random.range(0, 4))]);
+            break;
+        case 2:
+            o.setActive(!o.activeSelf());
+            break;
+        case 3:
+            world.destroy(o);
+            break;
+        default:
+            if (auto* c = o.getComponent<Base>()) world.destroy(*c);
+            break;
+        }
+        if (i % 50 == 0) step(); // compacts the lists
+    }
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        std::vector<SceneObject*> walked;
+        world.visitActive([&](SceneObject& o) {
+            if (o.tag() == tag) walked.push_back(&o);
+            return true;
+        });
+        EXPECT_EQ(world.findAllWithTag(tag), walked);
+        EXPECT_EQ(world.findWithTag(tag), walked.empty() ? nullptr : walked.front());
+        EXPECT_EQ(world.countWithTag(tag), walked.size());
+        EXPECT_EQ(world.countWithTag(tag, 3), std::min<std::size_t>(walked.size(), 3));
+    }
+    std::vector<Base*> walked;
+    world.visitActive([&](SceneObject& o) {
+        for (Base* c : o.getComponents<Base>())
+            walked.push_back(c);
+        return true;
+    });
+    ASSERT_GT(walked.size(), 20u);
+    EXPECT_EQ(world.findComponents<Base>(), walked);
+    EXPECT_EQ(world.findComponent<Base>(), walked.front());
+    EXPECT_EQ(world.findComponent<Left>(), world.findComponents<Left>().front());
+    EXPECT_EQ(world.findWithTag("nobody"), nullptr);
 }
 
 TEST_F(WorldTest, EulerAnglesFollowTheGameConvention) {

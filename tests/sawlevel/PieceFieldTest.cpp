@@ -55,26 +55,39 @@ TEST_F(PieceField, GroupNamesThatAreNoColourIndexAreSkippedWithOneWarning) {
     EXPECT_EQ(warningsContaining("Field/-3: colour group name \"-3\""), 1);
 }
 
-TEST_F(PieceField, PreparesPiecesAtSceneStart) {
+TEST_F(PieceField, PreparesPiecesAtSceneStartAndGivesATrailAtTheFirstCut) {
     build({.groups = {{"0", 2}, {"-1", 2}, {"Finish", 1}}});
     SceneObject* first = childrenOf(group("0"))[0];
     first->addComponent<TrailRenderer>()->width = 9; // an old trail of the scene's own
     begin();
+    SceneObject* late = &make("Late", group("0")); // joins the field after scene start
+    late->transform().setParent(nullptr);
 
-    for (const char* name : {"0", "-1"})
-        for (SceneObject* piece : childrenOf(group(name))) {
-            SCOPED_TRACE(piece->path());
-            EXPECT_EQ(piece->name(), name);
-            EXPECT_EQ(piece->getComponent<TrailRenderer>(), nullptr);
-            ASSERT_EQ(piece->transform().childCount(), 1);
-            SceneObject& trailClone = piece->transform().child(0)->object();
-            EXPECT_EQ(trailClone.name(), "Trail(Clone)");
-            expectNear(trailClone.transform().position(), piece->transform().position());
-        }
-    // "Finish" is left as it is; "-1" is prepared but never registered.
+    std::vector<SceneObject*> prepared = childrenOf(group("0"));
+    for (SceneObject* p : childrenOf(group("-1")))
+        prepared.push_back(p);
+    for (SceneObject* piece : prepared) {
+        SCOPED_TRACE(piece->path());
+        EXPECT_EQ(piece->getComponent<TrailRenderer>(), nullptr);
+        EXPECT_EQ(piece->transform().childCount(), 0); // a still piece has no trail
+        piece->transform().setPosition(Vec3(3, -2, 0));
+        field->GiveTrail(*piece);
+        field->GiveTrail(*piece); // once only
+        ASSERT_EQ(piece->transform().childCount(), 1);
+        SceneObject& trailClone = piece->transform().child(0)->object();
+        EXPECT_EQ(trailClone.name(), "Trail(Clone)");
+        expectNear(trailClone.transform().position(), Vec3(3, -2, 0));
+    }
+    EXPECT_EQ(childrenOf(group("0"))[0]->name(), "0");
+    EXPECT_EQ(childrenOf(group("-1"))[0]->name(), "-1");
+    // "Finish" is left as it is, and neither it nor an object that was no piece at scene
+    // start gets a trail; "-1" is prepared but never registered.
     SceneObject* finishPiece = childrenOf(group("Finish"))[0];
+    for (SceneObject* other : {finishPiece, late}) {
+        field->GiveTrail(*other);
+        EXPECT_EQ(other->transform().childCount(), 0) << other->path();
+    }
     EXPECT_EQ(finishPiece->name(), "Piece");
-    EXPECT_EQ(finishPiece->transform().childCount(), 0);
     ASSERT_EQ(field->parcalar.size(), 1u);
     EXPECT_EQ(field->parcalar[0].size(), 2u);
 }

@@ -103,6 +103,8 @@ TEST_F(SawTest, TheBladeShrinksWithEveryCutAndTheSawStopsAtItsCapacity) {
     s.body()->setVelocity(Vec3(8, 0, 0));
     s.PieceTriggered(*pieces[0], false);
     EXPECT_TRUE(isCut(*pieces[0]));
+    ASSERT_EQ(pieces[0]->transform().childCount(), 1); // its trail, made at the cut
+    EXPECT_EQ(pieces[0]->transform().child(0)->object().name(), "Trail(Clone)");
     expectNear(s.body()->velocity(), Vec3(4, 0, 0)); // a correct cut halves the velocity
     run(0.1);
     EXPECT_NEAR(bladeScale(0), 146, 1e-3);
@@ -117,6 +119,7 @@ TEST_F(SawTest, TheBladeShrinksWithEveryCutAndTheSawStopsAtItsCapacity) {
     s.PieceTriggered(*pieces[9], false);
     EXPECT_EQ(s.piecesCut(), 10);
     EXPECT_FALSE(isCut(*pieces[9])); // the piece that fills the saw stays
+    EXPECT_EQ(pieces[9]->transform().childCount(), 0);
     EXPECT_EQ(pieces[9]->tag(), "piece");
     EXPECT_FALSE(s.getComponent<Collider>()->enabled());
     expectNear(s.body()->velocity(), Vec3(0));
