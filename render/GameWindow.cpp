@@ -1,7 +1,7 @@
 #include "render/GameWindow.h"
+#include "render/Gl.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
 
 #include <vector>

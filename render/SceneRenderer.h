@@ -7,7 +7,7 @@
 // never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 #include <glm/glm.hpp>
 
 #include <map>

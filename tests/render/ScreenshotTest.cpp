@@ -2,6 +2,7 @@
 // Mesa's software renderer, checked by pixel probes at the points where the world's own
 // camera projects its pieces, and at the overlay's rectangles. Run through with-display.sh
 // (Xvfb or SDL's offscreen driver); exits 77, skipped, when no GL context can be had.
+#include "../support/TempDir.h"
 #include "app/Autoplay.h"
 #include "app/Content.h"
 #include "app/Runner.h"
@@ -14,7 +15,7 @@
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -411,7 +412,7 @@ TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
 // The play command itself: the same script gives the same trace as sim, and the screenshots
 // it was asked for.
 TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-play-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-play");
     fs::create_directories(dir);
     PlayOptions p;
     p.fresh = true;
