@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the web (emscripten, WebGL2) into build-web/site/ and serves it on
 # 127.0.0.1. --build-only builds without serving; --port N picks the port (default 8080).
-# SAWFIELD_WEB_TARGETS=all builds the tests too; SAWFIELD_WEB_BENCH_LEVELS=ON adds the
-# benchmarks' levels to the page's files, for measuring (tests/web/browser.js measure).
+# SAWFIELD_WEB_TARGETS=all builds the tests too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=1
@@ -28,7 +27,7 @@ mkdir -p build-web
 # Configured every time: the prefix may have moved to new versions.
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" -DSAWFIELD_BENCH=OFF \
-  -DSAWFIELD_WINDOW=OFF -DSAWFIELD_WEB_BENCH_LEVELS="${SAWFIELD_WEB_BENCH_LEVELS:-OFF}" >build-web/configure.log 2>&1 || {
+  -DSAWFIELD_WINDOW=OFF >build-web/configure.log 2>&1 || {
   cat build-web/configure.log >&2
   echo "web: configuring the web build failed" >&2
   exit 1

@@ -26,8 +26,3 @@ target_link_options(sawfield_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall -sEXPORTED_FUNCTIONS=_main,_sawfield_web_synced
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${SAWFIELD_WEB_FONT}@/font.ttf")
-# For measurements only: the benchmarks' 10,000-piece level beside the game (?build=...).
-option(SAWFIELD_WEB_BENCH_LEVELS "Put bench/levels in the page's files" OFF)
-if(SAWFIELD_WEB_BENCH_LEVELS)
-  target_link_options(sawfield_web PRIVATE "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/bench/levels@/bench/levels")
-endif()

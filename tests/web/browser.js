@@ -5,7 +5,7 @@
 //        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money
 //   node tests/web/browser.js measure SITE_DIR OUT_DIR   first frame (fresh and from the page
 //        cache) and frames a second of every shipped scene, or of the scenes or queries given
-//        after ("1 4 build=/bench/levels/build.json")
+//        after ("1 4 build=/content/frame-demo/build.json")
 //
 // Exit code 0 passes, 1 fails (each failure one line saying what was expected and seen); the
 // page's console is left in OUT_DIR/console.txt (with the game's trace if SAWFIELD_WEB_TRACE=1).
@@ -296,7 +296,7 @@ async function measure(browser, base, scenes) {
   const warm = await firstFrame(base + "?fresh&again");
   console.log(`first frame: ${Math.round(cold)} ms on the first visit, ${Math.round(warm)} ms from the page cache`);
   for (const scene of scenes) {
-    // A scene's build index, or a query of its own ("build=/bench/levels/build.json").
+    // A scene's build index, or a query of its own ("build=/content/frame-demo/build.json").
     const query = String(scene).includes("=") ? scene : "scene=" + scene;
     await page.send("Page.navigate", { url: `${base}?fresh&autoplay=1&${query}` });
     await page.until("Module.game && Module.game.frames > 0", 60, "scene " + scene + " did not draw");
@@ -321,8 +321,8 @@ async function measure(browser, base, scenes) {
     browser = await launch();
     if (mode === "test") await test(browser, base + (process.env.SAWFIELD_WEB_TRACE ? "?trace" : ""));
     else {
-      const count = JSON.parse(fs.readFileSync(path.join(siteDir, "..", "..", "content", "build.json"))).scenes.length;
-      const scenes = extra.length ? extra : [...Array(count).keys()];
+      const shipped = path.join(__dirname, "..", "..", "content", "build.json");
+      const scenes = extra.length ? extra : [...Array(JSON.parse(fs.readFileSync(shipped)).scenes.length).keys()];
       await measure(browser, base, scenes);
     }
   } catch (e) {
