@@ -233,7 +233,8 @@ function toPage([x, y]) {
   return [left + x * scale, top + (kScreen[1] - y) * scale];
 }
 
-async function test(browser, url) {
+async function test(browser, base) {
+  const url = base + (process.env.SAWFIELD_WEB_TRACE ? "?trace" : "");
   const page = await openPage(browser);
   const nav = await page.send("Page.navigate", { url });
   if (nav.errorText) throw new Error(url + ": " + nav.errorText);
@@ -279,6 +280,27 @@ async function test(browser, url) {
   const again = await page.game();
   check(again.level === kept.level && Math.abs(again.money - kept.money) < 0.01,
         `a reload keeps Level and Money (${kept.level}, ${kept.money} before; ${again.level}, ${again.money} after)`);
+  // A hub with a finger dragged up the screen: the joystick walks the player forward onto
+  // the money lying before it (what the hub's golden input does first).
+  const seen = page.console.length;
+  await page.send("Page.navigate", { url: base + "?fresh&scene=4&trace" });
+  await page.until("Module.game && Module.game.scene === 4 && Module.game.frames > 10", 60, "the hub did not draw");
+  await page.tap(phone.width / 2, phone.height * 0.6);
+  const hubStart = (await page.game()).time;
+  const [x, y] = toPage([540, 700]);
+  await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+  for (let i = 1; i <= 5; ++i) {
+    await sleep(50);
+    await page.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x, y: y - 12 * i }] });
+  }
+  await page.until(`Module.game.time > ${hubStart + 3}`, 60, "the hub did not run on");
+  const walked = await page.screenshot("hub-walked.png");
+  await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  const hub = page.console.slice(seen).join("\n");
+  check(hub.includes('"parameter": "Walk", "value": true'), "dragging a finger in the hub walks the player");
+  check(hub.includes('"event": "money_collected"'), "the player walked onto money and collected it");
+  check(survey(walked, 0, walked.height * 0.3, walked.width, walked.height * 0.7, kSlate).colours >= 4,
+        "the hub is drawn");
   fs.writeFileSync(path.join(outDir, "console.txt"), page.console.join("\n") + "\n");
   const errors = page.console.filter((l) => /error|exception|abort/i.test(l));
   check(errors.length === 0, "the page logged no error" + (errors.length ? ": " + errors.join(" | ") : ""));
@@ -319,7 +341,7 @@ async function measure(browser, base, scenes) {
   }, 600000);
   try {
     browser = await launch();
-    if (mode === "test") await test(browser, base + (process.env.SAWFIELD_WEB_TRACE ? "?trace" : ""));
+    if (mode === "test") await test(browser, base);
     else {
       const shipped = path.join(__dirname, "..", "..", "content", "build.json");
       const scenes = extra.length ? extra : [...Array(JSON.parse(fs.readFileSync(shipped)).scenes.length).keys()];
