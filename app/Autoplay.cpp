@@ -38,11 +38,32 @@ void Autoplayer::endLevel(World& world, bool won) {
     if (onLine) onLine(line);
 }
 
+void Autoplayer::giveUp(World& world, bool idle) {
+    // What the time went on: a level played on, lost levels retried, or nothing started.
+    std::string what = lostSinceWin_ == 1 ? "1 level lost" : std::to_string(lostSinceWin_) + " levels lost";
+    if (inLevel_)
+        what = "the level still being played" + (lostSinceWin_ ? ", " + what + " before" : std::string());
+    else if (lostSinceWin_ == 0)
+        what = "no level started";
+    else if (idle)
+        what += ", and none started again";
+    const double limit = idle ? std::min(settings_.idleSecondsLimit, settings_.levelSecondsLimit)
+                              : settings_.levelSecondsLimit;
+    char why[512];
+    std::snprintf(why, sizeof why, "gave up after %.0f s of game time %s (scene %d \"%s\": %s)", limit,
+                  idle ? "out of a level" : "without a win", sceneIndex_, sceneName_.c_str(), what.c_str());
+    gaveUpWhy_ = why;
+    if (inLevel_) endLevel(world, false);
+    world.log().warning(std::string("autoplay: ") + why);
+    gaveUp_ = true;
+}
+
 void Autoplayer::observe(World& world, const TraceEvent& e) {
     if (e.event == "scene") {
         sceneIndex_ = e.fields["index"].get<int>();
         sceneName_ = e.fields["name"].get<std::string>();
         inLevel_ = false;
+        outSince_ = world.time();
         panelSeen_ = -1;
         player_.reset();
         playerDue_ = true;
@@ -59,6 +80,9 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         const bool won = e.fields["name"] == "level_completed";
         if (player_) player_->levelEnded(world);
         endLevel(world, won);
+        outSince_ = world.time();
+        lostSinceWin_ = won ? 0 : lostSinceWin_ + 1;
+        if (won) lastWin_ = world.time();
         if (won && ++won_ >= settings_.levels) finished_ = true;
     }
 }
@@ -74,11 +98,11 @@ void Autoplayer::beforeFrame(World& world) {
         --waitFrames_;
         return;
     }
-    if (inLevel_ && world.time() - levelStart_ > settings_.levelSecondsLimit) {
-        world.log().warning("autoplay: gave up the level after " +
-                            std::to_string(settings_.levelSecondsLimit) + " s");
-        endLevel(world, false);
-        gaveUp_ = true;
+    if (lastWin_ < 0) lastWin_ = world.time();
+    const bool idle = !inLevel_ && world.time() - outSince_ >
+                                       std::min(settings_.idleSecondsLimit, settings_.levelSecondsLimit);
+    if (idle || world.time() - lastWin_ > settings_.levelSecondsLimit) {
+        giveUp(world, idle);
         return;
     }
     if (playerDue_) { // the scene's objects exist by now

@@ -20,8 +20,14 @@ namespace sf {
 class World;
 
 struct AutoplaySettings {
-    int levels = 1;                 // stop after this many won levels
-    double levelSecondsLimit = 900; // give up a level after this much game time
+    int levels = 1; // stop after this many won levels
+    // Give up after this much game time without a win, in a level or not: a level that is never
+    // won, a retry that loads nothing, a scene in which no level starts.
+    double levelSecondsLimit = 900;
+    // Out of a level (after a scene load or a level's end) for this long, it gives up sooner: a
+    // retry or a scene that starts nothing is not waited for all that time. A run that never
+    // sees a level start can never count a win, so this only ends sooner what would not win.
+    double idleSecondsLimit = 30;
 };
 
 class Autoplayer {
@@ -34,6 +40,9 @@ public:
     void observe(World& world, const TraceEvent& e);
     bool finished() const { return finished_; }
     bool gaveUp() const { return gaveUp_; }
+    // Why it gave up, one line ("gave up after 900 s of game time without a win: ..."); empty
+    // while it has not.
+    const std::string& gaveUpWhy() const { return gaveUpWhy_; }
     int levelsWon() const { return won_; }
     // One readable line per finished level.
     std::function<void(const std::string&)> onLine;
@@ -41,12 +50,14 @@ public:
 private:
     bool clickIfActive(World& world, const char* path);
     void endLevel(World& world, bool won);
+    void giveUp(World& world, bool idle);
 
     AutoplaySettings settings_;
     std::optional<AutoplayPointer> pointer_;
     int waitFrames_ = 0;
     bool finished_ = false;
     bool gaveUp_ = false;
+    std::string gaveUpWhy_;
     int won_ = 0;
     // The scene being played and the player of its kind (made once its objects exist).
     std::unique_ptr<ScenePlayer> player_;
@@ -55,6 +66,9 @@ private:
     int sceneIndex_ = -1;
     std::string sceneName_;
     double levelStart_ = 0;
+    double lastWin_ = -1;  // game time of the last win, or of the first frame
+    double outSince_ = 0;  // game time of the last scene load or level end
+    int lostSinceWin_ = 0; // levels lost since the last win
     double panelSeen_ = -1;
 };
 

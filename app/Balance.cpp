@@ -2,6 +2,7 @@
 
 #include "app/Content.h"
 #include "app/Runner.h"
+#include "platform/core/OutputFile.h"
 #include "platform/scene/Build.h"
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,13 +142,13 @@ std::string number(double v) {
 } // namespace
 
 std::string balanceCsv(const std::vector<BalanceRun>& runs) {
-    std::string csv = "scene,name,seed,won";
+    std::string csv = "scene,name,seed,won,timed_out";
     for (const Column& c : kColumns)
         csv += std::string(",") + c.header;
     csv += '\n';
     for (const BalanceRun& r : runs) {
         csv += std::to_string(r.scene) + ',' + csvText(r.name) + ',' + std::to_string(r.seed) + ',' +
-               (r.won ? "1" : "0");
+               (r.won ? "1" : "0") + (r.timedOut ? ",1" : ",0");
         for (const Column& c : kColumns) {
             csv += ',';
             if (auto v = figure(r, c)) csv += number(*v);
@@ -186,7 +189,7 @@ Spread spreadOf(std::vector<double> v) {
 struct SceneRows {
     int scene = 0;
     std::string name;
-    int runs = 0, won = 0;
+    int runs = 0, won = 0, timedOut = 0;
     std::map<std::string, std::vector<double>> values; // by column header
 };
 
@@ -204,6 +207,7 @@ std::vector<SceneRows> byScene(const std::vector<BalanceRun>& runs) {
         }
         ++it->runs;
         it->won += r.won;
+        it->timedOut += r.timedOut;
         for (const Column& c : kColumns)
             if (auto v = figure(r, c)) it->values[c.header].push_back(*v);
     }
@@ -392,7 +396,8 @@ std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string
             for (double v : it->second)
                 worst = std::max(worst, v);
         o << "<tr" << (s.won < s.runs ? " class=\"bad\"" : "") << "><td>" << s.scene
-          << "</td><td class=\"l\">" << html(s.name) << "</td><td>" << s.won << "/" << s.runs << "</td>"
+          << "</td><td class=\"l\">" << html(s.name) << "</td><td>" << s.won << "/" << s.runs
+          << (s.timedOut ? ", " + std::to_string(s.timedOut) + " timed out" : "") << "</td>"
           << cell(s, "game_seconds", 1) << cell(s, "throws", 1) << cell(s, "pieces_cut", 0)
           << cell(s, "wrong_contacts", 0) << cell(s, "money_earned", 0) << cell(s, "upgrades_bought", 1)
           << cell(s, "frame_p99_ms", 2) << "<td>" << (s.values.count("frame_worst_ms") ? fixed(worst, 2) : "")
@@ -427,6 +432,21 @@ bool copyStore(const std::string& from, const std::string& to, std::string& erro
         fs::copy_file(from + "-wal", to + "-wal", fs::copy_options::overwrite_existing, ec);
     if (ec) error = from + ": cannot copy the store to " + to + ": " + ec.message();
     return !ec;
+}
+
+// A worker stopped at its deadline leaves its trace under the writer's temporary name beside
+// the final one: give it the final name, so the trace so far is there for a look.
+void keepPartialTrace(const std::string& path) {
+    std::error_code ec;
+    const fs::path final(path);
+    for (const auto& entry : fs::directory_iterator(final.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > final.filename().string().size() &&
+            name.rfind(final.filename().string() + ".", 0) == 0) {
+            fs::rename(entry.path(), final, ec);
+            return;
+        }
+    }
 }
 
 void removeStore(const std::string& path) {
@@ -476,7 +496,15 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (o.seeds < 1 || o.seeds > 100000) {
-        err << "--seeds " << o.seeds << ": expected 1 or more seeds\n";
+        err << "--seeds " << o.seeds << ": expected 1 to 100000 seeds\n";
+        return 1;
+    }
+    if (o.jobs && *o.jobs < 1) {
+        err << "--jobs " << *o.jobs << ": expected 1 or more worker processes\n";
+        return 1;
+    }
+    if (!(o.timeoutSeconds > 0) || !std::isfinite(o.timeoutSeconds)) {
+        err << "--timeout " << o.timeoutSeconds << ": expected wall seconds above 0 per run\n";
         return 1;
     }
     if (!o.storeFrom.empty() && !fs::is_regular_file(o.storeFrom)) {
@@ -495,7 +523,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         err << o.outDir << ": cannot make the output directory: " << ec.message() << '\n';
         return 1;
     }
-    const int jobs = std::max(1, o.jobs > 0 ? o.jobs : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    const int jobs = o.jobs ? *o.jobs : std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
 
     std::vector<BalanceRun> runs;
     std::deque<Job> queue;
@@ -515,13 +543,20 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     auto stem = [&](const Job& j) {
         return (runsDir / ("scene" + std::to_string(j.scene) + "-seed" + std::to_string(j.seed))).string();
     };
-    std::map<pid_t, Job> running;
+    struct Worker {
+        Job job;
+        std::chrono::steady_clock::time_point deadline;
+        bool stopped = false; // killed at its deadline
+    };
+    std::map<pid_t, Worker> running;
     Progress progress(err, o.progress, runs.size());
     std::size_t finished = 0;
     int notWon = 0;
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
+    const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::min(o.timeoutSeconds, 1e9))); // ~30 years: no overflow
     auto spawn = [&](const Job& j) -> bool {
         const std::string base = stem(j);
         std::vector<std::string> args = {program,      "sim",
@@ -541,37 +576,48 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The worker's output goes to its log, opened here so that a folder we cannot write in is
+        // named as such rather than taken for a program that does not start.
+        const std::string log = base + ".log";
+        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (logFd < 0) {
+            error = "balance: cannot start a worker: cannot write its log in " + runsDir.string() + ": " +
+                    std::strerror(errno);
+            return false;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string log = base + ".log";
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        ::close(logFd);
         if (rc != 0) {
             error = program + ": cannot start a worker: " + std::strerror(rc);
             return false;
         }
-        running[pid] = j;
+        running[pid] = {j, std::chrono::steady_clock::now() + timeout};
         return true;
     };
-    auto collect = [&](const Job& j, int status) {
+    auto collect = [&](const Job& j, int status, bool stopped) {
         BalanceRun& run = runs[j.index];
         const std::string base = stem(j);
+        if (stopped) keepPartialTrace(base + ".jsonl");
         std::ifstream trace(base + ".jsonl");
         readRunTrace(trace, run);
         const bool exited = WIFEXITED(status);
         const int code = exited ? WEXITSTATUS(status) : -1;
         if (code != 0) run.won = false;
+        run.timedOut = stopped;
         if (!run.won) {
             ++notWon;
             std::ifstream log(base + ".log");
             std::string last;
             for (std::string line; std::getline(log, line);)
                 if (!line.empty()) last = line;
-            run.failure = !exited ? "the worker was killed by signal " + std::to_string(WTERMSIG(status))
+            run.failure = stopped ? "timed out: stopped after " + number(o.timeoutSeconds) + " s of wall time"
+                          : !exited ? "the worker was killed by signal " + std::to_string(WTERMSIG(status))
                           : run.done.is_object() ? run.done.value("line", std::string("not won"))
                                                  : (last.empty() ? "no result" : last);
         } else { // kept only for runs that need a look
@@ -595,16 +641,26 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         }
         if (running.empty()) break;
         int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
         if (pid < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (pid == 0) { // none has ended: stop those over their time (stopped ones too), then wait a little
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [p, w] : running)
+                if (!w.stopped && now >= w.deadline) {
+                    ::kill(p, SIGKILL);
+                    w.stopped = true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
         auto it = running.find(pid);
         if (it == running.end()) continue; // not one of ours
-        const Job job = it->second;
+        const Worker worker = it->second;
         running.erase(it);
-        collect(job, status);
+        collect(worker.job, status, worker.stopped);
     }
     progress.finish();
     if (failedToStart) {
@@ -613,15 +669,10 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     const std::string csvPath = (dir / "balance.csv").string(), htmlPath = (dir / "report.html").string();
-    {
-        std::ofstream csv(csvPath), report(htmlPath);
-        csv << balanceCsv(runs);
-        report << balanceReport(runs, "Balance of " + buildFile);
-        if (!csv || !report) {
-            err << o.outDir << ": cannot write the CSV or the report\n";
-            return 1;
-        }
-    }
+    // What could not be written is said, and the scenes are still named below.
+    const bool written = writeOutputFile(csvPath, balanceCsv(runs), error) &&
+                         writeOutputFile(htmlPath, balanceReport(runs, "Balance of " + buildFile), error);
+    if (!written) err << "balance: " << error << '\n';
     for (const SceneRows& s : byScene(runs)) {
         auto med = [&](const char* header) {
             auto it = s.values.find(header);
@@ -629,15 +680,18 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
                        ? std::string("-")
                        : number(std::round(spreadOf(it->second).median * 10) / 10);
         };
-        out << "scene " << s.scene << " \"" << s.name << "\": won " << s.won << "/" << s.runs << ", median "
+        out << "scene " << s.scene << " \"" << s.name << "\": won " << s.won << "/" << s.runs
+            << (s.timedOut ? " (" + std::to_string(s.timedOut) + " timed out)" : "") << ", median "
             << med("game_seconds") << " s, " << med("throws") << " throws, earned " << med("money_earned")
             << ", frame p99 " << med("frame_p99_ms") << " ms\n";
     }
     out << runs.size() << " runs on " << jobs << (jobs == 1 ? " job" : " jobs") << " in "
-        << fixed(elapsed(), 1) << " s; wrote " << csvPath << " and " << htmlPath << '\n';
+        << fixed(elapsed(), 1) << " s";
+    if (written) out << "; wrote " << csvPath << " and " << htmlPath;
+    out << '\n';
 
     // A scene that any seed could not pass is named with its seeds and why.
-    int code = 0;
+    int code = written ? 0 : 1;
     for (int scene : *scenes) {
         std::string seeds, why;
         for (const BalanceRun& r : runs)
@@ -650,7 +704,8 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
             << seeds << "): " << why << '\n';
         code = 1;
     }
-    if (code) err << "balance: the traces and logs of those runs are in " << runsDir.string() << '\n';
+    if (std::any_of(runs.begin(), runs.end(), [](const BalanceRun& r) { return !r.won; }))
+        err << "balance: the traces and logs of those runs are in " << runsDir.string() << '\n';
     return code;
 }
 

@@ -19,11 +19,12 @@
 namespace sf {
 
 struct BalanceOptions {
-    std::string buildFile;      // empty: the bundled build
-    std::string scenes = "all"; // "all" (every scene but the launch scene) or "1,3,5-8"
-    int seeds = 10;             // seeds 1 to K
-    int jobs = 0;               // worker processes; 0: one per core
-    std::string storeFrom;      // a settings database copied as every run's start; empty: fresh
+    std::string buildFile;       // empty: the bundled build
+    std::string scenes = "all";  // "all" (every scene but the launch scene) or "1,3,5-8"
+    int seeds = 10;              // seeds 1 to K
+    std::optional<int> jobs;     // worker processes (1 or more); none: one per core
+    double timeoutSeconds = 600; // wall seconds a run may take before it is stopped as timed out
+    std::string storeFrom;       // a settings database copied as every run's start; empty: fresh
     std::string outDir = "balance";
     std::string program;   // the sawfield program the workers run; empty: this process's own
     bool progress = false; // a progress bar on the error stream (a terminal)
@@ -35,9 +36,10 @@ struct BalanceRun {
     std::string name;
     std::uint64_t seed = 1;
     bool won = false;
-    Json done;           // the "level_done" fields, or null when the run ended without one
-    Json stats;          // the "stats" fields, or null
-    std::string failure; // why the run did not win, for the message
+    Json done;             // the "level_done" fields, or null when the run ended without one
+    Json stats;            // the "stats" fields, or null
+    bool timedOut = false; // stopped after the wall-clock limit
+    std::string failure;   // why the run did not win, for the message
 };
 
 // The scene list of --scenes for a build of `sceneCount` scenes, or nullopt with `error`.

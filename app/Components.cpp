@@ -39,6 +39,7 @@ const SceneChecks& gameChecks() {
         SceneChecks c;
         registerFrameChecks(c);
         registerSawlevelChecks(c);
+        registerEconomyChecks(c);
         registerMovementChecks(c);
         return c;
     }();

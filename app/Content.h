@@ -11,6 +11,8 @@
 
 namespace sf {
 
+// The bundled build's build file ($SAWFIELD_CONTENT/build.json where that is set).
+std::string bundledBuildFile();
 // The game's own checks of a scene the loader's dry run has built (piece fields, what the
 // components look up at run time); the loader runs it on every scene.
 BuiltSceneCheck gameSceneCheck();

@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/Session.h"
 #include "app/Stats.h"
+#include "platform/core/OutputFile.h"
 #include "platform/scene/World.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@
 #include <sstream>
 
 namespace sf {
-
-std::string bundledBuildFile() {
-    if (const char* dir = std::getenv("SAWFIELD_CONTENT")) return std::string(dir) + "/build.json";
-    return std::string(SAWFIELD_CONTENT_DIR) + "/build.json";
-}
 
 namespace {
 
@@ -80,6 +76,10 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "--fps " << o.fps << ": expected 1 to 1000 frames per second\n";
         return 1;
     }
+    if (!(o.giveUpSeconds > 0) || !std::isfinite(o.giveUpSeconds)) {
+        err << "--give-up " << o.giveUpSeconds << ": expected game seconds above 0\n";
+        return 1;
+    }
     std::unique_ptr<Session> session = Session::open({.buildFile = o.buildFile,
                                                       .scene = o.scene,
                                                       .inputFile = o.inputFile,
@@ -87,21 +87,37 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                                                       .fresh = o.fresh,
                                                       .seed = o.seed,
                                                       .autoplay = o.autoplay,
-                                                      .levels = o.levels},
+                                                      .levels = o.levels,
+                                                      .giveUpSeconds = o.giveUpSeconds},
                                                      err);
     if (!session) return 1;
     World& world = session->world();
-    std::ofstream traceFile;
+    std::optional<OutputFile> traceFile;
+    std::string error;
     if (o.traceFile == "-") {
         world.trace().writeTo(&out);
     } else if (!o.traceFile.empty()) {
-        traceFile.open(o.traceFile);
-        if (!traceFile) {
-            err << o.traceFile << ": cannot write the trace\n";
+        traceFile.emplace(o.traceFile);
+        if (!traceFile->open(error)) {
+            err << error << '\n';
             return 1;
         }
-        world.trace().writeTo(&traceFile);
+        world.trace().writeTo(&traceFile->stream());
     }
+    // The trace is whole whenever the run ends, won or not (a balance run reads a lost one), so it
+    // is committed then; a trace that cannot be written fails the run.
+    auto finishTrace = [&] {
+        if (traceFile) world.trace().writeTo(nullptr); // the file is closed from here on
+        if (traceFile && !traceFile->commit(error)) {
+            err << error << '\n';
+            return false;
+        }
+        if (o.traceFile == "-" && !out.flush()) {
+            err << "standard output: cannot write the trace\n";
+            return false;
+        }
+        return true;
+    };
     const bool printSummary = o.summary && o.traceFile != "-";
     Summary summary;
     if (printSummary) world.trace().addSink([&summary](const TraceEvent& e) { summary.take(e); });
@@ -126,17 +142,19 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             session->tick(dt);
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
+        finishTrace();
         return 1;
     }
     // Last in the trace, and only when asked: its wall-clock figures differ from run to run.
     if (o.stats) world.trace().emit("stats", stats.toJson());
+    if (!finishTrace()) return 1;
     if (printSummary) {
         summary.print(out, world.time(), f - 1);
         if (o.stats) out << "Stats: " << stats.describe() << ".\n";
     }
     if (autoplayer && !autoplayer->finished()) {
         err << "autoplay: won " << autoplayer->levelsWon() << " of " << o.levels << " levels"
-            << (autoplayer->gaveUp() ? " (gave up a level)" : " before the time ran out") << '\n';
+            << (autoplayer->gaveUp() ? "; " + autoplayer->gaveUpWhy() : " before the time ran out") << '\n';
         return 1;
     }
     return 0;

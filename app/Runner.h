@@ -26,16 +26,14 @@ struct SimOptions {
     bool fresh = false;    // a new in-memory store
     std::uint64_t seed = 1;
     int fps = 60;
-    bool summary = true;   // print a readable summary to standard output
-    bool autoplay = false; // play the saw levels instead of following an input script
-    int levels = 1;        // with autoplay: stop after this many won levels
-    bool stats = false;    // frame statistics in the summary and a "stats" trace event
+    bool summary = true;        // print a readable summary to standard output
+    bool autoplay = false;      // play the saw levels instead of following an input script
+    int levels = 1;             // with autoplay: stop after this many won levels
+    double giveUpSeconds = 900; // with autoplay: give up after this much game time without a win
+    bool stats = false;         // frame statistics in the summary and a "stats" trace event
 };
 
 // Runs `sawfield sim`; returns the exit code (0 ok, 1 bad input).
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
-
-// The bundled build's build file.
-std::string bundledBuildFile();
 
 } // namespace sf

@@ -2,7 +2,6 @@
 
 #include "app/Autoplay.h"
 #include "app/Content.h"
-#include "app/Runner.h"
 #include "app/Stats.h"
 #include "platform/scene/World.h"
 
@@ -76,7 +75,9 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
         }
         world.setAnalytics(std::move(analytics));
     }
-    if (s.autoplay) session->autoplayer_ = std::make_unique<Autoplayer>(AutoplaySettings{.levels = s.levels});
+    if (s.autoplay)
+        session->autoplayer_ = std::make_unique<Autoplayer>(
+            AutoplaySettings{.levels = s.levels, .levelSecondsLimit = s.giveUpSeconds});
     session->player_ = std::make_unique<ScriptPlayer>(session->script());
     return session;
 }

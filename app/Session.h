@@ -34,8 +34,9 @@ struct SessionSettings {
     std::uint64_t seed = 1;
     int screenWidth = 0; // 0: the input script's screen, else the world's default
     int screenHeight = 0;
-    bool autoplay = false; // play the levels through the autoplayer
-    int levels = 1;        // with autoplay: stop after this many won levels
+    bool autoplay = false;      // play the levels through the autoplayer
+    int levels = 1;             // with autoplay: stop after this many won levels
+    double giveUpSeconds = 900; // with autoplay: give up after this much game time without a win
 };
 
 // A pointer as a device reports it: held or not, in screen pixels (origin bottom left).

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels", sim.levels, "With --autoplay: stop after this many won levels")
         ->default_val(1)
         ->check(CLI::PositiveNumber);
+    simCmd
+        ->add_option("--give-up", sim.giveUpSeconds,
+                     "With --autoplay: give up after this many game seconds without a win")
+        ->default_val(900);
     simCmd->add_flag(
         "--stats", sim.stats,
         "Frame-time percentiles, physics steps, peak bodies and objects: in the summary and as a "
@@ -69,7 +73,13 @@ int main(int argc, char** argv) {
         ->add_option("--scenes", balance.scenes, "Build indices to play: all, or a list such as 1,3,5-8")
         ->default_val("all");
     balanceCmd->add_option("--seeds", balance.seeds, "Seeds per scene (1 to K)")->default_val(10);
-    balanceCmd->add_option("--jobs", balance.jobs, "Worker processes (default: one per core)");
+    int balanceJobs = 0;
+    auto* jobsOpt =
+        balanceCmd->add_option("--jobs", balanceJobs, "Worker processes, 1 or more (default: one per core)");
+    balanceCmd
+        ->add_option("--timeout", balance.timeoutSeconds,
+                     "Wall seconds a run may take before it is stopped and recorded as timed out")
+        ->default_val(600);
     balanceCmd->add_option("--store-from", balance.storeFrom,
                            "Settings database whose copy starts every run (default: a fresh store)");
     balanceCmd->add_option("--out", balance.outDir, "Directory for balance.csv and report.html")
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
 #endif
     if (*balanceCmd) {
         balance.progress = isatty(STDERR_FILENO) != 0;
+        if (*jobsOpt) balance.jobs = balanceJobs;
         return runBalance(balance, std::cout, std::cerr);
     }
     if (*checkCmd) return runCheck(checkBuild, std::cout, std::cerr);

@@ -12,13 +12,15 @@ constexpr const char* kIsBought = "IsBought";
 }
 
 void BuyNewArea::describe(Fields& f) {
+    Zone::describe(f);
     f.field("needMoneyCount", needMoneyCount);
     f.method("UnlockNewArea", [this] { UnlockNewArea(); });
 }
 
 void BuyNewArea::onSceneStart() {
     idleMoneyManager = playerComponent<HubBuyer>("IdleCharacter");
-    isBought = world().store().getInt(key(kIsBought));
+    // 1 is bought; any other amount (a purchase stored by another program, or as a float) too.
+    isBought = storedInt(kIsBought, 0, 0, 1);
     findParts(true);
     if (isBought == 1) {
         closeForGood();
@@ -31,9 +33,12 @@ void BuyNewArea::UnlockNewArea() {
     tryPayment(needMoneyCount, idleMoneyManager.get());
 }
 
+void BuyNewArea::purchased() {
+    world().store().setInt(key(kIsBought), 1);
+}
+
 void BuyNewArea::filled() {
     isBought = 1;
-    world().store().setInt(key(kIsBought), 1);
     closeForGood();
     isOpenProcess = false;
     emit("zone_opened", {});

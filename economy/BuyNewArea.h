@@ -1,7 +1,8 @@
 // A purchase zone bought in one payment. When the character stops in it (IdleCharacter calls
 // UnlockNewArea) and the wallet holds the price, the price is paid, the fill image fills in
 // about a second and the zone reveals its "NewArea" for good; a short wallet shows
-// "NotEnough" for a second. Stored as the int "IsBought" + the zone's name (1 = bought).
+// "NotEnough" for a second. Stored as the int "IsBought" + the zone's name (1 = bought), in
+// the frame of the payment: the fill only shows the purchase.
 //
 //   zone (tag "NewArea", BoxCollider trigger, BuyNewArea)
 //     Canvas: Image (fill), TextMP (price), NotEnough, ImageBg
@@ -24,8 +25,10 @@ public:
     int isBought = 0;
     Ref<HubBuyer> idleMoneyManager; // the character on "Player"
 
-protected:
     const char* kind() const override { return "BuyNewArea"; }
+
+protected:
+    void purchased() override;
     void filled() override;
 
 private:

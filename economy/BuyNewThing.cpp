@@ -3,12 +3,14 @@
 #include "economy/HubCharacter.h"
 #include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sf {
@@ -20,11 +22,14 @@ constexpr double kTimeEpsilon = 1e-5; // exactly 0.1 s apart is not more, whatev
 } // namespace
 
 void BuyNewThing::describe(Fields& f) {
+    Zone::describe(f);
     f.field("cost", cost);
 }
 
 void BuyNewThing::onCreate() {
-    openPart = world().store().getFloat(key(kIsBought));
+    // What was paid lies between nothing and the cost: more (3e38, infinity, a cost lowered since)
+    // is the cost, so that the wallet never gets back what was not paid.
+    openPart = storedFloat(kIsBought, 0, 0, std::max(cost, 0.0f));
     findParts(true);
     if (openPart >= cost) reveal();
 }
@@ -34,7 +39,7 @@ void BuyNewThing::onSceneStart() {
 }
 
 void BuyNewThing::showProgress() {
-    setFill(openPart * (1 / cost));
+    setFill(cost > 0 ? openPart * (1 / cost) : 1); // a free zone is complete from the start
     showPrice(formatGeneral(cost - openPart) + "$");
 }
 
@@ -55,6 +60,7 @@ void BuyNewThing::onTriggerStay(Collider& other) {
             setNotEnough(true);
             if (Text* label = textMP.get())
                 world().scheduler().tweenScale(label->transform(), Vec3(1), 0.25f);
+            world().sound().play(Sounds::Refusal);
             emit("zone_refused", {{"price", cost - openPart}, {"money", money}});
         }
         return;
@@ -77,7 +83,10 @@ void BuyNewThing::onTriggerStay(Collider& other) {
         const bool first = canvas() && canvas()->activeSelf();
         reveal();
         openPart = cost;
-        if (first) emit("zone_opened", {});
+        if (first) {
+            world().sound().play(Sounds::Purchase);
+            emit("zone_opened", {});
+        }
     }
     SaveSystem();
 }

@@ -25,7 +25,6 @@ public:
     float openPart = 0; // paid so far
     float time = 0;     // game time of the last instalment
 
-protected:
     const char* kind() const override { return "BuyNewThing"; }
 
 private:

@@ -4,6 +4,7 @@
 #include "economy/UpgradeSystemManager.h"
 #include "frame/Key.h"
 #include "frame/LevelController.h"
+#include "frame/Sounds.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Build.h"
 #include "platform/scene/Camera.h"
@@ -122,6 +123,11 @@ void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 positi
         return;
     }
     const Vec3 screenPoint = camera->worldToScreenPoint(position);
+    if (count > 0)
+        ShowEarned(position,
+                   static_cast<float>(count) *
+                       (moneyObjectValue + static_cast<float>(world().store().getInt(kIncomeKey))),
+                   true);
     for (int i = 0; i < count; ++i)
         startRoutine(
             CreateMoneyInUI(static_cast<float>(i) * kCoinSpacingSeconds, screenPoint, saveMoneyImmediately));
@@ -173,17 +179,26 @@ void MoneyManager::CoinLanded(Ref<SceneObject> coin, bool saveMoney) {
     IncreaseMoneyAndWrite(moneyObjectValue);
 }
 
-void MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
+bool MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
     const int income = world().store().getInt(kIncomeKey);
     const float next = money + (static_cast<float>(income) + addingMoney);
     if (!std::isfinite(next)) {
         Warn("refused to change the amount " + formatMoney(money, moneyFormat) + " by " +
              std::to_string(addingMoney) + ": the result is not a finite number");
-        return;
+        return false;
     }
     money = next;
     ShowMoney();
     SaveMoney();
+    if (addingMoney > 0) world().sound().play(Sounds::Coin);
+    return true;
+}
+
+void MoneyManager::ShowEarned(const Vec3& at, float amount, bool walletFlies) {
+    FeedbackCue cue{
+        .kind = FeedbackCue::Kind::Earned, .at = at, .amount = amount, .walletFlies = walletFlies};
+    if (const Transform* icon = moneyTargetInUI.get()) cue.walletAt = Vec2(icon->position());
+    world().feedback().cue(cue);
 }
 
 void MoneyManager::SaveMoney() {

@@ -39,10 +39,14 @@ public:
     // The same from the centre of the screen.
     void CreateMoney(int count, bool saveMoneyImmediately);
     // Adds addingMoney plus the income level (negative to spend), shows and stores the
-    // amount. A change that is not a finite number is refused, so the store never holds one.
-    void IncreaseMoneyAndWrite(float addingMoney);
+    // amount. A change that is not a finite number is refused, so the store never holds one;
+    // false then, so that nothing is bought for a payment that was not taken.
+    bool IncreaseMoneyAndWrite(float addingMoney);
     // Stores the amount and recolours the upgrade panel, if the scene has one.
     void SaveMoney();
+    // Tells the front-end that `amount` was earned at a world position, for a "+N" there and
+    // coins flying from it to the money icon (drawn only: the money is paid by the caller).
+    void ShowEarned(const Vec3& at, float amount, bool walletFlies = false);
 
     const Template* moneyObject = nullptr;  // one coin, a UI object
     std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back

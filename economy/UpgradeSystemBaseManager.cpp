@@ -7,9 +7,12 @@
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace sf {
 
@@ -146,15 +149,44 @@ void UpgradeSystemBaseManager::ConfigureInitializedObjects() {
     SettingsStore& store = world().store();
     for (int n = 1; n <= 4; ++n) {
         UpgradeButton b = upgradeButton(n);
-        if (store.getInt(b.levelKey) == 0) store.setInt(b.levelKey, 1);
+        // 0 (or absent) is a fresh button, at level 1; below 0 can only be damage.
+        const StoredValue<int> level = store.readInt(b.levelKey);
+        const int kept = std::max(level.value, 1);
+        if (level.value < 0 || !level.problem.empty())
+            Mended(b.levelKey,
+                   (level.problem.empty() ? "holds " + std::to_string(level.value) : level.problem),
+                   std::to_string(kept));
+        if (kept != level.value || !level.problem.empty()) store.setInt(b.levelKey, kept);
         if (Text* label = b.levelText.get()) label->text = "LVL " + std::to_string(store.getInt(b.levelKey));
     }
     for (int n = 1; n <= 4; ++n) {
         UpgradeButton b = upgradeButton(n);
+        // 0 (or absent) is a fresh button at its first price. One that would pay the player
+        // (below 0, not a finite number) is the price of the button's level.
+        const StoredValue<float> price = store.readFloat(b.moneyKey);
+        if (!(std::isfinite(price.value) && price.value >= 0)) {
+            const float atLevel = priceAtLevel(b, store.getInt(b.levelKey));
+            Mended(b.moneyKey, "holds " + formatGeneral(price.value), formatGeneral(atLevel));
+            store.setFloat(b.moneyKey, atLevel);
+        } else if (!price.problem.empty()) {
+            Mended(b.moneyKey, price.problem, "");
+            store.setFloat(b.moneyKey, price.value);
+        }
         if (store.getFloat(b.moneyKey) == 0) store.setFloat(b.moneyKey, static_cast<float>(b.beginMoney));
         if (Text* label = b.moneyText.get())
             label->text = formatMoney(store.getFloat(b.moneyKey), moneyFormat());
     }
+}
+
+float UpgradeSystemBaseManager::priceAtLevel(const UpgradeButton& b, int level) {
+    const double price = b.beginMoney + (static_cast<double>(level) - 1) * b.increasingMoneyAmountPerLevel;
+    return static_cast<float>(std::clamp(price, 0.0, static_cast<double>(kTopPrice)));
+}
+
+void UpgradeSystemBaseManager::Mended(const char* key, const std::string& problem,
+                                      const std::string& readAs) {
+    Warn(std::string("the setting \"") + key + "\" " + problem +
+         (readAs.empty() ? "" : "; read as " + readAs));
 }
 
 void UpgradeSystemBaseManager::SetActiveUpgradeButtons() {

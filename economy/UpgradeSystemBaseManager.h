@@ -14,6 +14,7 @@
 #include "platform/core/Handle.h"
 #include "platform/scene/Component.h"
 
+#include <limits>
 #include <string>
 
 namespace sf {
@@ -70,7 +71,14 @@ protected:
     };
     UpgradeButton upgradeButton(int number); // 1 to 4
 
+    // Sets the buttons' levels and prices up from the store; a stored value the panel cannot use
+    // is mended, said once and written back.
     void ConfigureInitializedObjects();
+    static constexpr int kTopLevel = std::numeric_limits<int>::max();
+    static constexpr float kTopPrice = std::numeric_limits<float>::max();
+    // The first price plus (level - 1) price steps, held at 0 to kTopPrice.
+    static float priceAtLevel(const UpgradeButton& b, int level);
+    void Mended(const char* key, const std::string& problem, const std::string& readAs);
     void SetActiveUpgradeButtons();
     void SetUpgrade1UpgradeSystem();
     void SetUpgrade2UpgradeSystem();

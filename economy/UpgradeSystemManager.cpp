@@ -5,12 +5,14 @@
 #include "frame/HapticManager.h"
 #include "frame/Key.h"
 #include "frame/LevelController.h"
+#include "frame/Sounds.h"
 #include "frame/UIManager.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -98,16 +100,25 @@ void UpgradeSystemManager::Purchase(int number) {
     const float price = store.getFloat(b.moneyKey);
     // The label is the price rounded; the stored price is what gets paid, so it must be
     // covered as well, or a fractional price could take more than the wallet holds.
-    if (!(wallet >= static_cast<float>(*shownPrice) && wallet >= price)) return;
+    if (!(wallet >= static_cast<float>(*shownPrice) && wallet >= price)) {
+        world().sound().play(Sounds::Refusal);
+        return;
+    }
 
+    if (store.getInt(b.levelKey) >= kTopLevel) {
+        Warn("upgrade " + std::to_string(number) + " stands at its highest level; it sells no more");
+        return;
+    }
     const int level = store.getInt(b.levelKey) + 1;
     store.setInt(b.levelKey, level);
     SetMoney(price);
-    const float nextPrice = price + static_cast<float>(b.increasingMoneyAmountPerLevel);
+    const float nextPrice =
+        std::clamp(price + static_cast<float>(b.increasingMoneyAmountPerLevel), 0.0f, kTopPrice);
     store.setFloat(b.moneyKey, nextPrice);
     if (priceLabel) priceLabel->text = formatMoney(nextPrice, moneyFormat());
     if (Text* levelLabel = b.levelText.get()) levelLabel->text = "LVL " + std::to_string(level);
     world().trace().emit("upgrade", {{"button", number}, {"level", level}, {"price", price}});
+    world().sound().play(Sounds::Purchase);
 
     if (auto* controller = world().findComponent<LevelController>()) controller->upgradeBought(number);
     if (number <= 3) HapticManager::Haptic(HapticType::Selection); // button 4 is felt by nobody

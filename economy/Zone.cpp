@@ -1,13 +1,20 @@
 #include "economy/Zone.h"
 
 #include "economy/HubCharacter.h"
+#include "economy/MoneyFormat.h"
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "frame/Vibrations.h"
 #include "platform/core/Math.h"
+#include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 
 namespace sf {
@@ -67,6 +74,10 @@ std::vector<std::string> Zone::checkZoneNames(const std::vector<const SceneObjec
                            "; zone names must be unique (they are part of the store keys)");
     }
     return problems;
+}
+
+void Zone::describe(Fields& f) {
+    f.field("sharedAcrossScenes", sharedAcrossScenes);
 }
 
 void Zone::findParts(bool needsNewArea) {
@@ -138,21 +149,67 @@ void Zone::emit(std::string_view event, Json fields) const {
 
 void Zone::tryPayment(float price, HubBuyer* buyer) {
     if (isOpenProcess) return;
+    if (!(std::isfinite(price) && price >= 0)) {
+        warn("its price " + formatGeneral(price) + " is not a number of 0 or more; it is not for sale");
+        return;
+    }
     MoneyManager* wallet = this->wallet();
     if (!wallet) return;
-    isOpenProcess = true;
     if (wallet->money >= price) {
+        if (!wallet->IncreaseMoneyAndWrite(-price)) return; // not taken: nothing bought
+        isOpenProcess = true;
+        purchased();
         Vibrations::Succes();
-        wallet->IncreaseMoneyAndWrite(-price);
+        world().sound().play(Sounds::Purchase);
         emit("zone_paid", {{"price", price}, {"money", wallet->money}});
         if (buyer) buyer->InstantiateMoney();
         startRoutine(SetFill(Ref<Zone>(this)));
     } else {
+        isOpenProcess = true;
         Vibrations::Failure();
+        world().sound().play(Sounds::Refusal);
         setNotEnough(true);
         emit("zone_refused", {{"price", price}, {"money", wallet->money}});
         startRoutine(SetFalse(Ref<Zone>(this)));
     }
+}
+
+int Zone::storedInt(const char* prefix, int absent, int lo, int hi) {
+    SettingsStore& store = world().store();
+    const std::string k = key(prefix);
+    StoredValue<int> stored = store.readInt(k, absent);
+    if (!stored.present) return absent;
+    const int kept = std::clamp(stored.value, lo, hi);
+    if (kept != stored.value)
+        stored.problem = (stored.problem.empty() ? "holds " + std::to_string(stored.value) : stored.problem) +
+                         ", expected " + std::to_string(lo) +
+                         (hi == std::numeric_limits<int>::max() ? " or more" : " to " + std::to_string(hi)) +
+                         "; read as " + std::to_string(kept);
+    if (!stored.problem.empty()) {
+        warn("the setting " + quote(k) + " " + stored.problem);
+        store.setInt(k, kept);
+    }
+    return kept;
+}
+
+float Zone::storedFloat(const char* prefix, float absent, float lo, float hi, std::optional<float> outside) {
+    SettingsStore& store = world().store();
+    const std::string k = key(prefix);
+    StoredValue<float> stored = store.readFloat(k, absent);
+    if (!stored.present) return absent;
+    const float v = stored.value;
+    const bool inside = v >= lo && v <= hi; // false for not a number
+    const float kept = inside ? v : outside ? *outside : v > hi ? hi : lo;
+    if (!inside)
+        stored.problem = (stored.problem.empty() ? "holds " + formatGeneral(v) : stored.problem) +
+                         ", expected " + formatGeneral(lo) +
+                         (hi == std::numeric_limits<float>::max() ? " or more" : " to " + formatGeneral(hi)) +
+                         "; read as " + formatGeneral(kept);
+    if (!stored.problem.empty()) {
+        warn("the setting " + quote(k) + " " + stored.problem);
+        store.setFloat(k, kept);
+    }
+    return kept;
 }
 
 MoneyManager* Zone::wallet() {
@@ -163,8 +220,12 @@ MoneyManager* Zone::wallet() {
 }
 
 std::string Zone::wholePriceLabel(float price) {
-    const double whole = std::trunc(static_cast<double>(price));
-    return (std::isfinite(whole) ? std::to_string(static_cast<long long>(whole)) : std::string("?")) + "$";
+    if (!std::isfinite(price)) return "?$";
+    // Every digit of the whole part: a price may reach the float's top, beyond any integer type
+    // (+ 0.0 turns a negative zero into 0).
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", std::trunc(static_cast<double>(price)) + 0.0);
+    return std::string(digits) + "$";
 }
 
 Routine Zone::SetFill(Ref<Zone> zone) {

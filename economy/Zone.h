@@ -13,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/schedule/Routine.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,16 @@ public:
     // Two zones of one name, or a zone without a name, among `zones` (one line per problem).
     static std::vector<std::string> checkZoneNames(const std::vector<const SceneObject*>& zones);
 
+    // sharedAcrossScenes, which a subclass's describe() adds to its own fields.
+    void describe(Fields& f) override;
+    virtual const char* kind() const = 0; // the component's name, for messages and the trace
+
     Ref<Image> fillImage; // "Canvas/Image"
     Ref<Text> textMP;     // "Canvas/TextMP"
     bool isOpenProcess = false;
+    // Set by the designer on zones of one name in several scenes that are meant to be one
+    // purchase (the speed bought in one hub holds in all); `check` refuses a shared name without it.
+    bool sharedAcrossScenes = false;
 
 protected:
     // Finds the parts below "Canvas" (and "NewArea" when the kind reveals it), warning once
@@ -53,12 +61,23 @@ protected:
     // scene has no such object).
     template <class T> T* playerComponent(const char* what);
     void warn(const std::string& what) const;
-    virtual const char* kind() const = 0; // the component's name, for messages and the trace
     void emit(std::string_view event, Json fields) const;
     // The one-payment attempt of BuyNewArea and UpgradeArea: with the wallet holding `price`
-    // it pays, plays the character's money burst and starts SetFill; else it shows
-    // "NotEnough" for a second. A second call while one runs is ignored.
+    // it pays, stores what was bought (purchased()) in the same frame, so that the payment and
+    // the purchase reach the store in one commit or not at all, plays the character's money
+    // burst and starts SetFill, which only shows it; else it shows "NotEnough" for a second. A
+    // second call while one runs is ignored, and so is a price that is not a number of 0 or more.
     void tryPayment(float price, HubBuyer* buyer);
+    // Stores what a payment bought; called in the payment's frame.
+    virtual void purchased() {}
+    // The zone's int under prefix + name through the store's typed read (a value of the other
+    // type keeps what it can), held in [lo, hi]. A value that had to be mended is said once and
+    // written back, so that the next read is clean. Absent: `absent`, nothing written.
+    int storedInt(const char* prefix, int absent, int lo, int hi);
+    // The same for a float, within [lo, hi]: a value beyond them, or not a number, becomes
+    // `outside` when given, else the nearer bound (not a number: lo).
+    float storedFloat(const char* prefix, float absent, float lo, float hi,
+                      std::optional<float> outside = std::nullopt);
     // The scene's wallet; said once when the scene has none.
     MoneyManager* wallet();
     // "250$" for 250.7: the whole-number part of a price and a dollar sign.

@@ -2,6 +2,7 @@
 
 #include "frame/Key.h"
 #include "frame/LevelController.h"
+#include "frame/Sounds.h"
 #include "frame/TutorialTypes.h"
 #include "frame/Vibrations.h"
 #include "platform/scene/Fields.h"
@@ -111,10 +112,15 @@ void UIBaseManager::showPanel(Ref<SceneObject>& panel, void (*haptic)()) {
 }
 
 void UIBaseManager::SuccesGame() {
+    if (SceneObject* p = successPanel.get(); p && p->activeSelf()) return;
+    world().sound().play(Sounds::Win);
+    world().feedback().cue({.kind = FeedbackCue::Kind::Win});
     showPanel(successPanel, &Vibrations::Succes);
 }
 
 void UIBaseManager::FailGame() {
+    if (SceneObject* p = failPanel.get(); p && p->activeSelf()) return;
+    world().sound().play(Sounds::Fail);
     showPanel(failPanel, &Vibrations::Failure);
 }
 

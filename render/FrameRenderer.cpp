@@ -24,22 +24,47 @@ Vec2 Viewport::toScreen(Vec2 p, int dh, int sw, int sh) const {
     return {(p.x - float(x)) * float(sw) / float(width), (fromBottom - float(y)) * float(sh) / float(height)};
 }
 
+namespace {
+// The sound switch: a disc in the top-left corner, sized to the window's shorter side.
+struct ToggleDisc {
+    Vec2 centreFromTopLeft;
+    float radius;
+};
+ToggleDisc toggleDisc(int w, int h) {
+    const float r = std::clamp(float(std::min(w, h)) * 0.035f, 12.0f, 48.0f);
+    return {Vec2(r * 1.4f), r};
+}
+} // namespace
+
+bool FrameRenderer::onSoundToggle(Vec2 p, int w, int h) {
+    const ToggleDisc d = toggleDisc(w, h);
+    return glm::distance(p, d.centreFromTopLeft) <= d.radius * 1.2f;
+}
+
 SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
-    const Viewport v = Viewport::fit(world.screenWidth(), world.screenHeight(), width, height);
+    const int sw = world.screenWidth(), sh = world.screenHeight();
+    const Viewport v = Viewport::fit(sw, sh, width, height);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(v.x, v.y, v.width, v.height);
-    glScissor(v.x, v.y, v.width, v.height);
-    glEnable(GL_SCISSOR_TEST);
     // A deep slate behind everything: every palette colour, grey and white included, stands out.
     glClearColor(0.13f, 0.15f, 0.21f, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const SceneDrawStats stats = scene_.draw(world);
+    effects_.update(world);
+    const Vec2 widen(float(width) / float(v.width), float(height) / float(v.height));
+    const SceneDrawStats stats = scene_.draw(world, widen, effects_.shakeOffset());
+    effects_.draw(world, {float(v.width) / float(sw), float(v.height) / float(sh), float(v.x), float(v.y)},
+                  Vec2(width, height));
+    glViewport(v.x, v.y, v.width, v.height);
+    glScissor(v.x, v.y, v.width, v.height);
+    glEnable(GL_SCISSOR_TEST);
     overlay_.draw(world);
     glDisable(GL_SCISSOR_TEST);
+    if (soundToggle_) {
+        const ToggleDisc d = toggleDisc(width, height);
+        effects_.drawSoundToggle({d.centreFromTopLeft.x, float(height) - d.centreFromTopLeft.y}, d.radius,
+                                 *soundToggle_, Vec2(width, height));
+    }
     return stats;
 }
 

@@ -1,13 +1,17 @@
-// One picture of the world: the scene from the main camera, then the overlay on top. The
-// world's screen keeps its shape: it is scaled to fit the drawable surface, centred, with
-// bars where the window's shape differs (the overlay is laid out in the screen's pixels, so
-// stretching it would distort it). The one entry point for the play command, the screenshot
-// tests and the benchmark.
+// One picture of the world: the scene from the main camera, the effects, then the overlay on
+// top. The world's screen keeps its shape: it is scaled to fit the drawable surface and
+// centred (the overlay is laid out in the screen's pixels, so stretching it would distort
+// it), and the scene fills the whole surface around it: a landscape window shows more of
+// the world at the sides, a tall one more above and below, at the screen's own scale. The
+// one entry point for the play command, the screenshot tests and the benchmark.
 #pragma once
 
 #include "platform/core/Math.h"
+#include "render/EffectsRenderer.h"
 #include "render/OverlayRenderer.h"
 #include "render/SceneRenderer.h"
+
+#include <optional>
 
 namespace sf {
 
@@ -25,10 +29,17 @@ class FrameRenderer {
 public:
     SceneDrawStats draw(const World& world, int drawableWidth, int drawableHeight);
     OverlayRenderer& overlay() { return overlay_; }
+    const EffectsRenderer& effects() const { return effects_; }
+    // The sound switch drawn over everything in the window's top-left corner (none: hidden).
+    void showSoundToggle(std::optional<bool> muted) { soundToggle_ = muted; }
+    // Its place in the drawable's pixels from the top left, as pointer events report them.
+    static bool onSoundToggle(Vec2 fromTopLeft, int drawableWidth, int drawableHeight);
 
 private:
     SceneRenderer scene_;
     OverlayRenderer overlay_;
+    EffectsRenderer effects_;
+    std::optional<bool> soundToggle_;
 };
 
 } // namespace sf

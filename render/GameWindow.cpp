@@ -1,9 +1,12 @@
 #include "render/GameWindow.h"
 #include "render/Gl.h"
 
+#include "platform/core/OutputFile.h"
+
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 
+#include <ostream>
 #include <vector>
 
 namespace sf {
@@ -78,12 +81,17 @@ bool writeScreenshot(const std::string& file, int width, int height, std::string
         pixels[i] = 255; // the picture, not the blend's alpha
     const int stride = width * 4;
     // GL rows run bottom up; a PNG's top down.
-    if (!stbi_write_png(file.c_str(), width, height, 4,
-                        pixels.data() + static_cast<std::size_t>(height - 1) * stride, -stride)) {
-        error = file + ": cannot write the screenshot";
+    OutputFile out(file);
+    if (!out.open(error)) return false;
+    auto put = [](void* stream, void* data, int size) {
+        static_cast<std::ostream*>(stream)->write(static_cast<const char*>(data), size);
+    };
+    if (!stbi_write_png_to_func(put, &out.stream(), width, height, 4,
+                                pixels.data() + static_cast<std::size_t>(height - 1) * stride, -stride)) {
+        error = file + ": cannot encode the screenshot";
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
 } // namespace sf

@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <cstddef>
 
 namespace sf {
@@ -170,16 +171,22 @@ void SceneRenderer::drawBatches(bool seeThrough, SceneDrawStats& stats) {
     }
 }
 
-SceneDrawStats SceneRenderer::draw(const World& world) {
+SceneDrawStats SceneRenderer::draw(const World& world, Vec2 widen, Vec3 eyeOffset) {
     SceneDrawStats stats;
     const Camera* camera = world.mainCamera();
     if (!camera) return stats;
     const Transform& eye = camera->transform();
+    const Vec3 eyeAt = eye.position() + eye.rotation() * eyeOffset;
     const glm::mat4 flipZ = glm::scale(glm::mat4(1), Vec3(1, 1, -1));
-    const glm::mat4 view = flipZ * glm::inverse(pose(eye.position(), eye.rotation()));
+    const glm::mat4 view = flipZ * glm::inverse(pose(eyeAt, eye.rotation()));
     const float aspect = static_cast<float>(world.screenWidth()) / static_cast<float>(world.screenHeight());
+    // The screen's own frustum, grown by `widen` about its centre: the screen's picture keeps
+    // its place and scale inside a wider view, so the camera's screen points still land on it.
+    const float n = camera->nearClip;
+    const float halfHeight = n * std::tan(glm::radians(camera->fieldOfView) * 0.5f) * widen.y;
+    const float halfWidth = n * std::tan(glm::radians(camera->fieldOfView) * 0.5f) * aspect * widen.x;
     const glm::mat4 projection =
-        glm::perspective(glm::radians(camera->fieldOfView), aspect, camera->nearClip, camera->farClip);
+        glm::frustum(-halfWidth, halfWidth, -halfHeight, halfHeight, n, camera->farClip);
 
     remainder_ = world.stepRemainder();
     physicsStep_ = world.physics().stepCount();
@@ -192,7 +199,7 @@ SceneDrawStats SceneRenderer::draw(const World& world) {
     // From above, a little left and in front of the scene, as a studio key light.
     const Vec3 light = glm::normalize(Vec3(0.35f, -0.8f, 0.5f));
     glUniform3fv(lightDirection_, 1, glm::value_ptr(light));
-    const Vec3 cameraPosition = eye.position();
+    const Vec3 cameraPosition = eyeAt;
     glUniform3fv(cameraPosition_, 1, glm::value_ptr(cameraPosition));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -7,7 +7,9 @@
 // never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "render/Gl.h"
+
 #include <glm/glm.hpp>
 
 #include <map>
@@ -31,8 +33,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Into the current viewport, whose aspect should be the world's screen aspect.
-    SceneDrawStats draw(const World& world);
+    // Into the current viewport. The world's screen is `widen` times as wide and tall in it
+    // (1, 1: the viewport is the screen; 2, 1: a viewport twice the screen's width), so a
+    // wider viewport shows more of the world around the same picture instead of stretching
+    // it. `eyeOffset` moves the eye off the camera in the camera's own axes (a shake).
+    SceneDrawStats draw(const World& world, Vec2 widen = Vec2(1), Vec3 eyeOffset = Vec3(0));
 
 private:
     struct Instance {

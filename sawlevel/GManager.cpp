@@ -1,6 +1,7 @@
 #include "sawlevel/GManager.h"
 
 #include "economy/MoneyManager.h"
+#include "frame/Sounds.h"
 #include "frame/UIBaseManager.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Build.h"
@@ -15,6 +16,7 @@
 #include "sawlevel/SawRules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sf {
 
@@ -97,7 +99,8 @@ void GManager::upgradeBought(int button) {
 void GManager::SetUpgrade(int ind, bool IsUpg) {
     SettingsStore& store = world().store();
     int a = store.getInt(upgradeKey(ind), 0);
-    if (IsUpg) store.setInt(upgradeKey(ind), ++a);
+    if (IsUpg && a < std::numeric_limits<int>::max())
+        store.setInt(upgradeKey(ind), ++a); // a counter stops at its top
 
     if (ind == static_cast<int>(SawUpgrade::Capacity)) {
         if (IsUpg) {
@@ -153,6 +156,7 @@ void GManager::ThrowTestere(const Vec3& pos) {
     if (!saw || isFlying || !IsGameRunning) return;
     saw->AddUpForce(pos);
     isFlying = true;
+    world().sound().play(Sounds::Throw);
     world().trace().emit("throw", {{"x", rounded(pos.x)}, {"y", rounded(pos.y)}, {"index", saw->index}});
 }
 

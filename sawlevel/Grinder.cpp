@@ -1,5 +1,6 @@
 #include "sawlevel/Grinder.h"
 
+#include "economy/MoneyManager.h"
 #include "frame/HapticManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
@@ -33,7 +34,11 @@ void Grinder::onTriggerEnter(Collider& other) {
         o.setTag("Untagged");
         if (controller) controller->BaloncukGoes();
     }
+    MoneyManager* wallet = MoneyManager::Instance();
+    const float before = wallet ? wallet->money : 0;
     if (controller) controller->MoneyEarn(tag == "diamond" ? 10 : 2);
+    if (wallet && wallet->money > before)
+        wallet->ShowEarned(o.transform().position(), wallet->money - before);
     o.setTag("Untagged");
     o.setActive(false);
     ++cnt;

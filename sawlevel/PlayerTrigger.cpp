@@ -1,6 +1,7 @@
 #include "sawlevel/PlayerTrigger.h"
 
 #include "frame/HapticManager.h"
+#include "frame/Sounds.h"
 #include "platform/motion/Spin.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -223,6 +224,9 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
                 world().instantiate(*gm->InCorrectVfx, piece.transform().position(), identityQuat());
             world().destroy(vfx, 1);
         }
+        // Heard when a wrong piece is cut and once when the tolerance runs out; a piece that
+        // stays in reach counts again every step, which would be a buzz.
+        if (wrongPieceSon <= MaxIncorrectPieceToCut + 1) world().sound().play(Sounds::WrongCut);
         if (wrongPieceSon > MaxIncorrectPieceToCut) return;
     }
     if (objectHasRigid) {
@@ -260,6 +264,8 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     }
 
     piece.setTag("ReadyForCoin");
+    if (!isWrongPiece) world().sound().play(Sounds::Cut);
+    world().feedback().cue({.kind = FeedbackCue::Kind::Cut, .at = piece.transform().position()});
     piece.transform().setParent(nullptr); // no longer counts for its colour
     if (Transform* inside = piece.transform().child(0)) inside->object().setActive(true);
     // The collider first, while it is still the field's; then the body enters physics once, set

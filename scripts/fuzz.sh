@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/ and
-# runs each for the given seconds (default 60): the scene-file reader, the input script reader
-# and the picture reader. Each starts from a seed corpus taken from content/ plus the inputs
-# of faults found before (fuzz/regressions/), and keeps what it learns in build-fuzz/corpus/.
+# runs each for the given seconds (default 60): the scene-file reader, the input script reader,
+# the picture reader, hub and runner scenes checked and played, and the settings the game
+# reads from its store. Each starts from a seed corpus taken from content/ (and fuzz/seeds/)
+# plus the inputs of faults found before (fuzz/regressions/), and keeps what it learns in
+# build-fuzz/corpus/. FUZZ_TARGETS (names separated by spaces) runs only those targets.
 # Exits non-zero only when a target crashes (a sanitizer report, a trap, a deadly signal);
 # the crashing input is left in build-fuzz/crashes/. Slow or memory-hungry inputs are
 # reported but do not fail the run.
@@ -12,10 +14,11 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 out=build-fuzz
+read -ra targets <<<"${FUZZ_TARGETS:-SceneFile InputScript Picture HubScene RunnerScene StoredSettings}"
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAWFIELD_FUZZ=ON \
   -DSAWFIELD_BENCH=OFF >/dev/null
-cmake --build "$out" -j"$jobs" --target fuzz_SceneFile fuzz_InputScript fuzz_Picture
+cmake --build "$out" -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
 seed() { # target, then the files to seed it with
   local dir="$out/corpus/$1"
@@ -29,11 +32,13 @@ seed() { # target, then the files to seed it with
 seed SceneFile content/scenes/*.json content/frame-demo/scenes/*.json content/levels/base.json
 seed InputScript content/frame-demo/input.json
 seed Picture content/levels/pictures/* fuzz/seeds/picture/*
+seed HubScene content/scenes/hub-*.json fuzz/seeds/hub/*
+seed RunnerScene content/scenes/runner-*.json fuzz/seeds/runner/*
 
 failed=0
 crashed=0
-for target in SceneFile InputScript Picture; do
-  mkdir -p "$out/crashes/$target" "fuzz/regressions/$target"
+for target in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$target" "$out/crashes/$target" "fuzz/regressions/$target"
   log="$out/fuzz-$target.log"
   set +e
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
@@ -57,5 +62,5 @@ for target in SceneFile InputScript Picture; do
     fi
   fi
 done
-echo "fuzz: $((3 - crashed)) passed, $crashed failed"
+echo "fuzz: $((${#targets[@]} - crashed)) passed, $crashed failed"
 exit "$failed"

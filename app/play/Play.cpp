@@ -1,6 +1,8 @@
 #include "app/play/Play.h"
 
 #include "app/Session.h"
+#include "app/play/WindowSound.h"
+#include "platform/core/OutputFile.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "render/FrameRenderer.h"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 namespace sf {
@@ -133,6 +136,7 @@ void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
     cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
+    cmd.add_flag("--mute", o.mute, "Start with the sound off (M toggles it)");
 }
 
 int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
@@ -177,15 +181,22 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (!session) return 1;
     World& world = session->world();
 
-    std::ofstream traceFile;
+    std::optional<OutputFile> traceFile;
     if (!o.traceFile.empty()) {
-        traceFile.open(o.traceFile);
-        if (!traceFile) {
-            err << o.traceFile << ": cannot write the trace\n";
+        traceFile.emplace(o.traceFile);
+        if (!traceFile->open(error)) {
+            err << error << '\n';
             return 1;
         }
-        world.trace().writeTo(&traceFile);
+        world.trace().writeTo(&traceFile->stream());
     }
+    auto finishTrace = [&] { // whole however the run ended; a trace that cannot be written fails it
+        if (!traceFile) return true;
+        world.trace().writeTo(nullptr);
+        if (traceFile->commit(error)) return true;
+        err << error << '\n';
+        return false;
+    };
     std::unique_ptr<FrameRenderer> renderer;
     try {
         renderer = std::make_unique<FrameRenderer>();
@@ -195,8 +206,15 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->overlay()));
+    auto soundOwned = std::make_unique<WindowSound>(world.trace());
+    WindowSound& sound = *soundOwned;
+    sound.setMuted(o.mute);
+    world.setSound(std::move(soundOwned));
     out << "play: a window of " << drawW << "x" << drawH << " pixels on " << window->rendererName()
-        << (scripted ? ", test mode (" + o.inputFile + ")" : "") << '\n';
+        << (scripted ? ", test mode (" + o.inputFile + ")" : "")
+        << (sound.audible() ? (sound.muted() ? ", sound muted (M)" : ", sound on (M mutes)")
+                            : ", no audio device: silent")
+        << '\n';
     session->start();
 
     using Clock = std::chrono::steady_clock;
@@ -205,6 +223,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double drawSeconds = 0, frameSeconds = 0;
     long frames = 0;
     bool quit = false;
+    bool pressOnToggle = false; // the press that hit the sound switch, and its release, are not the game's
     int code = 0;
     try {
         while (!quit) {
@@ -212,11 +231,32 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
                     quit = true;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_m && !e.key.repeat)
+                    sound.setMuted(!sound.muted());
                 if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     window->drawableSize(drawW, drawH);
                 if (!scripted) {
                     int ww = 1, wh = 1;
                     window->windowSize(ww, wh);
+                    const Vec2 toDrawable = Vec2(drawW, drawH) / Vec2(std::max(ww, 1), std::max(wh, 1));
+                    const bool down = (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                                       e.button.button == SDL_BUTTON_LEFT) ||
+                                      e.type == SDL_FINGERDOWN;
+                    const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
+                    if (down && sound.audible()) {
+                        const Vec2 at = e.type == SDL_FINGERDOWN
+                                            ? Vec2(e.tfinger.x, e.tfinger.y) * Vec2(drawW, drawH)
+                                            : Vec2(e.button.x, e.button.y) * toDrawable;
+                        if (FrameRenderer::onSoundToggle(at, drawW, drawH)) {
+                            sound.setMuted(!sound.muted());
+                            pressOnToggle = true;
+                            continue;
+                        }
+                    }
+                    if (up && pressOnToggle) {
+                        pressOnToggle = false;
+                        continue;
+                    }
                     const int sw = world.screenWidth(), sh = world.screenHeight();
                     pointer.take(e, Vec2(std::max(ww, 1), std::max(wh, 1)), Vec2(drawW, drawH),
                                  Viewport::fit(sw, sh, drawW, drawH), sw, sh);
@@ -231,6 +271,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             const double dt = scripted ? 1.0 / 60 : std::clamp(wall, 1e-4, 0.1);
             session->tick(dt, scripted ? std::nullopt : std::optional<PointerSample>(pointer.state()));
             const auto drawBegan = Clock::now();
+            renderer->showSoundToggle(sound.audible() ? std::optional<bool>(sound.muted()) : std::nullopt);
             renderer->draw(world, drawW, drawH);
             for (Shot& s : shots)
                 if (!s.taken && world.time() + 1e-9 >= s.at) {
@@ -249,8 +290,10 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         world.store().commit();
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
+        finishTrace();
         return 1;
     }
+    if (!finishTrace()) code = 1;
     for (const Shot& s : shots)
         if (!s.taken) {
             err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";

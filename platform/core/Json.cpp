@@ -1,5 +1,7 @@
 #include "platform/core/Json.h"
 
+#include "platform/core/OutputFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -689,27 +691,10 @@ std::string formatJson(const Json& value) {
 }
 
 bool writeJsonFile(const std::string& path, const Json& value, std::vector<std::string>& errors) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            errors.push_back(temp + ": cannot write the file (" + std::strerror(errno) + ")");
-            return false;
-        }
-        out << formatJson(value);
-        out.flush();
-        if (!out) {
-            errors.push_back(temp + ": cannot write the file");
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        errors.push_back(path + ": cannot replace the file (" + std::strerror(errno) + ")");
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (writeOutputFile(path, formatJson(value), error)) return true;
+    errors.push_back(error);
+    return false;
 }
 
 Json jsonNumber(float value) {

@@ -60,13 +60,38 @@ void ParentConstraint::onLateFrame() {
 void ParentConstraint::solve() {
     const long frame = world().frameCount();
     if (solvedFrame_ == frame || solving_) return;
+    // Depth first, every source's constraint before the one it drives, on a stack of our own:
+    // a chain of any length costs no call depth. A constraint on the stack (`solving_`) is
+    // part of a cycle and is not entered again; the cycle is cut there.
+    struct Visit {
+        ParentConstraint* constraint;
+        std::size_t next; // the source to look at next
+    };
+    thread_local std::vector<Visit> stack;
+    const std::size_t base = stack.size();
     solving_ = true;
-    for (const Source& s : sources)
-        if (const Transform* t = s.transform.get())
-            if (auto* upstream = t->object().getComponent<ParentConstraint>())
-                if (upstream->isActiveAndEnabled()) upstream->solve();
-    solving_ = false;
-    solvedFrame_ = frame;
+    stack.push_back({this, 0});
+    while (stack.size() > base) {
+        Visit& top = stack.back();
+        ParentConstraint& c = *top.constraint;
+        if (top.next < c.sources.size()) {
+            const Transform* t = c.sources[top.next++].transform.get();
+            ParentConstraint* upstream = t ? t->object().getComponent<ParentConstraint>() : nullptr;
+            if (upstream && upstream->isActiveAndEnabled() && upstream->solvedFrame_ != frame &&
+                !upstream->solving_) {
+                upstream->solving_ = true;
+                stack.push_back({upstream, 0}); // `top` is not used after this
+            }
+            continue;
+        }
+        stack.pop_back();
+        c.solving_ = false;
+        c.solvedFrame_ = frame;
+        c.apply();
+    }
+}
+
+void ParentConstraint::apply() {
     if (!constraintActive) return;
     Vec3 position(0);
     Quat rotation(0, 0, 0, 0);

@@ -40,8 +40,9 @@ public:
 
 private:
     void solve();
+    void apply(); // this constraint alone, its sources already solved
     long solvedFrame_ = -1;
-    bool solving_ = false; // on the stack: a cycle of constraints stops here
+    bool solving_ = false; // on the solver's stack: a cycle of constraints stops here
     // The source objects as a scene file names them. A loader resolves references once the
     // whole scene exists, after describe() has returned, so this must outlive the call.
     std::vector<Ref<SceneObject>> sceneSources_;

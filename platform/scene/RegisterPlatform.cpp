@@ -1,5 +1,6 @@
 #include "platform/scene/Registry.h"
 
+#include "platform/motion/CameraFollow.h"
 #include "platform/motion/ParentConstraint.h"
 #include "platform/motion/PathMover.h"
 #include "platform/motion/Spin.h"
@@ -27,6 +28,7 @@ void registerPlatform(Registry& r) {
     r.add<Animator>("Animator");
     r.add<ParentConstraint>("ParentConstraint");
     r.add<PathMover>("PathMover");
+    r.add<CameraFollow>("CameraFollow");
     r.add<TriggerBinding>("TriggerBinding");
     r.add<RectTransform>("RectTransform");
     r.add<Canvas>("Canvas");

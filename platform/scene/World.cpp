@@ -34,6 +34,7 @@ World::World(WorldSettings settings, std::unique_ptr<SettingsStore> store)
     if (!store_) store_ = SettingsStore::inMemory();
     store_->setTrace(&trace_);
     haptics_ = std::make_unique<TraceHaptics>(trace_);
+    sound_ = std::make_unique<TraceSound>(trace_);
     analytics_ = std::make_unique<TraceAnalytics>(trace_);
     log_ = std::make_unique<StdLog>(trace_);
     scheduler_ = std::make_unique<Scheduler>(*this);
@@ -490,6 +491,7 @@ void World::frame(double deltaSeconds) {
     deltaTime_ = deltaSeconds;
     time_ += deltaSeconds;
     trace_.setClock(time_, frameCount_);
+    feedback_.clear(); // the last frame's cues were for its picture
 
     input_.sample(); // 1
     ui_->dispatchPointer();

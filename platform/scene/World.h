@@ -1,6 +1,6 @@
 // The world: every scene object, the loaded scene and the ones that survive loads, the
 // lifecycle, and the frame. It also carries the run's services (time, input, physics,
-// settings, trace, random, haptics, analytics, log) so that a component reaches them all
+// settings, trace, random, haptics, sound, analytics, log) so that a component reaches them all
 // through world(). One world runs at a time; World::current() is it.
 #pragma once
 
@@ -10,8 +10,10 @@
 #include "platform/scene/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Feedback.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Log.h"
+#include "platform/services/Sound.h"
 #include "platform/services/Trace.h"
 #include "platform/store/SettingsStore.h"
 
@@ -148,10 +150,14 @@ public:
     Camera* mainCamera() const;
     HapticOutput& haptics() { return *haptics_; }
     Analytics& analytics() { return *analytics_; }
+    SoundOutput& sound() { return *sound_; }
+    Feedback& feedback() { return feedback_; }
+    const Feedback& feedback() const { return feedback_; }
     Log& log() { return *log_; }
     void setHaptics(std::unique_ptr<HapticOutput> h) { haptics_ = std::move(h); }
     void setAnalytics(std::unique_ptr<Analytics> a) { analytics_ = std::move(a); }
     void setLog(std::unique_ptr<Log> l) { log_ = std::move(l); }
+    void setSound(std::unique_ptr<SoundOutput> s) { sound_ = std::move(s); }
 
     // Called by Transform when a subtree moved (physics picks these up before its step).
     void transformChanged(Transform& t);
@@ -188,6 +194,8 @@ private:
     std::unique_ptr<HapticOutput> haptics_;
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Log> log_;
+    std::unique_ptr<SoundOutput> sound_;
+    Feedback feedback_;
     std::shared_ptr<const Build> build_;
 
     std::vector<std::unique_ptr<SceneObject>> owned_;

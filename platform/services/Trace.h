@@ -30,6 +30,7 @@ public:
         seconds_ = seconds;
         frame_ = frame;
     }
+    long frame() const { return frame_; }
     void emit(std::string_view event, Json fields = Json::object());
     // Writes every event as a line to `out` (kept by the caller).
     void writeTo(std::ostream* out) { out_ = out; }

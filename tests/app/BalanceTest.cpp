@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,13 +87,12 @@ TEST(BalanceReportTest, TheCsvHasARowPerRunAndLeavesMissingFiguresEmpty) {
     const std::vector<BalanceRun> runs = fixtureRuns();
     EXPECT_TRUE(runs[0].won);
     EXPECT_FALSE(runs[2].won);
-    EXPECT_EQ(
-        balanceCsv(runs),
-        "scene,name,seed,won,throws,game_seconds,pieces_cut,wrong_contacts,money_earned,upgrades_bought,"
-        "frame_p50_ms,frame_p99_ms,frame_worst_ms,skippable_at_s\n"
-        "1,Level01,1,1,9,40.5,130,4,212,2,0.25,1.5,3.125,\n"
-        "1,Level01,2,1,7,33,131,0,230,3,0.5,2,4,30.5\n"
-        "2,\"Hub, \"\"East\"\"\",1,0,,900,,,55,,,,,\n");
+    EXPECT_EQ(balanceCsv(runs),
+              "scene,name,seed,won,timed_out,throws,game_seconds,pieces_cut,wrong_contacts,money_earned,"
+              "upgrades_bought,frame_p50_ms,frame_p99_ms,frame_worst_ms,skippable_at_s\n"
+              "1,Level01,1,1,0,9,40.5,130,4,212,2,0.25,1.5,3.125,\n"
+              "1,Level01,2,1,0,7,33,131,0,230,3,0.5,2,4,30.5\n"
+              "2,\"Hub, \"\"East\"\"\",1,0,0,,900,,,55,,,,,\n");
 }
 
 TEST(BalanceReportTest, TheReportPlotsEachSceneAndMarksTheOneNotPassed) {
@@ -146,10 +146,10 @@ TEST(BalanceTest, PlaysTwoScenesOverTwoSeedsInTwoWorkers) {
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 5u) << b.csv;
     // In scene order and seed order, whichever worker finished first; every run won, with figures.
-    EXPECT_EQ(lines[1].rfind("1,Level01,1,1,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("1,Level01,2,1,", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3].rfind("2,Level02,1,1,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4].rfind("2,Level02,2,1,", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[1].rfind("1,Level01,1,1,0,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("1,Level01,2,1,0,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("2,Level02,1,1,0,", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("2,Level02,2,1,0,", 0), 0u) << lines[4];
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].find(",,"), std::string::npos) << "a figure is missing: " << lines[i];
     EXPECT_TRUE(fs::exists(fs::path(o.outDir) / "report.html"));
@@ -198,30 +198,44 @@ TEST(BalanceTest, EveryRunStartsFromACopyOfTheNamedStore) {
     std::string header, row;
     std::getline(rows, header);
     std::getline(rows, row);
-    // scene,name,seed,won,throws,game_seconds,pieces_cut,wrong_contacts,money_earned,upgrades_bought,...
+    // scene,name,seed,won,timed_out,throws,game_seconds,pieces_cut,wrong_contacts,money_earned,
+    // upgrades_bought,...
     std::vector<std::string> cells;
     std::stringstream split(row);
     for (std::string cell; std::getline(split, cell, ',');)
         cells.push_back(cell);
-    ASSERT_GT(cells.size(), 9u) << row;
-    EXPECT_GT(std::stoi(cells[9]), 10) << "the copy's money should have bought upgrades: " << row;
+    ASSERT_GT(cells.size(), 10u) << row;
+    EXPECT_GT(std::stoi(cells[10]), 10) << "the copy's money should have bought upgrades: " << row;
     // The named store is read, never written.
     EXPECT_EQ(fs::file_size(storePath), before);
     EXPECT_FLOAT_EQ(SettingsStore::openFile(storePath)->getFloat("Money"), 5000);
 }
 
 TEST(BalanceTest, RefusesBadInputBeforeRunningAnything) {
-    BalanceOptions o;
-    o.outDir = scratch("bad").string();
-    o.scenes = "40";
-    Balanced b = balance(o);
-    EXPECT_EQ(b.code, 1);
-    EXPECT_NE(b.err.find("--scenes 40"), std::string::npos) << b.err;
-    o.scenes = "1";
-    o.storeFrom = o.outDir + "/missing.db";
-    b = balance(o);
-    EXPECT_EQ(b.code, 1);
-    EXPECT_NE(b.err.find("--store-from"), std::string::npos) << b.err;
+    struct Case {
+        std::function<void(BalanceOptions&)> change;
+        const char* says;
+    };
+    const std::string missing = scratch("bad").string() + "/missing.db";
+    const Case cases[] = {
+        {[](BalanceOptions& o) { o.scenes = "40"; }, "--scenes 40"},
+        {[&](BalanceOptions& o) { o.storeFrom = missing; }, "--store-from"},
+        {[](BalanceOptions& o) { o.jobs = 0; }, "--jobs 0: expected 1 or more worker processes"},
+        {[](BalanceOptions& o) { o.jobs = -3; }, "--jobs -3: expected 1 or more worker processes"},
+        {[](BalanceOptions& o) { o.seeds = 100001; }, "--seeds 100001: expected 1 to 100000 seeds"},
+        {[](BalanceOptions& o) { o.seeds = 0; }, "--seeds 0: expected 1 to 100000 seeds"},
+        {[](BalanceOptions& o) { o.timeoutSeconds = 0; }, "--timeout 0: expected wall seconds above 0"},
+    };
+    for (const Case& c : cases) {
+        BalanceOptions o;
+        o.outDir = scratch("bad").string();
+        o.scenes = "1";
+        c.change(o);
+        const Balanced b = balance(o);
+        EXPECT_EQ(b.code, 1) << c.says;
+        EXPECT_EQ(b.err.rfind(c.says, 0), 0u) << b.err;
+        EXPECT_TRUE(fs::is_empty(o.outDir)) << c.says << ": it ran something";
+    }
 }
 
 } // namespace

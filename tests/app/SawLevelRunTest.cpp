@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,6 +77,33 @@ TEST(AutoplayTest, WinsTenLevelsInARowFromAFreshStore) {
     for (double e : earned)
         EXPECT_GT(e, 0);
     EXPECT_NE(p.lines.find("level 10 won: scene 10"), std::string::npos) << p.lines;
+}
+
+// A new player is paid soon after the first throw: the first level's layout drops the first
+// cut pieces straight into the grinder. Measured as the autoplayer plays, over ten seeds.
+TEST(AutoplayTest, TheFirstLevelPaysWithinThreeSecondsOfTheFirstThrow) {
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SimOptions o;
+        o.autoplay = true;
+        o.scene = 1;
+        o.seed = seed;
+        o.seconds = 5; // the level is not won by then: the run says so, and that is all
+        const Played p = play(o);
+        double thrownAt = -1, paidAt = -1, money = 0, coinSoundAt = -1;
+        for (const auto& e : p.events()) {
+            const double t = e["t"];
+            if (e["event"] == "setting" && e["key"] == "Money") {
+                if (thrownAt >= 0 && paidAt < 0 && e["value"].get<double>() > money) paidAt = t;
+                money = e["value"];
+            }
+            if (e["event"] == "throw" && thrownAt < 0) thrownAt = t;
+            if (e["event"] == "sound" && e["name"] == "coin" && coinSoundAt < 0) coinSoundAt = t;
+        }
+        ASSERT_GE(thrownAt, 0) << "seed " << seed << ": no throw";
+        ASSERT_GE(paidAt, 0) << "seed " << seed << ": no money within 5 s";
+        EXPECT_LE(paidAt - thrownAt, 3.0) << "seed " << seed;
+        EXPECT_EQ(coinSoundAt, paidAt) << "seed " << seed << ": the first money is heard as it comes";
+    }
 }
 
 TEST(AutoplayTest, TheSameSeedGivesTheSameTrace) {

@@ -1,6 +1,7 @@
 #include "economy/EconomyFixture.h"
 
 #include <limits>
+#include <variant>
 
 namespace sf::test {
 namespace {
@@ -143,6 +144,53 @@ TEST_F(UpgradePanelTest, APurchaseNeedsTheWholePriceInTheStore) {
         } else {
             expectRefused(3, 1, 100, c.money);
         }
+        forgetButtons();
+    }
+}
+
+// Button 3 keeps its level and price between levels, so a damaged value would stay: it is
+// mended once (first price 100, step 50) and a purchase never pays the player nor wraps.
+TEST_F(UpgradePanelTest, AStoredLevelOrPriceThePanelCannotUseIsMendedAndNeverPaysThePlayer) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::variant<int, float> level, price;
+        int levelRead;
+        float priceRead;
+        std::size_t said;
+        int levelAfter; // after one click with 1000 in the wallet
+    };
+    const Case cases[] = {
+        {"TopLevel", kTop, 300.0f, kTop, 300, 0, kTop}, // sells no more
+        {"NegativeLevel", -4, 100.0f, 1, 100, 1, 2},
+        {"LevelAsFloat", 3.0f, 200.0f, 3, 200, 1, 4},
+        {"NegativePrice", 1, -100.0f, 1, 100, 1, 2},
+        {"MinusInfinity", 3, -kInf, 3, 200, 1, 4},
+        {"NotANumber", 3, std::numeric_limits<float>::quiet_NaN(), 3, 200, 1, 4},
+        {"PriceAsInt", 1, 150, 1, 150, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto put = [this](const char* key, const std::variant<int, float>& v) {
+            if (const int* i = std::get_if<int>(&v))
+                world.store().setInt(key, *i);
+            else
+                world.store().setFloat(key, std::get<float>(v));
+        };
+        put(levelKey(3), c.level);
+        put(priceKey(3), c.price);
+        world.store().setFloat(Key::Money, 1000);
+        world.trace().clearRecorded();
+        load(panelScene());
+        EXPECT_EQ(world.store().readInt(levelKey(3)).value, c.levelRead);
+        EXPECT_EQ(world.store().readFloat(priceKey(3)).value, c.priceRead);
+        EXPECT_TRUE(world.store().readInt(levelKey(3)).problem.empty()); // written back as an int
+        EXPECT_TRUE(world.store().readFloat(priceKey(3)).problem.empty());
+        EXPECT_EQ(warnings().size(), c.said) << ::testing::PrintToString(warnings());
+        click(3);
+        EXPECT_EQ(world.store().getInt(levelKey(3)), c.levelAfter);
+        EXPECT_FLOAT_EQ(stored(), c.levelAfter == c.levelRead ? 1000 : 1000 - c.priceRead);
         forgetButtons();
     }
 }

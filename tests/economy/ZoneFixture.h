@@ -86,6 +86,16 @@ protected:
         return out;
     }
 
+    // The warnings logged, but the wallet's: the fixture's wallet has no coins, which is not what is tested.
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (auto& e : events("log"))
+            if (e.fields["level"] == "warning" &&
+                e.fields["message"].get<std::string>().find("MoneyManager") == std::string::npos)
+                out.push_back(e.fields["message"]);
+        return out;
+    }
+
     bool withoutPlayer = false;
     MoneyManager* wallet = nullptr;
     RecordingBuyer* buyer = nullptr;

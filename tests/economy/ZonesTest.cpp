@@ -218,21 +218,12 @@ TEST_F(InstalmentTest, NothingIsTakenWhileTheStickIsPushedOrFromAnotherCollider)
     EXPECT_TRUE(pays().empty());
 }
 
-std::vector<std::string> warningsOf(const std::vector<TraceEvent>& logs) {
-    std::vector<std::string> out;
-    for (auto& e : logs)
-        if (e.fields["level"] == "warning" &&
-            e.fields["message"].get<std::string>().find("MoneyManager") == std::string::npos)
-            out.push_back(e.fields["message"]); // the wallet of the fixture has no coins; not what is tested
-    return out;
-}
-
 TEST_F(ZonesTest, AZoneWithoutItsCanvasIsSaidOnceAndStillSells) {
     setMoney(500);
     load({{.kind = ZoneSpec::Area, .name = "Garden", .price = 250, .canvas = false}});
     zone<BuyNewArea>("Garden").UnlockNewArea();
     run(1.2);
-    const auto warnings = warningsOf(events("log"));
+    const auto warnings = this->warnings();
     ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
     EXPECT_NE(warnings[0].find("Garden: BuyNewArea: expected a child \"Canvas\""), std::string::npos)
         << warnings[0];
@@ -249,7 +240,7 @@ TEST_F(ZonesTest, AHubWithoutPlayerSaysSoOnceForAllZones) {
     zone<BuyNewArea>("A").UnlockNewArea(); // pays, with no burst to show
     zone<UpgradeArea>("C").SetMoneyToUpgradeArea();
     run(1.2);
-    const auto warnings = warningsOf(events("log"));
+    const auto warnings = this->warnings();
     ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
     EXPECT_NE(warnings[0].find("no object named \"Player\""), std::string::npos) << warnings[0];
     EXPECT_TRUE(child("A", "NewArea")->activeSelf());

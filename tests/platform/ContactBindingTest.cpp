@@ -196,22 +196,36 @@ TEST_F(SceneFixture, AConstraintWhoseOnlySourceIsDestroyedHoldsStill) {
     EXPECT_FALSE(pc->sources[0].transform);
 }
 
-TEST_F(SceneFixture, AChainOfConstraintsMadeBackToFrontFollowsItsHeadInTheSameFrame) {
-    SceneObject& head = object("Head");
-    std::vector<SceneObject*> links;
-    for (int i = 0; i < 5; ++i)
-        links.push_back(&object("Link" + std::to_string(i)));
-    // The last link's constraint runs first in the late pass.
-    for (int i = 4; i >= 0; --i) {
-        auto* pc = links[static_cast<std::size_t>(i)]->addComponent<ParentConstraint>();
-        pc->sources = {
-            {i == 0 ? &head.transform() : &links[static_cast<std::size_t>(i) - 1]->transform(), 1}};
-        pc->translationOffsets = {{0, 0, 1}};
+TEST(ParentConstraintChain, AChainMadeBackToFrontFollowsItsHeadInTheSameFrameAtAnyLength) {
+    struct Case {
+        int links;
+        bool loop; // the head follows the last link too (x and y): a loop is cut where the pass enters it
+    };
+    // 100,000 links once overflowed the call stack of a recursive solve.
+    for (const Case c : {Case{5, false}, Case{100000, false}, Case{5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.links << " links" << (c.loop ? ", a loop" : ""));
+        World world;
+        SceneObject& head = world.createObject("Head");
+        std::vector<SceneObject*> links;
+        for (int i = 0; i < c.links; ++i)
+            links.push_back(&world.createObject("Link" + std::to_string(i)));
+        // The last link's constraint runs first in the late pass.
+        for (int i = c.links - 1; i >= 0; --i) {
+            auto* pc = links[static_cast<std::size_t>(i)]->addComponent<ParentConstraint>();
+            pc->sources = {
+                {i == 0 ? &head.transform() : &links[static_cast<std::size_t>(i) - 1]->transform(), 1}};
+            pc->translationOffsets = {{0, 0, 1}};
+        }
+        if (c.loop) {
+            auto* pc = head.addComponent<ParentConstraint>();
+            pc->sources = {{&links.back()->transform(), 1}};
+            pc->translateZ = false;
+        }
+        head.transform().setPosition({0, 0, 10});
+        world.frame(1.0 / 60);
+        for (int i = 0; i < c.links; ++i)
+            ASSERT_EQ(links[static_cast<std::size_t>(i)]->transform().position(), Vec3(0, 0, 11.0f + i)) << i;
     }
-    head.transform().setPosition({0, 0, 10});
-    step();
-    for (int i = 0; i < 5; ++i)
-        expectNear(links[static_cast<std::size_t>(i)]->transform().position(), {0, 0, 11.0f + i});
 }
 
 // --- path mover -----------------------------------------------------------------------------

@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -456,6 +458,23 @@ TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked)
     fs::remove_all(dir);
 }
 
+TEST(PlayCommandTest, AScreenshotOrTraceOnAFullDeviceIsAnErrorNamingIt) {
+    PlayOptions p;
+    p.fresh = true;
+    p.scene = 1;
+    p.inputFile = kGoldenInput;
+    p.quitAfter = 0.5;
+    p.traceFile = "/dev/full";
+    p.screenshots = {"0.1", "/dev/full"};
+    std::ostringstream out, err;
+    EXPECT_EQ(runPlay(p, out, err), 1);
+    const std::string said = err.str();
+    const std::string line = "/dev/full: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n";
+    const auto first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find(line, first + 1), std::string::npos) << "the screenshot and the trace: " << said;
+}
+
 TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
     struct Case {
         std::string size;
@@ -476,6 +495,145 @@ TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
         EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+// A picture of any size, drawn into a framebuffer of its own and read back (rows from the bottom).
+class Offscreen {
+public:
+    Offscreen(int width, int height) : width_(width), height_(height) {
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glGenRenderbuffers(2, buffers_);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
+    }
+    ~Offscreen() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, buffers_);
+        glDeleteFramebuffers(1, &fbo_);
+    }
+    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+    void draw(FrameRenderer& renderer, const World& world) {
+        renderer.draw(world, width_, height_);
+        glFinish();
+        pixels_.resize(std::size_t(width_) * height_ * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    Rgb at(int x, int y) const {
+        const unsigned char* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+    }
+
+private:
+    int width_, height_;
+    GLuint fbo_ = 0, buffers_[2] = {0, 0};
+    std::vector<unsigned char> pixels_;
+};
+
+int sceneNamed(const std::string& prefix) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    if (!build) return -1;
+    for (int i = 0; i < build->sceneCount(); ++i)
+        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
+// A landscape window shows the world wider, not a portrait strip between black bars: the
+// scene is drawn across the window, at the screen's own scale (what the camera projects to a
+// screen point is drawn at that point of the centred screen), with the world beside it.
+TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWorldAcrossItsWidthForEveryKind) {
+    constexpr int W = 1280, H = 720;
+    Offscreen frame(W, H);
+    ASSERT_TRUE(frame.complete());
+    const float scale = float(H) / 1920, stripLeft = (W - 1080 * scale) / 2;
+    struct Kind {
+        const char* scene;
+        const char* body; // drawn in its material's colour where the camera projects it
+    };
+    for (const Kind& kind :
+         {Kind{"Level01", nullptr}, Kind{"Hub", "Player/Body"}, Kind{"Runner", "Runner/Player/Body"}}) {
+        SCOPED_TRACE(kind.scene);
+        const int scene = sceneNamed(kind.scene);
+        ASSERT_GE(scene, 0);
+        auto s = open(settings(scene));
+        ASSERT_TRUE(s);
+        runUntil(*s, 1.0);
+        World& w = s->world();
+        frame.draw(*renderer_, w);
+        int covered = 0, besideTheStrip = 0;
+        for (int x = 0; x < W; ++x) {
+            bool any = false;
+            for (int y = 0; y < H; y += 4) {
+                const Rgb c = frame.at(x, y);
+                any = any || c.r + c.g + c.b > 0.02f;
+                const bool outside = x < stripLeft - 2 || x > W - stripLeft + 2;
+                besideTheStrip += outside && c.distance(kBackground) > 0.15f;
+            }
+            covered += any;
+        }
+        EXPECT_GT(covered, W * 6 / 10) << covered << " of " << W << " columns drawn";
+        EXPECT_GT(besideTheStrip, 20) << "nothing of the world beside the centred screen";
+        SceneObject* body = kind.body ? w.find(kind.body) : w.findAllWithTag("piece").front();
+        ASSERT_TRUE(body);
+        const Material* m = body->getComponent<MeshRenderer>()->material();
+        const Vec3 p = w.mainCamera()->worldToScreenPoint(body->transform().position());
+        const Rgb seen = frame.at(int(stripLeft + p.x * scale), int(p.y * scale));
+        const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
+        EXPECT_LT(seen.distance(lit), 0.35f) << "looks " << seen << ", its material " << lit;
+    }
+}
+
+// Feedback a player can follow: a saw at least 40 pixels across at 540 wide, a trail behind
+// it in flight, and where the grinder pays a "+N" and coins flying to the wallet.
+TEST_F(ScreenshotTest, TheSawIsBigAndLeavesATrailAndMoneyPopsAndFlies) {
+    auto s = open(settings(1, kGoldenInput));
+    ASSERT_TRUE(s);
+    World& w = s->world();
+    runUntil(*s, 0.6); // the saw hangs at its spawn point, over the empty slate
+    {
+        const Picture picture = draw(w);
+        const Vec3 c = w.mainCamera()->worldToScreenPoint({0, 7, 0});
+        auto edge = [&](float direction) {
+            float x = c.x;
+            while (std::abs(x - c.x) < 200 && picture.at({x, c.y}).distance(kBackground) > 0.1f)
+                x += direction / picture.scale();
+            return x;
+        };
+        const float across = (edge(1) - edge(-1)) * picture.scale();
+        EXPECT_GE(across, 40.0f) << "the saw is " << across << " px across at " << kWidth << " wide";
+    }
+    bool trail = false, popped = false, flew = false;
+    while (w.time() < 6 && !(trail && popped && flew)) {
+        s->tick(1.0 / 60);
+        renderer_->draw(w, kWidth, kHeight); // effects take each frame's cues as it is drawn
+        const EffectsRenderer::Counts n = renderer_->effects().counts();
+        trail = trail || n.trails > 0;
+        popped = popped || n.pops > 0;
+        flew = flew || n.coins > 0;
+    }
+    EXPECT_TRUE(trail) << "no trail behind the flying saw";
+    EXPECT_TRUE(popped) << "no +N where the grinder paid";
+    EXPECT_TRUE(flew) << "no coins flying to the wallet";
+}
+
+// A win bursts into confetti, drawn under the success panel.
+TEST_F(ScreenshotTest, AWinBurstsIntoConfetti) {
+    auto s = open(settings(1, "", true));
+    ASSERT_TRUE(s);
+    World& w = s->world();
+    while (!w.find("Canvas/FullscreenSuccess") && w.time() < 400)
+        s->tick(1.0 / 60);
+    ASSERT_TRUE(w.find("Canvas/FullscreenSuccess")) << "no win in 400 s";
+    draw(w); // the frame of the win, with its cue
+    runUntil(*s, w.time() + 0.5);
+    draw(w);
+    EXPECT_GT(renderer_->effects().counts().confetti, 50u);
 }
 
 } // namespace

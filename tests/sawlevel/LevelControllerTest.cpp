@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 
 namespace sf::test {
 namespace {
@@ -162,6 +163,16 @@ TEST_F(LevelControllerTest, ThePanelsButtonsOneToThreeBuyTheSawUpgradesAndFourNo
         // Capacity and size both raise the capacity; income and button 4 leave it.
         EXPECT_EQ(gm->MaxCorrectPieceCut, button == 1 ? 13 : button == 2 ? 12 : 10);
     }
+}
+
+TEST_F(LevelControllerTest, AnUpgradeCounterAtTheIntsTopStaysThere) {
+    const int top = std::numeric_limits<int>::max();
+    level();
+    world.store().setInt("upg2", top - 1); // the income level: kept across levels
+    gm->SetUpgrade(2, true);
+    EXPECT_EQ(world.store().getInt("upg2"), top);
+    gm->SetUpgrade(2, true); // once more: no wrap to the bottom
+    EXPECT_EQ(world.store().getInt("upg2"), top);
 }
 
 TEST_F(LevelControllerTest, ThrowsOnlyAWaitingSawOfARunningLevel) {

@@ -1,0 +1,47 @@
+// A small tmpfs mounted for a test, to give a command a full disk or a folder it may not write
+// in. Mounting needs root (CI runs as root); elsewhere `why()` says why there is none.
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/mount.h>
+
+namespace sf::test {
+
+class Tmpfs {
+public:
+    // Mounts at `dir` (made if missing) with tmpfs `options` ("size=4k", "ro").
+    Tmpfs(const std::filesystem::path& dir, const std::string& options) : dir_(dir) {
+        std::filesystem::create_directories(dir);
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            why_ = "cannot mount a tmpfs at " + dir.string() + ": " + std::strerror(errno);
+    }
+    ~Tmpfs() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Fills every byte the mount has, so that the next write of any size fails.
+    void fill() const {
+        std::ofstream filler(dir_ / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+} // namespace sf::test
