@@ -225,7 +225,7 @@ function changed(a, b) {
 
 // --- the test ----------------------------------------------------------------------------
 // The game's 1080x1920 screen pixels (origin bottom left) at the page's CSS pixels: the picture
-// is fitted into the phone's screen, centred, bars where the shapes differ.
+// is fitted into the phone's screen, centred (the scene is drawn beyond it, the overlay and input not).
 const kScreen = [1080, 1920];
 function toPage([x, y]) {
   const scale = Math.min(phone.width / kScreen[0], phone.height / kScreen[1]);
@@ -248,9 +248,12 @@ async function test(browser, base) {
   const level = await page.screenshot("level-start.png");
   check(level.width === phone.width * 2 && level.height === phone.height * 2,
         `the screenshot is ${phone.width * 2}x${phone.height * 2} (is ${level.width}x${level.height})`);
-  // The game's 9:16 picture in a taller screen: black bars above and below, the field between.
-  const bar = survey(level, 0, 0, level.width, 20, [0, 0, 0]);
-  check(bar.away < 0.05, `the top bar is black (${Math.round(bar.away * 100)}% is not)`);
+  // The game's 9:16 screen in a taller phone: the scene is drawn above and below it too, to
+  // the screen's edges, with no black bars.
+  for (const [name, y0] of [["top", 0], ["bottom", level.height - 20]]) {
+    const edge = survey(level, 0, y0, level.width, y0 + 20, [0, 0, 0]);
+    check(edge.away > 0.95, `the scene reaches the screen's ${name} edge (${Math.round(edge.away * 100)}% of it is not black)`);
+  }
   const mid = survey(level, 0, level.height * 0.3, level.width, level.height * 0.7, kSlate);
   check(mid.away > 0.1 && mid.colours >= 4,
         `the level's pieces are drawn on the background (${Math.round(mid.away * 100)}% not background, ${mid.colours} colours)`);
