@@ -5,6 +5,7 @@
 #include "app/Runner.h"
 #include "app/SimRun.h"
 #include "support/Processes.h"
+#include "support/TempDir.h"
 #include "support/Tmpfs.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ using test::kSource;
 const std::string kEndless = kSource + "/tests/app/fixtures/endless/build.json";
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-runlimits-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-runlimits") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
