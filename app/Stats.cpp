@@ -6,12 +6,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace sf {
 
+namespace {
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+} // namespace
+
+void FrameStats::beginFrame() {
+    started_ = std::chrono::steady_clock::now();
+    startedCpuMs_ = threadCpuMs();
+}
+
 void FrameStats::endFrame(World& world) {
     const auto elapsed = std::chrono::steady_clock::now() - started_;
-    milliseconds_.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+    const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
+    const double cpu = threadCpuMs() - startedCpuMs_;
+    const bool first = milliseconds_.empty();
+    if (first || ms > worstMs_) {
+        worstMs_ = ms;
+        worstScene_ = world.currentSceneIndex();
+    }
+    if (first || cpu > worstCpuMs_) {
+        worstCpuMs_ = cpu;
+        worstCpuScene_ = world.currentSceneIndex();
+    }
+    milliseconds_.push_back(ms);
     physicsSteps_ = world.physicsStepCount();
     peakBodies_ = std::max(peakBodies_, world.physics().bodyCount());
     peakObjects_ = std::max(peakObjects_, world.objectCount());
@@ -26,10 +51,6 @@ double FrameStats::percentileMs(double fraction) const {
     return sorted[k];
 }
 
-double FrameStats::worstMs() const {
-    return milliseconds_.empty() ? 0 : *std::max_element(milliseconds_.begin(), milliseconds_.end());
-}
-
 namespace {
 double micro(double ms) {
     return std::round(ms * 1000) / 1000;
@@ -41,6 +62,9 @@ Json FrameStats::toJson() const {
             {"p50_ms", micro(percentileMs(0.5))},
             {"p99_ms", micro(percentileMs(0.99))},
             {"worst_ms", micro(worstMs())},
+            {"worst_scene", worstScene_},
+            {"worst_cpu_ms", micro(worstCpuMs_)},
+            {"worst_cpu_scene", worstCpuScene_},
             {"physics_steps", physicsSteps_},
             {"peak_bodies", peakBodies_},
             {"peak_objects", peakObjects_}};
@@ -50,9 +74,10 @@ std::string FrameStats::describe() const {
     char text[256];
     std::snprintf(
         text, sizeof text,
-        "frame time p50 %.3f ms, p99 %.3f ms, worst %.3f ms over %ld frames; %ld physics steps; peak %zu "
-        "bodies, %zu objects",
-        percentileMs(0.5), percentileMs(0.99), worstMs(), frames(), physicsSteps_, peakBodies_, peakObjects_);
+        "frame time p50 %.3f ms, p99 %.3f ms, worst %.3f ms (scene %d; of processor time %.3f ms, scene %d) "
+        "over %ld frames; %ld physics steps; peak %zu bodies, %zu objects",
+        percentileMs(0.5), percentileMs(0.99), worstMs(), worstScene_, worstCpuMs_, worstCpuScene_, frames(),
+        physicsSteps_, peakBodies_, peakObjects_);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "economy/MoneyThrower.h"
 #include "economy/UpgradeArea.h"
 #include "economy/UpgradeSystemManager.h"
+#include "economy/WalletHud.h"
 #include "frame/SceneChecks.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
@@ -24,6 +25,7 @@ void registerEconomy(Registry& r) {
     r.add<BuyNewThing>("BuyNewThing");
     r.add<MoneyInstantiateSystem>("MoneyInstantiateSystem");
     r.add<MoneyThrower>("MoneyThrower");
+    r.add<WalletHud>("WalletHud");
 }
 
 namespace {

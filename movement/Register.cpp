@@ -11,6 +11,7 @@
 #include "movement/PlatformManager.h"
 #include "movement/RunnerCheck.h"
 #include "movement/RunnerLevel.h"
+#include "movement/StackCounter.h"
 #include "movement/SwerveInput.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
@@ -28,6 +29,7 @@ void registerMovement(Registry& r) {
     r.add<BallDistributorManager>("BallDistributorManager");
     r.add<BallMovement>("BallMovement");
     r.add<HubExit>("HubExit");
+    r.add<StackCounter>("StackCounter");
 }
 
 void registerMovementChecks(SceneChecks& checks) {

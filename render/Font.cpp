@@ -1,5 +1,7 @@
 #include "render/Font.h"
 
+#include "render/GlShader.h"
+
 #include <stb/stb_truetype.h>
 
 #include <fstream>
@@ -34,15 +36,7 @@ Font::Font(const std::string& file) {
     if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1))
         ascent_ = static_cast<float>(y1) * stbtt_ScaleForPixelHeight(&info, kBakePixels) / kBakePixels;
 
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture_ = uploadTexture(GL_R8, GL_RED, kAtlas, kAtlas, pixels.data());
 }
 
 Font::~Font() {

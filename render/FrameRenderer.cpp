@@ -25,20 +25,28 @@ Vec2 Viewport::toScreen(Vec2 p, int dh, int sw, int sh) const {
 }
 
 namespace {
-// The sound switch: a disc in the top-left corner, sized to the window's shorter side.
+// The sound switch: a disc at the middle of the window's top edge, sized to the window's shorter
+// side, in the gap the overlay leaves between the level bar and the wallet (the corners are
+// theirs, and the bottom is the upgrade buttons').
 struct ToggleDisc {
     Vec2 centreFromTopLeft;
     float radius;
 };
 ToggleDisc toggleDisc(int w, int h) {
     const float r = std::clamp(float(std::min(w, h)) * 0.035f, 12.0f, 48.0f);
-    return {Vec2(r * 1.4f), r};
+    return {Vec2(float(w) * 0.5f, r * 1.4f), r};
 }
 } // namespace
 
 bool FrameRenderer::onSoundToggle(Vec2 p, int w, int h) {
     const ToggleDisc d = toggleDisc(w, h);
     return glm::distance(p, d.centreFromTopLeft) <= d.radius * 1.2f;
+}
+
+Rect FrameRenderer::soundToggleRect(int w, int h) {
+    const ToggleDisc d = toggleDisc(w, h);
+    const Vec2 c(d.centreFromTopLeft.x, float(h) - d.centreFromTopLeft.y);
+    return {c - d.radius * 1.2f, c + d.radius * 1.2f};
 }
 
 SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
 #include "render/EffectsRenderer.h"
 #include "render/OverlayRenderer.h"
 #include "render/SceneRenderer.h"
@@ -30,10 +31,12 @@ public:
     SceneDrawStats draw(const World& world, int drawableWidth, int drawableHeight);
     OverlayRenderer& overlay() { return overlay_; }
     const EffectsRenderer& effects() const { return effects_; }
-    // The sound switch drawn over everything in the window's top-left corner (none: hidden).
+    // The sound switch drawn over everything at the middle of the window's top edge (none: hidden).
     void showSoundToggle(std::optional<bool> muted) { soundToggle_ = muted; }
     // Its place in the drawable's pixels from the top left, as pointer events report them.
     static bool onSoundToggle(Vec2 fromTopLeft, int drawableWidth, int drawableHeight);
+    // The square it answers in, in the drawable's pixels from the bottom left.
+    static Rect soundToggleRect(int drawableWidth, int drawableHeight);
 
 private:
     SceneRenderer scene_;

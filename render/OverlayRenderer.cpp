@@ -7,11 +7,13 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 #include "render/GlShader.h"
+#include "render/SpriteAtlas.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cstddef>
+#include <iostream>
 #include <sstream>
 
 namespace sf {
@@ -35,16 +37,23 @@ void main() {
 }
 )";
 
-// Shapes are signed distances, so edges stay smooth at any size without textures.
+// Pictures come from the atlas (premultiplied); glyphs are coverage; shapes (sprites without
+// a picture, the joystick, the flash) are signed distances, smooth at any size. The output is
+// premultiplied.
 const char* kFragment = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vColor;
 flat in vec4 vShape;
 uniform sampler2D glyphs;
+uniform sampler2D pictures;
 out vec4 fragment;
 void main() {
     float coverage;
     int kind = int(vShape.w + 0.5);
+    if (kind == 5) {
+        fragment = texture(pictures, vLocal) * vec4(vColor.rgb * vColor.a, vColor.a);
+        return;
+    }
     if (kind == 0) {
         coverage = texture(glyphs, vLocal).r;
     } else {
@@ -55,12 +64,13 @@ void main() {
         if (kind >= 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
         coverage = clamp(0.5 - d, 0.0, 1.0);
     }
-    fragment = vec4(vColor.rgb, vColor.a * coverage);
+    float a = vColor.a * coverage;
+    fragment = vec4(vColor.rgb * a, a);
 }
 )";
 
-// The sprites' pictures are not shipped; each known sprite is drawn as a shape in a colour
-// of its own, which the image's colour tints as it would tint the picture.
+// A sprite whose picture is missing from the art folder is drawn as a shape in a colour of its
+// own, which the image's colour tints as it would tint the picture.
 struct SpriteLook {
     const char* name;
     Color color;
@@ -99,9 +109,15 @@ glm::vec4 times(const glm::vec4& a, const Color& b, float multiplier) {
 
 } // namespace
 
-OverlayRenderer::OverlayRenderer() : font_(std::make_unique<Font>(Font::defaultFile())) {
+OverlayRenderer::OverlayRenderer()
+    : font_(std::make_unique<Font>(Font::defaultFile())),
+      atlas_(std::make_unique<SpriteAtlas>(SpriteAtlas::defaultFolder())) {
     program_ = buildProgram(kVertex, kFragment, "overlay");
     screen_ = glGetUniformLocation(program_, "screen");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "glyphs"), 0);
+    glUniform1i(glGetUniformLocation(program_, "pictures"), 1);
+    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -140,32 +156,11 @@ void OverlayRenderer::shape(const Rect& r, const glm::vec4& color, Shape kind, f
     const Vec2 half = (r.max - r.min) * 0.5f;
     const std::size_t first = vertices_.size();
     quad(r.min, r.max, -half, half, color, {half, radius, float(kind)});
-    if (std::abs(turnRadians) < 1e-4f) return;
-    // Turned in the screen plane about the rectangle's centre (an arrow pointing somewhere).
-    const Vec2 c = r.center();
-    const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
-    for (std::size_t i = first; i < vertices_.size(); ++i) {
-        const Vec2 d = vertices_[i].position - c;
-        vertices_[i].position = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
-    }
+    turnAbout(first, r.center(), turnRadians); // an arrow pointing somewhere
 }
 
 Rect OverlayRenderer::placeOf(const SceneObject& o) const {
-    const Rect r = rectOf(o);
-    if (!projectFrom_) return r;
-    // A world-space canvas is laid out in world units about each object's position, in the
-    // object's own plane: the bounding box of its corners as the camera sees them.
-    const Transform& t = o.transform();
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    Rect out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
-    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
-        const Vec3 s = projectFrom_->worldToScreenPoint(p + q * Vec3(corner - Vec2(p.x, p.y), 0));
-        if (s.z <= projectFrom_->nearClip) return {};
-        out.min = glm::min(out.min, Vec2(s));
-        out.max = glm::max(out.max, Vec2(s));
-    }
-    return out;
+    return projectFrom_ ? projectedRectOf(o, *projectFrom_) : rectOf(o);
 }
 
 void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4& color) {
@@ -194,15 +189,75 @@ void OverlayRenderer::text(const Rect& r, const std::string& s, const glm::vec4&
     }
 }
 
+const AtlasPicture* OverlayRenderer::pictureOf(const Sprite* sprite) {
+    return sprite ? pictureNamed(sprite->image, "sprite " + sprite->name) : nullptr;
+}
+
+const AtlasPicture* OverlayRenderer::pictureNamed(const std::string& image, const std::string& what) {
+    if (const AtlasPicture* p = atlas_->find(image)) return p;
+    if (missing_.insert(what).second)
+        std::cerr << "overlay: " << what << " has no picture " << image << " in "
+                  << SpriteAtlas::defaultFolder() << "; drawn as a shape\n";
+    return nullptr;
+}
+
+// A picture stretched to `r`, its `border` pixels at each edge kept unstretched (nine slices);
+// `fill` below 1 shows only its left part, `turn` turns it about the rectangle's centre.
+void OverlayRenderer::drawPicture(const Rect& r, const AtlasPicture& p, float border, const glm::vec4& color,
+                                  float fill, float turn) {
+    if (r.empty() || color.a <= 0 || fill <= 0) return;
+    const std::size_t first = vertices_.size();
+    const Vec2 size = r.max - r.min;
+    // Screen x and texture u of the cuts: at most three columns and three rows.
+    const float pb = std::min({border, p.pixels.x * 0.5f, p.pixels.y * 0.5f});
+    const float sb = std::min({border, size.x * 0.5f, size.y * 0.5f});
+    const Vec2 uvPerPixel = (p.uvMax - p.uvMin) / p.pixels;
+    std::vector<float> xs{r.min.x}, us{p.uvMin.x}, ys{r.min.y}, vs{p.uvMax.y};
+    if (pb > 0 && sb > 0) {
+        xs.insert(xs.end(), {r.min.x + sb, r.max.x - sb});
+        us.insert(us.end(), {p.uvMin.x + pb * uvPerPixel.x, p.uvMax.x - pb * uvPerPixel.x});
+        ys.insert(ys.end(), {r.min.y + sb, r.max.y - sb});
+        vs.insert(vs.end(), {p.uvMax.y - pb * uvPerPixel.y, p.uvMin.y + pb * uvPerPixel.y});
+    }
+    xs.push_back(r.max.x), us.push_back(p.uvMax.x), ys.push_back(r.max.y), vs.push_back(p.uvMin.y);
+    const float clip = r.min.x + size.x * fill;
+    const glm::vec4 kind{0, 0, 0, float(Picture)};
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        if (xs[i] >= clip || xs[i + 1] <= xs[i]) continue;
+        float x1 = xs[i + 1], u1 = us[i + 1];
+        if (x1 > clip) u1 = us[i] + (us[i + 1] - us[i]) * (clip - xs[i]) / (x1 - xs[i]), x1 = clip;
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+            if (ys[j + 1] > ys[j])
+                quad({xs[i], ys[j]}, {x1, ys[j + 1]}, {us[i], vs[j]}, {u1, vs[j + 1]}, color, kind);
+    }
+    turnAbout(first, r.center(), turn);
+}
+
+void OverlayRenderer::turnAbout(std::size_t first, Vec2 c, float turnRadians) {
+    if (std::abs(turnRadians) < 1e-4f) return;
+    const float cs = std::cos(turnRadians), sn = std::sin(turnRadians);
+    for (std::size_t i = first; i < vertices_.size(); ++i) {
+        const Vec2 d = vertices_[i].position - c;
+        vertices_[i].position = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    }
+}
+
+bool OverlayRenderer::held(const World& world, const FloatingJoystick& stick) {
+    return stick.enabled() && world.input().pointerHeld() && !world.input().pointerOverUi();
+}
+
 void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    // A held joystick is drawn where the finger is; its resting picture would show a second one.
+    if (const auto* stick = o.getComponent<FloatingJoystick>(); stick && held(world, *stick)) return;
     if (const auto* group = o.getComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
     if (alpha <= 0.001f) return;
     const Rect r = placeOf(o);
     for (const auto& c : o.components()) {
         if (c->isDestroyed() || !c->enabled()) continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-            const SpriteLook* look = lookOf(image->sprite);
+            const AtlasPicture* picture = pictureOf(image->sprite);
+            const SpriteLook* look = picture ? nullptr : lookOf(image->sprite);
             glm::vec4 color = rgba(image->color, alpha);
             if (look) color = times(color, look->color, 1);
             if (const auto* button = o.getComponent<Button>(); button && button->enabled()) {
@@ -212,15 +267,21 @@ void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha
                 const Color& state = !button->isInteractable() ? b.disabled : pressed ? b.pressed : b.normal;
                 color = times(color, state, b.colorMultiplier);
             }
+            const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            const float turn = projectFrom_ ? 0 : glm::radians(o.transform().eulerAngles().z);
+            if (picture) {
+                const float scale = projectFrom_ ? 1 : std::abs(o.transform().lossyScale().x);
+                drawPicture(r, *picture, image->sprite->border * scale, color, fill, turn);
+                continue;
+            }
             Rect filled = r;
-            filled.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(image->fillAmount, 0.0f, 1.0f);
+            filled.max.x = r.min.x + (r.max.x - r.min.x) * fill;
             // A sprite is a rounded panel unless it is a round thing; a bare image a plain box.
             const float corner = image->sprite ? std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.22f : 0;
             if (look && look->ring)
                 shape(filled, color, Ring, std::min(r.max.x - r.min.x, r.max.y - r.min.y) * 0.08f);
             else
-                shape(filled, color, look && look->round ? Round : Box, corner,
-                      projectFrom_ ? 0 : glm::radians(o.transform().eulerAngles().z));
+                shape(filled, color, look && look->round ? Round : Box, corner, turn);
         } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
             text(r, label->text, rgba(label->color, alpha));
         }
@@ -258,11 +319,20 @@ void OverlayRenderer::draw(const World& world) {
     const Input& input = world.input();
     if (input.pointerDown()) joystickOrigin_ = input.pointerPosition();
     for (const FloatingJoystick* stick : world.findComponents<FloatingJoystick>()) {
-        if (!stick->enabled() || !input.pointerHeld() || input.pointerOverUi()) continue;
+        if (!held(world, *stick)) continue;
         const float range = std::max(stick->handleRange, 8.0f);
         const Vec2 c = joystickOrigin_, knob = c + stick->direction() * range;
-        shape({c - range, c + range}, {1, 1, 1, 0.55f}, Ring, std::max(3.0f, range * 0.06f));
-        shape({knob - range * 0.4f, knob + range * 0.4f}, {1, 1, 1, 0.8f}, Round, 0);
+        const Rect base{c - range, c + range}, top{knob - range * 0.45f, knob + range * 0.45f};
+        const AtlasPicture* ring = pictureNamed("joystick-ring.png", "the joystick's ring");
+        const AtlasPicture* handle = pictureNamed("joystick-knob.png", "the joystick's knob");
+        if (ring)
+            drawPicture(base, *ring, 0, {1, 1, 1, 1}, 1, 0);
+        else
+            shape(base, {1, 1, 1, 0.55f}, Ring, std::max(3.0f, range * 0.06f));
+        if (handle)
+            drawPicture(top, *handle, 0, {1, 1, 1, 1}, 1, 0);
+        else
+            shape(top, {1, 1, 1, 0.8f}, Round, 0);
     }
     const double sinceFlash = world.time() - flashAt_;
     if (flashAt_ >= 0 && sinceFlash >= 0 && sinceFlash < 0.15) {
@@ -273,9 +343,11 @@ void OverlayRenderer::draw(const World& world) {
 
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glUniform2f(screen_, screen.x, screen.y);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas_->texture());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vao_);

@@ -1,12 +1,12 @@
 // Draws the screen overlay over the scene: every screen-space canvas in hierarchy order (a
-// later sibling over an earlier one), its images as coloured shapes (rounded panels and
-// buttons, round coins and hands; a fill amount below 1 fills from the left), its texts in
+// later sibling over an earlier one), its images as their sprites' pictures (nine-sliced
+// where the sprite has a border; a fill amount below 1 shows the left part), its texts in
 // a real font sized to their rectangles, canvas group alpha on whole subtrees, buttons
 // tinted by their colour block (normal, pressed under a held pointer, disabled), the
-// floating joystick while it is dragged, world-space canvases (a price tag over a zone) at
-// the screen place their world rectangle projects to, and a short edge flash standing in for a haptic on
-// a device without rumble. In the world's screen pixels, drawn into the whole viewport.
-// Reads the world, never writes it. Needs a current OpenGL 3.3 core context.
+// floating joystick where it is dragged (its resting picture hidden meanwhile), world-space canvases (a price
+// tag over a zone) at the screen place their world rectangle projects to, and a short edge flash standing in
+// for a haptic on a device without rumble. In the world's screen pixels, drawn into the whole viewport. Reads
+// the world, never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -16,12 +16,18 @@
 #include "render/Gl.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace sf {
 
 class Camera;
+class FloatingJoystick;
 class SceneObject;
+class SpriteAtlas;
+struct AtlasPicture;
+struct Sprite;
 class World;
 
 class OverlayRenderer {
@@ -37,7 +43,7 @@ public:
     const Font& font() const { return *font_; }
 
 private:
-    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Frame = 4 };
+    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Frame = 4, Picture = 5 };
     struct Vertex {
         Vec2 position;
         Vec2 local; // glyph: texture coordinates; shapes: pixels from the centre
@@ -45,6 +51,13 @@ private:
         glm::vec4 shape; // half width, half height, corner radius, Shape
     };
     void walk(const World& world, const SceneObject& o, float alpha);
+    const AtlasPicture* pictureOf(const Sprite* sprite);
+    // A picture of the atlas by its file name; `what` names it once in a warning when missing.
+    const AtlasPicture* pictureNamed(const std::string& image, const std::string& what);
+    static bool held(const World& world, const FloatingJoystick& stick); // dragged right now
+    void drawPicture(const Rect& r, const AtlasPicture& p, float border, const glm::vec4& color, float fill,
+                     float turnRadians);
+    void turnAbout(std::size_t firstVertex, Vec2 center, float turnRadians);
     void shape(const Rect& r, const glm::vec4& color, Shape kind, float radius, float turnRadians = 0);
     // Where an object's rectangle is drawn, in screen pixels.
     Rect placeOf(const SceneObject& o) const;
@@ -53,6 +66,8 @@ private:
               const glm::vec4& shape);
 
     std::unique_ptr<Font> font_;
+    std::unique_ptr<SpriteAtlas> atlas_;
+    std::set<std::string> missing_; // sprites already reported without a picture
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint screen_ = -1;
     std::vector<Vertex> vertices_;

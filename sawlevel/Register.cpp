@@ -14,6 +14,7 @@
 #include "sawlevel/Grinder.h"
 #include "sawlevel/PlayerTrigger.h"
 #include "sawlevel/RayCast.h"
+#include "sawlevel/SawColourSwatch.h"
 #include "sawlevel/TouchControl.h"
 #include "sawlevel/TransformDoorDiamonds.h"
 #include "sawlevel/TransformDoorManager.h"
@@ -36,6 +37,7 @@ void registerSawlevel(Registry& r) {
     r.add<TransformDoorManager>("TransformDoorManager");
     r.add<TransformDoorObjects>("TransformDoorObjects");
     r.add<DiamondsTransform>("DiamondsTransform");
+    r.add<SawColourSwatch>("SawColourSwatch");
 }
 
 void registerSawlevelChecks(SceneChecks& checks) {

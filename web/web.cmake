@@ -25,4 +25,8 @@ target_link_options(sawfield_web PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=ccall -sEXPORTED_FUNCTIONS=_main,_sawfield_web_synced
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${SAWFIELD_WEB_FONT}@/font.ttf")
+  "SHELL:--preload-file ${SAWFIELD_WEB_FONT}@/font.ttf"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/art@/art")
+# The overlay's pictures, rasterised as for the window; the function is defined further on.
+cmake_language(DEFER CALL sawfield_art sawfield_web_art ${CMAKE_BINARY_DIR}/art)
+add_dependencies(sawfield_web sawfield_web_art)

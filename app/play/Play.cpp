@@ -1,5 +1,6 @@
 #include "app/play/Play.h"
 
+#include "app/OverlayLayout.h"
 #include "app/PointerFrames.h"
 #include "app/Session.h"
 #include "app/play/WindowSound.h"
@@ -145,6 +146,9 @@ void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
     cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
+    cmd.add_option(
+        "--dump-layout", o.layoutFile,
+        "FILE: the overlay's laid-out rectangles as JSON lines, at each screenshot and at the end");
     cmd.add_flag("--mute", o.mute, "Start with the sound off (M toggles it)");
 }
 
@@ -205,6 +209,32 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (traceFile->commit(error)) return true;
         err << error << '\n';
         return false;
+    };
+    std::optional<OutputFile> layoutFile;
+    if (!o.layoutFile.empty()) {
+        layoutFile.emplace(o.layoutFile);
+        if (!layoutFile->open(error)) {
+            err << error << '\n';
+            return 1;
+        }
+    }
+    // Where the screen lands in the window, so that a reader can find each rectangle in a screenshot.
+    auto dumpLayout = [&] {
+        if (!layoutFile) return;
+        const Viewport v = Viewport::fit(world.screenWidth(), world.screenHeight(), drawW, drawH);
+        // The sound switch in screen pixels, where it is whether or not an audio device showed it.
+        const Rect toggle = FrameRenderer::soundToggleRect(drawW, drawH);
+        auto toScreen = [&](Vec2 p) {
+            return Vec2((p.x - v.x) * world.screenWidth() / v.width,
+                        (p.y - v.y) * world.screenHeight() / v.height);
+        };
+        const LaidOutElement sound{
+            "window/SoundToggle", {toScreen(toggle.min), toScreen(toggle.max)}, "", true};
+        writeOverlayLayout(world, layoutFile->stream(),
+                           "\"window\": [" + std::to_string(drawW) + ", " + std::to_string(drawH) +
+                               "], \"viewport\": [" + std::to_string(v.x) + ", " + std::to_string(v.y) +
+                               ", " + std::to_string(v.width) + ", " + std::to_string(v.height) + "]",
+                           {sound});
     };
     std::unique_ptr<FrameRenderer> renderer;
     try {
@@ -285,6 +315,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             for (Shot& s : shots)
                 if (!s.taken && world.time() + 1e-9 >= s.at) {
                     s.taken = true;
+                    dumpLayout();
                     if (!writeScreenshot(s.file, drawW, drawH, error)) {
                         err << error << '\n';
                         code = 1;
@@ -296,6 +327,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             ++frames;
             if (o.quitAfter >= 0 && world.time() + 1e-9 >= o.quitAfter) quit = true;
         }
+        dumpLayout();
         world.store().commit();
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
@@ -303,6 +335,10 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (!finishTrace()) code = 1;
+    if (layoutFile && !layoutFile->commit(error)) {
+        err << error << '\n';
+        code = 1;
+    }
     for (const Shot& s : shots)
         if (!s.taken) {
             err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";

@@ -31,7 +31,8 @@ struct PlayOptions {
     std::vector<std::string> screenshots; // pairs: game seconds, PNG file
     double quitAfter = -1;                // game seconds; < 0: until closed
     std::string traceFile;
-    bool mute = false; // sound off from the start (M toggles it in the window)
+    std::string layoutFile; // the overlay's rectangles at each screenshot and at the end
+    bool mute = false;      // sound off from the start (M toggles it in the window)
 };
 
 void addPlayOptions(CLI::App& command, PlayOptions& options);

@@ -211,6 +211,7 @@ void begin(bool persistent) {
     page.persistent = persistent;
     setenv("SAWFIELD_CONTENT", "/content", 1);
     setenv("SAWFIELD_FONT", "/font.ttf", 1);
+    setenv("SAWFIELD_ART", "/art", 1);
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;

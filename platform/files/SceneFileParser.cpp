@@ -254,11 +254,14 @@ void SceneFileParser::readAssets(const std::string& file, const Json& doc) {
                      fail(file, placeOf(place, "color"), err);
              content_.materials.emplace(name, m);
          });
-    each("sprites", "sprite", {"name", "image"}, content_.sprites,
+    each("sprites", "sprite", {"name", "image", "border"}, content_.sprites,
          [&](const Json& e, const std::string& place, std::string& name) {
              Sprite s{name, ""};
              if (auto i = e.find("image"); i != e.end())
                  if (filePath(file, placeOf(place, "image"), *i)) s.image = i->get<std::string>();
+             if (auto b = e.find("border"); b != e.end())
+                 if (std::string err = readFloat(*b, s.border); !err.empty() || s.border < 0)
+                     fail(file, placeOf(place, "border"), err.empty() ? got("pixels, 0 or more", *b) : err);
              content_.sprites.emplace(name, s);
          });
     each("physicMaterials", "physic material", {"name", "friction", "bounciness"}, content_.physicMaterials,

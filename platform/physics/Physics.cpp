@@ -119,23 +119,50 @@ float bouncinessOf(const Collider& c) {
     return c.material() ? c.material()->bounciness : 0.0f;
 }
 
-// Moves a new proxy into the broadphase's tree of unmoving objects at once, where Bullet would
-// move it there in its second pass; Bullet moves it back by itself when it moves.
-void settleUnmoving(btDbvtBroadphase& bp, btDbvtProxy& p) {
-    btDbvtProxy*& stage = bp.m_stageRoots[p.stage];
-    if (p.links[0])
-        p.links[0]->links[1] = p.links[1];
-    else
-        stage = p.links[1];
-    if (p.links[1]) p.links[1]->links[0] = p.links[0];
-    bp.m_sets[0].remove(p.leaf);
-    p.leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
-    p.stage = btDbvtBroadphase::STAGECOUNT;
+// A proxy made straight in the broadphase's tree of unmoving objects, where Bullet would make
+// it in the tree of moving ones and move it over two passes later; its pairs are found by the
+// next pass of the moving tree against this one (the broadphase's deferred collide).
+btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const btVector3& hi,
+                               btCollisionObject* client, int group, int mask) {
+    auto* p = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, client, group, mask);
+    p->m_uniqueId = ++bp.m_gid;
+    p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(lo, hi), p);
+    p->stage = btDbvtBroadphase::STAGECOUNT;
     btDbvtProxy*& fixed = bp.m_stageRoots[btDbvtBroadphase::STAGECOUNT];
-    p.links[0] = nullptr;
-    p.links[1] = fixed;
-    if (fixed) fixed->links[0] = &p;
-    fixed = &p;
+    p->links[0] = nullptr;
+    p->links[1] = fixed;
+    if (fixed) fixed->links[0] = p;
+    fixed = p;
+    return p;
+}
+
+// Bullet's contact distance for an object's shape, as the shape's record keeps it.
+btScalar contactDistanceOf(const btCollisionObject& o) {
+    if (o.getUserIndex() == kTagCollider)
+        return static_cast<const ColliderRec*>(o.getUserPointer())->contactDistance;
+    if (o.getUserIndex() == kTagBody) {
+        const BodyRec& b = *static_cast<const BodyRec*>(o.getUserPointer());
+        if (b.parts.size() == 1) return b.parts[0]->contactDistance; // the body holds the part's shape
+    }
+    return o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+}
+
+// Whether two objects' own boxes are farther apart than Bullet keeps contact points for them
+// (the broadphase's boxes are padded beyond that). Bullet's distance is relative to the shapes'
+// size; the boxes of moving objects already hold the default one.
+bool apart(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb, const btCollisionObject& a,
+           const btCollisionObject& b) {
+    // Convex shapes only: a compound's algorithm keeps children of its own as they come and go.
+    if (!a.getCollisionShape()->isConvex() || !b.getCollisionShape()->isConvex()) return false;
+    if (TestAabbAgainstAabb2(pa.m_aabbMin, pa.m_aabbMax, pb.m_aabbMin, pb.m_aabbMax)) return false;
+    const btScalar keep = std::min(contactDistanceOf(a), contactDistanceOf(b));
+    const btVector3 slack(keep, keep, keep);
+    return !TestAabbAgainstAabb2(pa.m_aabbMin - slack, pa.m_aabbMax + slack, pb.m_aabbMin, pb.m_aabbMax);
+}
+
+// The hooks of an object's components that hear of its contacts, as its Bullet objects keep them.
+int contactHooks(const ObjectRec& o) {
+    return static_cast<int>(o.object->componentHooks() & (HookTrigger | HookCollision));
 }
 
 bool isCompound(const btCollisionObject* o) {
@@ -151,6 +178,10 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Only awake objects get their bounding boxes refreshed; we refresh moved statics ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // Bullet refines the tree of unmoving objects by a share of its leaves each pass, restarted
+    // whenever anything comes to rest (a cut piece, every few steps): on a large field that was
+    // a fifth of a frame. One refinement a pass keeps the cost flat in the field's size.
+    broadphase.m_fupdates = 0;
     // Also asked by Bullet's continuous detection, so that a group's bodies do not stop each other.
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
     dispatcher.setNearCallback(&Impl::nearCallback);
@@ -162,6 +193,10 @@ PhysicsWorld::Impl::~Impl() {
     // The components have gone by now: drop the Bullet side without touching them.
     for (int i = dynamics.getNumCollisionObjects(); i-- > 0;)
         dynamics.removeCollisionObject(dynamics.getCollisionObjectArray()[i]);
+    for (auto& o : objects)
+        if (o)
+            for (auto& r : o->colliders)
+                if (r->object && isStill(r->role)) removeStill(*r->object);
     objects.clear();
 }
 
@@ -179,6 +214,7 @@ ObjectRec& PhysicsWorld::Impl::objectFor(Transform& t) {
     assert(!objects[id.index] && "a record outlived its transform");
     auto o = std::make_unique<ObjectRec>();
     o->transform = &t;
+    o->object = &t.object();
     o->transformId = id;
     objects[id.index] = std::move(o);
     return *objects[id.index];
@@ -279,12 +315,16 @@ btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
 }
 
 unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {
-    const ObjectRec* owner = nullptr;
-    if (o->getUserIndex() == kTagCollider)
-        owner = static_cast<const ColliderRec*>(o->getUserPointer())->owner;
-    else if (o->getUserIndex() == kTagBody)
-        owner = static_cast<const BodyRec*>(o->getUserPointer())->owner;
-    return owner ? owner->transform->object().componentHooks() : 0;
+    const int tag = o->getUserIndex();
+    return tag == kTagCollider || tag == kTagBody ? static_cast<unsigned>(o->getUserIndex2()) : 0;
+}
+
+void PhysicsWorld::Impl::markHeard(ObjectRec& o) {
+    // An object's hooks only grow, so what is kept holds until the next gain.
+    const int heard = contactHooks(o);
+    for (auto& r : o.colliders)
+        if (r->object) r->object->setUserIndex2(heard);
+    if (o.body) o.body->body->setUserIndex2(heard);
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -297,6 +337,20 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
     const bool trigger =
         (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (trigger && !((hooksOf(a) | hooksOf(b)) & HookTrigger)) return;
+    // The broadphase pairs objects by its padded boxes, which on a field of small pieces hold
+    // several neighbours each. A pair whose own boxes are apart by more than the distance at
+    // which Bullet keeps contact points can have no point: what it kept is dropped, as the
+    // narrow phase would drop it, without running it.
+    if (apart(*pair.m_pProxy0, *pair.m_pProxy1, *a, *b)) {
+        if (pair.m_algorithm) {
+            thread_local btManifoldArray manifolds;
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -343,7 +397,10 @@ void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
         btVector3 lo, hi;
         const bool solid = r.role == Role::StaticSolid;
         if (solid) dynamics.getBroadphase()->getAabb(r.object->getBroadphaseHandle(), lo, hi);
-        dynamics.removeCollisionObject(r.object.get());
+        if (isStill(r.role))
+            removeStill(*r.object);
+        else
+            dynamics.removeCollisionObject(r.object.get());
         r.object.reset();
         if (solid) wakeAround(lo, hi);
     }
@@ -474,6 +531,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         break;
     }
     }
+    r.contactDistance = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
 }
 
 void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
@@ -482,6 +540,7 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     obj->setWorldTransform(aloneTransform(r, pose));
     obj->setUserPointer(&r);
     obj->setUserIndex(kTagCollider);
+    obj->setUserIndex2(contactHooks(*r.owner));
     obj->setFriction(frictionOf(*r.collider));
     obj->setRestitution(bouncinessOf(*r.collider));
     int flags = 0, group = 0, state = ACTIVE_TAG;
@@ -507,10 +566,40 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     }
     obj->setCollisionFlags(flags);
     obj->forceActivationState(state);
-    dynamics.addCollisionObject(obj.get(), group, maskOf(group));
-    if (batching && (r.role == Role::StaticSolid || r.role == Role::StaticTrigger))
-        settleUnmoving(broadphase, *static_cast<btDbvtProxy*>(obj->getBroadphaseHandle()));
+    if (isStill(r.role))
+        addStill(*obj, group);
+    else
+        dynamics.addCollisionObject(obj.get(), group, maskOf(group));
     r.object = std::move(obj);
+}
+
+void PhysicsWorld::Impl::addStill(btCollisionObject& o, int group) {
+    // In the broadphase only: Bullet's step walks its list of objects several times (activation,
+    // islands, bounding boxes, kinematic state), and an unmoving collider needs none of it. The
+    // bodies meet it through the broadphase's pairs, the queries through its trees.
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    if (group == kStaticTrigger) {
+        // With the margin Bullet gives what it refreshes (a trigger was refreshed every step).
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+    }
+    btBroadphaseProxy* proxy = batching
+                                   ? makeUnmovingProxy(broadphase, lo, hi, &o, group, maskOf(group))
+                                   : broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                            group, maskOf(group), &dispatcher);
+    o.setBroadphaseHandle(proxy);
+    ++stillCount;
+}
+
+void PhysicsWorld::Impl::removeStill(btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    o.setBroadphaseHandle(nullptr);
+    --stillCount;
 }
 
 void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
@@ -562,6 +651,7 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kTagBody);
+    b.body->setUserIndex2(contactHooks(o));
     o.rigidBody->physicsHandle = &b;
     o.body = std::move(owned);
     applyBodySettings(b);
@@ -791,19 +881,21 @@ void PhysicsWorld::Impl::collectContacts() {
     touching.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
+        // The cheapest test first: most manifolds of a field are cut pieces on pieces that nobody
+        // hears of, and each further test follows pointers to both sides.
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        // Bullet keeps a point that moved deeper along its normal, so a box pulled straight out
-        // of another would touch it for ever: apart bounding boxes cannot touch.
-        const btBroadphaseProxy* pa = m->getBody0()->getBroadphaseHandle();
-        const btBroadphaseProxy* pb = m->getBody1()->getBroadphaseHandle();
-        if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
-            continue;
         const int points = m->getNumContacts();
         if (points == 0) continue;
         // Only pairs that someone hears of are tracked: a pile of cut pieces on the field makes
         // thousands of touching pairs that no handler listens to.
         const unsigned hooks = hooksOf(m->getBody0()) | hooksOf(m->getBody1());
         if (!(hooks & (HookTrigger | HookCollision))) continue;
+        // Bullet keeps a point that moved deeper along its normal, so a box pulled straight out
+        // of another would touch it for ever: apart bounding boxes cannot touch.
+        const btBroadphaseProxy* pa = m->getBody0()->getBroadphaseHandle();
+        const btBroadphaseProxy* pb = m->getBody1()->getBroadphaseHandle();
+        if (pa && pb && !TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
+            continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > 0) continue; // near, not touching
@@ -976,7 +1068,7 @@ std::size_t PhysicsWorld::bodyCount() const {
     std::size_t waiting = 0;
     for (const ObjectRec* o : impl_->pending)
         if (o) waiting += o->colliders.size();
-    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects()) + waiting;
+    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects()) + impl_->stillCount + waiting;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
@@ -1072,6 +1164,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         m.dropIfEmpty(*o);
     else
         m.build(*o);
+}
+
+void PhysicsWorld::contactHooksGained(SceneObject& object) {
+    if (ObjectRec* o = impl_->find(object.transform())) Impl::markHeard(*o);
 }
 
 void PhysicsWorld::bodyChanged(RigidBody& b) {

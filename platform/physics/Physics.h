@@ -35,6 +35,7 @@ namespace sf {
 class CharacterController;
 class Collider;
 class RigidBody;
+class SceneObject;
 class World;
 
 struct RaycastHit {
@@ -87,6 +88,8 @@ public:
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void bodyChanged(RigidBody& b);
+    // An object gained a component that hears of triggers or collisions.
+    void contactHooksGained(SceneObject& o);
     // Moves the controller's object; sets `grounded`; returns CollisionFlags.
     int moveCharacter(CharacterController& c, const Vec3& motion, bool& grounded);
 

@@ -3,7 +3,8 @@
 //
 // One ObjectRec per scene object that has an enabled collider or rigid body, found by its
 // transform's handle. Without a rigid body every collider is a Bullet object of its own (a
-// static one, asleep, so that thousands cost nothing per step). With one, the solid
+// still one, in the broadphase only and outside the step's walks over every object, so that
+// thousands cost nothing per step). With one, the solid
 // colliders make one btRigidBody (their single shape, or a compound), and the triggers ride
 // along as objects of their own, moved with the body. A character controller is always an
 // object of its own. A change of the set rebuilds the object's Bullet side (rebuild()),
@@ -21,6 +22,7 @@
 
 namespace sf {
 
+class SceneObject;
 class Transform;
 
 namespace physics {
@@ -50,6 +52,10 @@ enum class Role {
     Follower,      // a trigger moved with its object's rigid body
     Character,     // a character controller's capsule
 };
+// Still colliders are in the broadphase only, never in the dynamics world's list of objects.
+inline bool isStill(Role r) {
+    return r == Role::StaticSolid || r == Role::StaticTrigger;
+}
 
 struct ObjectRec;
 struct BodyRec;
@@ -91,6 +97,9 @@ struct ColliderRec {
     int axis = 1;                   // capsule
     btTransform local;              // scaled center offset in the object's frame
     std::unique_ptr<btCollisionShape> shape;
+    // Bullet's contact distance for the shape, relative to its size: a pair filter asks it of
+    // thousands of pairs a step, and Bullet works it out from the shape's bounds each time.
+    btScalar contactDistance = 0;
     ObjectPool::Ptr object; // when alone (every role but Part)
 
     bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
@@ -122,6 +131,7 @@ struct BodyRec {
 
 struct ObjectRec {
     Transform* transform = nullptr;
+    SceneObject* object = nullptr; // the transform's, one pointer nearer for the contact filter
     HandleId transformId;
     std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
@@ -205,7 +215,8 @@ struct PhysicsWorld::Impl {
     // start changes of them (a piece made solid, resized, moved) rather than before and again.
     std::vector<physics::ObjectRec*> pending;
     bool warmUpDue = false;
-    bool batching = false; // building a large batch of them
+    bool batching = false;      // building a large batch of them
+    std::size_t stillCount = 0; // still colliders, in the broadphase only
 
     // Touching pairs, by the serials of their colliders (lower first).
     struct Pair {
@@ -254,6 +265,10 @@ struct PhysicsWorld::Impl {
     btVector3 safeScale(physics::ObjectRec& o);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
+    // A still collider's object into the broadphase and out (a large batch straight into the
+    // tree of unmoving objects).
+    void addStill(btCollisionObject& o, int group);
+    void removeStill(btCollisionObject& o);
     void addToWorld(physics::BodyRec& b);
     void regroup(physics::BodyRec& b);
     void applyBodySettings(physics::BodyRec& b);
@@ -269,7 +284,11 @@ struct PhysicsWorld::Impl {
     // The collider a Bullet object (with a compound child index, -1 when none) stands for.
     static physics::ColliderRec* colliderAt(const btCollisionObject* o, int childIndex);
     // The component hooks of the scene object a Bullet object belongs to (0 when none).
+    // Whether anyone on the object hears of its triggers or collisions: kept on each of its
+    // Bullet objects (user index 2) by markHeard, since the contact filters ask it of thousands
+    // of pairs a step and the object's own hooks are four pointers away.
     static unsigned hooksOf(const btCollisionObject* o);
+    static void markHeard(physics::ObjectRec& o);
     // Bullet's pair test, skipped for a trigger pair that nobody listens to.
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);

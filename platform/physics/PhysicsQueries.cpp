@@ -63,7 +63,8 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
         float radius;
         unsigned mask;
         void test(ColliderRec& r, const btTransform& pose) {
-            if (wanted(r, mask) && overlapsSphere(r, pose, center, radius))
+            // The shape first: it is at hand, the layer and the enabled state are an object away.
+            if (overlapsSphere(r, pose, center, radius) && wanted(r, mask))
                 m->found.emplace_back(r.collider->physicsSerial, r.collider);
         }
         bool process(const btBroadphaseProxy* proxy) override {

@@ -16,6 +16,9 @@ struct Material {
 struct Sprite {
     std::string name;
     std::string image; // file of the picture, for a window front-end
+    // Pixels of the picture's edge that keep their size when it stretches (nine-sliced
+    // panels and buttons); 0 stretches the whole picture.
+    float border = 0;
 };
 
 struct PhysicMaterial {

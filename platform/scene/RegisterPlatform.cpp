@@ -37,6 +37,7 @@ void registerPlatform(Registry& r) {
     r.add<Button>("Button");
     r.add<CanvasGroup>("CanvasGroup");
     r.add<FloatingJoystick>("FloatingJoystick");
+    r.add<LayoutRow>("LayoutRow");
 }
 
 } // namespace sf

@@ -101,6 +101,8 @@ void World::attach(Component& c) {
     for (unsigned bit = 0; bit < kListedHooks; ++bit)
         if (c.hooks_ & (1u << bit)) hooked_[bit].push_back(&c);
     SceneObject& o = c.object();
+    // The physics world keeps on its objects whether anyone hears of their contacts.
+    if ((c.hooks_ & (HookTrigger | HookCollision)) && physics_) physics_->contactHooksGained(o);
     if (o.live_ && o.activeInHierarchy_) createComponent(c);
 }
 
@@ -227,9 +229,23 @@ void World::destroy(SceneObject& o, double afterSeconds) {
     if (o.destroyed_) return;
     if (afterSeconds > 0) {
         timedDestroys_.push_back({Ref<SceneObject>(&o), time_ + afterSeconds});
+        nextTimedDestroy_ = std::min(nextTimedDestroy_, time_ + afterSeconds);
         return;
     }
     destroyNow(o);
+}
+
+void World::destroyDue() {
+    // In the order they were asked for; one that a destroyed object's handler asks for runs
+    // now too if it is due. An object destroyed before its time leaves its entry until then.
+    auto due = [this](const TimedDestroy& d) { return time_ + 1e-9 >= d.at; };
+    for (std::size_t i = 0; i < timedDestroys_.size(); ++i)
+        if (due(timedDestroys_[i]))
+            if (SceneObject* o = timedDestroys_[i].object.get()) destroyNow(*o);
+    std::erase_if(timedDestroys_, due);
+    nextTimedDestroy_ = std::numeric_limits<double>::infinity();
+    for (const TimedDestroy& d : timedDestroys_)
+        nextTimedDestroy_ = std::min(nextTimedDestroy_, d.at);
 }
 
 void World::destroyNow(SceneObject& o) {
@@ -517,12 +533,7 @@ void World::frame(double deltaSeconds) {
 
     runHook(HookLate); // 6
 
-    for (std::size_t i = 0; i < timedDestroys_.size(); ++i) { // 7
-        if (time_ + 1e-9 < timedDestroys_[i].at) continue;
-        if (SceneObject* o = timedDestroys_[i].object.get()) destroyNow(*o);
-        timedDestroys_[i].object = nullptr;
-    }
-    std::erase_if(timedDestroys_, [](const TimedDestroy& d) { return !d.object; });
+    if (time_ + 1e-9 >= nextTimedDestroy_) destroyDue(); // 7
     purge();
     loadPending();
     store_->commit();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +176,7 @@ private:
     void createComponent(Component& c);
     void setComponentEnabled(Component& c, bool on);
     void destroyNow(SceneObject& o);
+    void destroyDue(); // the timed destroys whose time has come
     void destroyComponentNow(Component& c);
     void startPending();
     void physicsStep();
@@ -208,6 +210,9 @@ private:
         double at;
     };
     std::vector<TimedDestroy> timedDestroys_;
+    // The earliest time of timedDestroys_: most frames have none due, and the list may hold
+    // thousands (every cut piece's trail and effect).
+    double nextTimedDestroy_ = std::numeric_limits<double>::infinity();
     std::vector<SceneObject*> deadObjects_;               // destroyed, freed at the end of the frame
     std::vector<SceneObject*> objectsWithDeadComponents_; // live objects that lost a component
     bool deadHooked_ = false;                             // a destroyed component sits in a hook list

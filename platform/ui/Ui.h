@@ -11,5 +11,6 @@
 #include "platform/ui/ClickEvent.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutRow.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"

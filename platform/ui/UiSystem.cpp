@@ -84,6 +84,23 @@ Button* UiSystem::buttonFor(SceneObject* hit) {
 
 void UiSystem::addCanvas(Canvas& canvas) {
     canvases_.emplace_back(&canvas);
+    canvas.fitTo(world_.screenWidth(), world_.screenHeight());
+}
+
+void UiSystem::addAnchored(RectTransform& rect) {
+    anchored_.emplace_back(&rect);
+    // At once, so that what looks for it before the first frame (a script's click) finds it placed.
+    rect.layOut(safeAreaOf(world_.screenWidth(), world_.screenHeight()));
+}
+
+void UiSystem::layOut() {
+    const Vec2 screen(world_.screenWidth(), world_.screenHeight());
+    for (const Ref<Canvas>& c : canvases_)
+        if (c) c->fitTo(world_.screenWidth(), world_.screenHeight());
+    const Rect safe = safeAreaOf(world_.screenWidth(), world_.screenHeight());
+    for (const Ref<RectTransform>& r : anchored_) // parents came before their children
+        if (r) r->layOut(safe);
+    laidOutFor_ = screen;
 }
 
 void UiSystem::addJoystick(FloatingJoystick& joystick) {
@@ -97,6 +114,8 @@ Vec2 UiSystem::centerOf(const SceneObject& o) {
 void UiSystem::dispatchPointer() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     std::erase_if(joysticks_, [](const Ref<FloatingJoystick>& j) { return !j; });
+    std::erase_if(anchored_, [](const Ref<RectTransform>& r) { return !r; });
+    if (laidOutFor_ != Vec2(world_.screenWidth(), world_.screenHeight())) layOut();
 
     Input& input = world_.input();
     SceneObject* top = nullptr;

@@ -18,14 +18,18 @@ namespace sf {
 class Button;
 class Canvas;
 class FloatingJoystick;
+class RectTransform;
 class SceneObject;
 class World;
 
 class UiSystem {
 public:
     explicit UiSystem(World& world) : world_(world) {}
-    // Top of the frame: hover test, press and click, joysticks.
+    // Top of the frame: the layout when the screen changed or anchored rectangles came, then
+    // the hover test, press and click, joysticks.
     void dispatchPointer();
+    // Scales the canvases for the screen and puts every anchored rectangle at its anchor.
+    void layOut();
     // The topmost raycast target under a pixel, or nullptr. A target is an enabled Graphic
     // with raycastTarget set, on an active object under an enabled screen-space canvas,
     // with no canvas group above it that stops raycasts.
@@ -40,6 +44,7 @@ public:
     // Called by the components themselves when they are created.
     void addCanvas(Canvas& canvas);
     void addJoystick(FloatingJoystick& joystick);
+    void addAnchored(RectTransform& rect);
 
 private:
     void hitBelow(SceneObject& o, Vec2 pixels, bool blocks, SceneObject*& top) const;
@@ -49,6 +54,8 @@ private:
     Ref<Button> pressed_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<FloatingJoystick>> joysticks_;
+    std::vector<Ref<RectTransform>> anchored_;
+    Vec2 laidOutFor_{0}; // the screen size of the last whole layout
 };
 
 } // namespace sf

@@ -48,6 +48,10 @@ TEST(SimStatsTest, OnlyAskedForStatsEndTheTrace) {
     EXPECT_GT(s["peak_objects"].get<int>(), s["peak_bodies"].get<int>());
     EXPECT_LE(s["p50_ms"].get<double>(), s["p99_ms"].get<double>());
     EXPECT_LE(s["p99_ms"].get<double>(), s["worst_ms"].get<double>());
+    EXPECT_EQ(s["worst_scene"], 1); // the only scene played
+    EXPECT_EQ(s["worst_cpu_scene"], 1);
+    EXPECT_GT(s["worst_cpu_ms"].get<double>(), 0);
+    EXPECT_LE(s["worst_cpu_ms"].get<double>(), s["worst_ms"].get<double>() + 0.01);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "economy/EconomyFixture.h"
+#include "economy/WalletHud.h"
 
 #include "frame/UIManager.h"
 
@@ -61,6 +62,28 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"DamagedAmountWithoutLevelController", std::numeric_limits<float>::infinity(), false, 0,
                   0.0f, true, "scene text", true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The overlay's wallet line shows the stored amount from the first frame, even on a first run
+// where the wallet leaves its label alone; the end panels' line counts what the scene earned:
+// every rise, no spending taken off.
+TEST_F(MoneyManagerTest, TheHudShowsTheAmountFromTheFirstFrameAndCountsWhatTheSceneEarned) {
+    load({.controller = true, .firstMoney = 100});
+    ASSERT_EQ(moneyLabel->text, "scene text");
+    SceneObject& earned = object("Earned");
+    earned.addComponent<Text>();
+    WalletHud* hud = wallet->object().addComponent<WalletHud>();
+    hud->earnedLabels = {Ref<SceneObject>(&earned)};
+    hud->earnedFormat = "earned {money}";
+    step();
+    EXPECT_EQ(moneyLabel->text, "100");
+    EXPECT_EQ(earned.getComponent<Text>()->text, "earned 0");
+    for (auto [change, says] : {std::pair{30.4f, "earned 30"}, {-50.0f, "earned 30"}, {5.0f, "earned 35"}}) {
+        wallet->IncreaseMoneyAndWrite(change);
+        step();
+        EXPECT_EQ(earned.getComponent<Text>()->text, says) << change;
+    }
+    EXPECT_NEAR(hud->earned(), 35.4f, 1e-4f);
+}
 
 TEST_F(MoneyManagerTest, AnIntAmountIsKeptAndANegativeOneBecomesZeroEachSaidOnceAndMended) {
     struct Case {

@@ -119,6 +119,41 @@ TEST_F(PhysicsContactsTest, APairIsTrackedOnceSomeoneListensAndALateListenerHear
     EXPECT_EQ(take(), (Log{"m.exit:zone"}));
 }
 
+TEST_F(PhysicsContactsTest, AListenerAddedOnEitherSideOfABuiltPairHearsIt) {
+    // A still collider and a body, touching for a few steps before anyone listens: a trigger
+    // pair (the body kinematic) and a solid one (the body resting on the collider).
+    const struct {
+        const char* listener;
+        bool solid;
+        Log heard;
+    } cases[] = {
+        {"zone", false, {"zone.enter:m", "zone.stay:m"}},
+        {"m", false, {"m.enter:zone", "m.stay:zone"}},
+        {"zone", true, {"zone.hit:m"}},
+        {"m", true, {"m.hit:zone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listener) + (c.solid ? " on a solid pair" : " on a trigger pair"));
+        SceneObject& zone = object("zone");
+        auto* box = zone.addComponent<BoxCollider>();
+        box->setSize({4, 1, 4});
+        box->setTrigger(!c.solid);
+        SceneObject& m = object("m");
+        m.transform().setPosition({0.3f, c.solid ? 0.75f : 0.0f, 0});
+        m.addComponent<SphereCollider>()->setRadius(0.25f);
+        m.addComponent<RigidBody>()->setKinematic(!c.solid);
+        physicsSteps(30);
+        EXPECT_EQ(take(), Log{});
+        (std::string(c.listener) == "zone" ? zone : m).addComponent<ContactRecorder>();
+        physicsSteps(2);
+        EXPECT_EQ(take(), c.heard);
+        world.destroy(zone);
+        world.destroy(m);
+        physicsSteps(1);
+        take();
+    }
+}
+
 TEST_F(PhysicsContactsTest, EnterStayExitInOrderToBothSides) {
     trigger("zone", {0, 0, 0});
     SceneObject& m = mover("m", {5, 0, 0});

@@ -337,6 +337,45 @@ TEST_F(PhysicsTest, ABodyRestingOnAStaticWakesWhenTheStaticGoes) {
     EXPECT_LT(crate.transform().position().y, resting - 0.5f);
 }
 
+// A field made in one go takes the batch path (straight into the tree of unmoving objects,
+// outside the dynamics world's list): bodies, queries and rays must still meet its tiles, and a
+// tile must leave it cleanly, both as a collider and as a body.
+TEST_F(PhysicsTest, AFieldMadeInOneGoHoldsBodiesAnswersQueriesAndLetsTilesGo) {
+    constexpr int kSide = 10; // 100 tiles, 0.9 wide, 1 apart, their tops at y = 0
+    auto tileName = [](int x, int z) { return "tile" + std::to_string(x) + "_" + std::to_string(z); };
+    std::vector<SceneObject*> tiles;
+    for (int x = 0; x < kSide; ++x)
+        for (int z = 0; z < kSide; ++z)
+            tiles.push_back(&box(tileName(x, z), {x - 5.0f, -0.5f, z - 5.0f}, {0.9f, 1, 0.9f}));
+    box("sensor", {2, 0.5f, 2}, Vec3(0.5f), true);
+    SceneObject& ball = object("ball");
+    ball.transform().setPosition({0, 2, 0});
+    ball.addComponent<SphereCollider>()->setRadius(0.25f);
+    auto* body = ball.addComponent<RigidBody>();
+    run(2);
+    EXPECT_EQ(world.physics().bodyCount(), tiles.size() + 2);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.05f); // on tile5_5
+
+    EXPECT_EQ(overlapNames({-3, -0.5f, 1}, 0.1f), Names{"tile2_6"});
+    EXPECT_EQ(overlapNames({2, 0.5f, 2}, 0.1f), Names{"sensor"});
+    RaycastHit hit;
+    ASSERT_TRUE(world.physics().raycast({1, 5, 1}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider->object().name(), "tile6_6");
+    EXPECT_NEAR(hit.distance, 5, 1e-3f);
+
+    // A tile that becomes a body falls out of the field; the one under the ball goes and the
+    // ball falls through the hole.
+    SceneObject& cut = *tiles[3 * kSide + 3];
+    cut.addComponent<RigidBody>();
+    tiles[5 * kSide + 5]->getComponent<BoxCollider>()->setEnabled(false);
+    run(1);
+    EXPECT_LT(cut.transform().position().y, -3);
+    EXPECT_LT(ball.transform().position().y, -3);
+    EXPECT_FALSE(body->isSleeping());
+    EXPECT_EQ(world.physics().bodyCount(), tiles.size() + 1);
+    EXPECT_TRUE(overlapNames({0, -0.5f, 0}, 0.1f).empty());
+}
+
 TEST_F(PhysicsTest, BodiesOfOneCollisionGroupPassThroughEachOtherButNotTheFloor) {
     struct Case {
         int lower, upper;

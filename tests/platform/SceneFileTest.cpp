@@ -143,7 +143,7 @@ const char* kBuild = R"({
 
 const char* kAssets = R"({
   "materials": [{"name": "Red", "color": [1, 0, 0]}, {"name": "Blue", "color": "#0000ff"}],
-  "sprites": [{"name": "Coin", "image": "coin.png"}],
+  "sprites": [{"name": "Coin", "image": "coin.png"}, {"name": "Panel", "image": "panel.png", "border": 32}],
   "physicMaterials": [{"name": "Bouncy", "friction": 0.2, "bounciness": 0.8}]
 })";
 
@@ -258,6 +258,8 @@ TEST_F(SceneFileTest, BuildListNamesScenesByIndexWithTheirNamesAndAssets) {
     ASSERT_TRUE(build->findPhysicMaterial("Bouncy"));
     EXPECT_FLOAT_EQ(build->findPhysicMaterial("Bouncy")->bounciness, 0.8f);
     EXPECT_EQ(build->findSprite("Coin")->image, "coin.png");
+    EXPECT_EQ(build->findSprite("Coin")->border, 0);
+    EXPECT_EQ(build->findSprite("Panel")->border, 32);
     EXPECT_TRUE(build->findTemplate("Spark"));
     EXPECT_FALSE(build->findTemplate("Nope"));
 }
@@ -534,6 +536,9 @@ const BrokenCase kBroken[] = {
      "{dir}/assets/a.json: sprites[0].image: the path \"../../../x.png\" leaves the build's folder tree "
      "\"{dir}\" (see "
      "\"Paths\" in docs/scene-format.md)"},
+    {"sprite border below 0", "assets/a.json",
+     R"({"materials": [{"name": "Red"}, {"name": "Blue"}], "sprites": [{"name": "Coin", "border": -2}]})",
+     "{dir}/assets/a.json: sprites[0].border: expected pixels, 0 or more, got -2"},
 };
 
 std::string withDir(std::string text, const std::string& dir) {

@@ -398,6 +398,73 @@ public:
     void component(std::string_view n, const ComponentSlot&) override { note(n, nullptr); }
 };
 
+// --- layout against the screen's edges ----------------------------------------------------
+
+// An overlay laid out for 1080 x 1920: a bar anchored at the top left, a panel at the bottom
+// middle whose row shows two of its three buttons; on screens of every shape the bar keeps its
+// margin from the safe area's corner, scaled with the canvas, and the row stays centred.
+TEST(UiLayout, AnchoredRectanglesKeepToTheSafeAreaOnEveryScreen) {
+    struct Case {
+        Vec2 screen;
+        Rect safe;
+        float scale;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {{0, 0}, {1080, 1920}}, 1},
+        {{540, 960}, {{0, 0}, {540, 960}}, 0.5f},
+        {{1080, 2400}, {{0, 0}, {1080, 2400}}, 1},           // a tall phone: all of it
+        {{1280, 720}, {{437.5f, 0}, {842.5f, 720}}, 0.375f}, // landscape: the portrait strip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        const Rect safe = safeAreaOf(int(c.screen.x), int(c.screen.y));
+        EXPECT_EQ(safe.min, c.safe.min);
+        EXPECT_EQ(safe.max, c.safe.max);
+        World world;
+        world.setScreenSize(int(c.screen.x), int(c.screen.y));
+        SceneObject& root = world.createObject("Canvas");
+        root.addComponent<Canvas>([](Canvas& k) { k.referenceSize = {1080, 1920}; });
+        auto anchored = [&](const char* name, Vec2 anchor, Vec2 offset, Vec2 size, SceneObject& parent) {
+            SceneObject& o = world.createObject(name, &parent.transform());
+            o.transform().setLocalPosition({offset, 0});
+            o.addComponent<RectTransform>([&](RectTransform& r) {
+                r.anchor = anchor;
+                r.size = size;
+            });
+            return &o;
+        };
+        SceneObject* bar = anchored("Bar", {0, 1}, {230, -85}, {400, 110}, root);
+        SceneObject* panel = anchored("Panel", {0.5f, 0}, {0, 200}, {1000, 300}, root);
+        panel->addComponent<LayoutRow>()->spacing = 20;
+        std::vector<SceneObject*> buttons;
+        for (const char* name : {"A", "B", "C"}) {
+            SceneObject& b = world.createObject(name, &panel->transform());
+            b.addComponent<RectTransform>()->size = {240, 190};
+            buttons.push_back(&b);
+        }
+        buttons[1]->setActive(false);
+        world.frame(1.0 / 60);
+        const Rect r = rectOf(*bar);
+        EXPECT_NEAR(r.min.x, c.safe.min.x + 30 * c.scale, 1e-3f);
+        EXPECT_NEAR(r.max.y, c.safe.max.y - 30 * c.scale, 1e-3f);
+        EXPECT_NEAR(r.max.x - r.min.x, 400 * c.scale, 1e-3f);
+        const Rect a = rectOf(*buttons[0]), b = rectOf(*buttons[2]);
+        const float middle = (c.safe.min.x + c.safe.max.x) / 2;
+        EXPECT_NEAR(a.max.x, middle - 10 * c.scale, 1e-3f) << "a hidden button leaves no gap";
+        EXPECT_NEAR(b.min.x, middle + 10 * c.scale, 1e-3f);
+        EXPECT_NEAR(a.center().y, 200 * c.scale, 1e-3f);
+
+        // The window turns: the next frame lays the overlay out for the new shape.
+        world.setScreenSize(int(c.screen.y), int(c.screen.x));
+        world.frame(1.0 / 60);
+        const Rect turned = safeAreaOf(int(c.screen.y), int(c.screen.x));
+        const Rect t = rectOf(*bar);
+        const float k = (t.max.y - t.min.y) / 110; // the canvas's new scale
+        EXPECT_NEAR(t.max.y, turned.max.y - 30 * k, 1e-3f);
+        EXPECT_NEAR(t.min.x, turned.min.x + 30 * k, 1e-3f);
+    }
+}
+
 template <class T> std::map<std::string, const void*> described(T& c) {
     FieldRecorder r;
     c.describe(r);
@@ -414,8 +481,9 @@ template <class T> std::set<std::string> describedNames() {
 
 TEST(UiFields, NamesThatSceneFilesUse) {
     using Names = std::set<std::string>;
-    EXPECT_EQ(describedNames<RectTransform>(), (Names{"size", "pivot", "stretch"}));
-    EXPECT_EQ(describedNames<Canvas>(), (Names{"worldSpace"}));
+    EXPECT_EQ(describedNames<RectTransform>(), (Names{"size", "pivot", "stretch", "anchor"}));
+    EXPECT_EQ(describedNames<Canvas>(), (Names{"worldSpace", "referenceSize"}));
+    EXPECT_EQ(describedNames<LayoutRow>(), (Names{"spacing"}));
     EXPECT_EQ(describedNames<Image>(), (Names{"color", "raycastTarget", "sprite", "fillAmount"}));
     EXPECT_EQ(describedNames<Text>(), (Names{"color", "raycastTarget", "text"}));
     EXPECT_EQ(describedNames<CanvasGroup>(), (Names{"alpha", "interactable", "blocksRaycasts"}));

@@ -3,6 +3,7 @@
 
 #include "platform/core/Handle.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,55 @@ TEST_F(WorldTest, TimedDestroyWaitsItsSeconds) {
     EXPECT_TRUE(handle);
     run(0.1);
     EXPECT_FALSE(handle);
+}
+
+// A handler of a destroyed object asks for another destroy: once right away, once later.
+class DestroysOnDestroy : public Component {
+public:
+    SceneObject* next = nullptr;
+    double seconds = 0;
+    void onDestroy() override {
+        calls.push_back(object().name() + ".gone");
+        if (next) world().destroy(*next, seconds);
+    }
+};
+
+TEST_F(WorldTest, TimedDestroysGoWhenDueAndInTheOrderAsked) {
+    // Asked for out of their times' order, several due in one frame; one goes early by hand,
+    // one is asked for by a handler as another goes (soon or later).
+    struct Timed {
+        const char* name;
+        double seconds; // 0: not timed at first
+    };
+    const Timed timed[] = {{"late", 0.5}, {"first", 0.1}, {"soon", 0.3}, {"early", 0.3},
+                           {"then", 0.3}, {"chained", 0}, {"after", 0}};
+    std::map<std::string, DestroysOnDestroy*> parts;
+    for (const Timed& t : timed)
+        parts[t.name] = object(t.name).addComponent<DestroysOnDestroy>();
+    parts["soon"]->next = &parts["chained"]->object(); // due at once: goes in the same frame
+    parts["then"]->next = &parts["after"]->object();
+    parts["then"]->seconds = 0.1;
+    for (const Timed& t : timed)
+        if (t.seconds > 0) world.destroy(parts[t.name]->object(), t.seconds);
+    world.destroy(parts["early"]->object()); // by hand, before its time
+    EXPECT_EQ(calls, std::vector<std::string>{"early.gone"});
+
+    const struct {
+        double until;
+        std::vector<std::string> gone;
+    } frames[] = {
+        {0.15, {"first.gone"}},
+        {0.35, {"soon.gone", "chained.gone", "then.gone"}},
+        {0.45, {"after.gone"}},
+        {0.55, {"late.gone"}},
+        {1.0, {}},
+    };
+    for (const auto& f : frames) {
+        calls.clear();
+        run(f.until - world.time());
+        EXPECT_EQ(calls, f.gone) << "until " << f.until;
+    }
+    EXPECT_EQ(world.objectCount(), 0u);
 }
 
 TEST_F(WorldTest, FindsSeeActiveObjectsOnly) {

@@ -15,13 +15,21 @@
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
 
+#include "app/OverlayLayout.h"
+#include "economy/MoneyManager.h"
+#include "frame/UIBaseManager.h"
 #include "render/Gl.h"
-#include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +419,356 @@ TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
     EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
 }
 
+// The first scene of the bundled build whose name starts with `prefix`, or -1.
+int sceneNamed(const std::string& prefix) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    if (!build) return -1;
+    for (int i = 0; i < build->sceneCount(); ++i)
+        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
+// --- words on the screen, read back by OCR --------------------------------------------------
+
+// A picture in memory, rows from the top, RGB.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    static Shot load(const std::string& file) {
+        Shot s;
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &s.width, &s.height, &n, 3);
+        if (data) s.rgb.assign(data, data + std::size_t(s.width) * s.height * 3);
+        stbi_image_free(data);
+        return s;
+    }
+    static Shot ofWindow() {
+        Shot s;
+        s.width = kWidth, s.height = kHeight;
+        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        s.rgb.resize(std::size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    s.rgb[(std::size_t(kHeight - 1 - y) * kWidth + x) * 3 + c] =
+                        rgba[(std::size_t(y) * kWidth + x) * 4 + c];
+        return s;
+    }
+};
+
+// Where the world's screen lies in the picture: x, y from the bottom left, width, height.
+struct Placement {
+    float x = 0, y = 0, w = 0, h = 0, screenW = 1, screenH = 1;
+    // Picture pixels (from the top left) of a rectangle in screen pixels.
+    void toPicture(const Rect& r, int pictureHeight, int& x0, int& y0, int& x1, int& y1) const {
+        x0 = int(std::floor(x + r.min.x * w / screenW)), x1 = int(std::ceil(x + r.max.x * w / screenW));
+        y0 = int(std::floor(pictureHeight - (y + r.max.y * h / screenH)));
+        y1 = int(std::ceil(pictureHeight - (y + r.min.y * h / screenH)));
+    }
+};
+
+// Letters and digits only, upper case: what OCR and the label must share.
+std::string letters(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// What tesseract reads in a rectangle of the picture: cut out, made black and white at the
+// grey level that splits it best (Otsu), the rarer side taken for the ink so that light words on
+// a dark panel and dark on light both come out black on white, enlarged, in a white frame.
+std::string ocr(const Shot& shot, const Placement& at, const Rect& r, bool lines, const std::string& name) {
+    int x0, y0, x1, y1;
+    at.toPicture(r, shot.height, x0, y0, x1, y1);
+    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(shot.width, x1), y1 = std::min(shot.height, y1);
+    if (x1 <= x0 || y1 <= y0) return "";
+    std::vector<int> grey;
+    int histogram[256] = {};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+            grey.push_back((p[0] * 3 + p[1] * 6 + p[2]) / 10);
+            ++histogram[grey.back()];
+        }
+    int split = 0;
+    double best = -1, sumAll = 0;
+    for (int i = 0; i < 256; ++i)
+        sumAll += double(i) * histogram[i];
+    double below = 0, sumBelow = 0;
+    for (int t = 0; t < 255; ++t) {
+        below += histogram[t], sumBelow += double(t) * histogram[t];
+        const double above = double(grey.size()) - below;
+        if (below == 0 || above == 0) continue;
+        const double d = sumBelow / below - (sumAll - sumBelow) / above, between = below * above * d * d;
+        if (between > best) best = between, split = t;
+    }
+    const std::size_t bright = std::count_if(grey.begin(), grey.end(), [&](int g) { return g > split; });
+    const bool inkIsBright = bright * 2 < grey.size();
+    // Enlarged with bilinear grey first, so that small letters keep their round shapes.
+    const int cw = x1 - x0, ch = y1 - y0, k = std::max(2, 100 / ch), bw = cw * k, bh = ch * k;
+    auto pixel = [&](int x, int y) {
+        return float(grey[std::size_t(std::clamp(y, 0, ch - 1)) * cw + std::clamp(x, 0, cw - 1)]);
+    };
+    std::vector<char> ink(std::size_t(bw) * bh);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const float fx = (x + 0.5f) / k - 0.5f, fy = (y + 0.5f) / k - 0.5f;
+            const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            const float tx = fx - ix, ty = fy - iy;
+            const float g = (pixel(ix, iy) * (1 - tx) + pixel(ix + 1, iy) * tx) * (1 - ty) +
+                            (pixel(ix, iy + 1) * (1 - tx) + pixel(ix + 1, iy + 1) * tx) * ty;
+            ink[std::size_t(y) * bw + x] = (g > split) == inkIsBright;
+        }
+    // Ink that reaches the edge is the panel's rim or what shows past its round corners, not a letter.
+    std::vector<int> todo;
+    for (int x = 0; x < bw; ++x)
+        todo.push_back(x), todo.push_back((bh - 1) * bw + x);
+    for (int y = 0; y < bh; ++y)
+        todo.push_back(y * bw), todo.push_back(y * bw + bw - 1);
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        if (!ink[i]) continue;
+        ink[i] = 0;
+        const int x = i % bw, y = i / bw;
+        if (x > 0) todo.push_back(i - 1);
+        if (x + 1 < bw) todo.push_back(i + 1);
+        if (y > 0) todo.push_back(i - bw);
+        if (y + 1 < bh) todo.push_back(i + bw);
+    }
+    const int frame = 12, w = bw + 2 * frame, h = bh + 2 * frame;
+    std::vector<unsigned char> page(std::size_t(w) * h, 255);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
+            if (ink[std::size_t(y) * bw + x]) page[std::size_t(y + frame) * w + x + frame] = 0;
+    const fs::path dir = fs::temp_directory_path() / ("sawfield-ocr-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / (name + ".png"), txt = dir / name;
+    stbi_write_png(png.c_str(), w, h, 1, page.data(), w);
+    const std::string command = "tesseract '" + png.string() + "' '" + txt.string() + "' --psm " +
+                                (lines ? "6" : "7") + " >/dev/null 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    std::ifstream in(txt.string() + ".txt");
+    const std::string read(std::istreambuf_iterator<char>(in), {});
+    if (!getenv("SAWFIELD_KEEP_OCR")) fs::remove_all(dir);
+    return ran ? read : "(tesseract failed: " + command + ")";
+}
+
+bool haveTesseract() {
+    return std::system("tesseract --version >/dev/null 2>&1") == 0;
+}
+
+// Each label by its path: OCR of its rectangle reads its text.
+void expectReadable(const Shot& shot, const Placement& at, const std::vector<LaidOutElement>& layout,
+                    const std::vector<std::pair<std::string, std::string>>& labels) {
+    for (const auto& [path, words] : labels) {
+        auto it = std::find_if(layout.begin(), layout.end(),
+                               [&](const LaidOutElement& e) { return e.path == path; });
+        if (it == layout.end()) {
+            ADD_FAILURE() << path << " is not shown";
+            continue;
+        }
+        std::string name = path;
+        std::replace(name.begin(), name.end(), '/', '_');
+        // Read as a line or a block, as the label is; a lone glyph reads better taken the other way.
+        const bool lines = it->text.find('\n') != std::string::npos;
+        std::string read = ocr(shot, at, it->rect, lines, name);
+        if (letters(read).find(letters(words)) == std::string::npos)
+            read += ocr(shot, at, it->rect, !lines, name);
+        EXPECT_NE(letters(read).find(letters(words)), std::string::npos)
+            << path << ": OCR reads \"" << read << "\" where \"" << words << "\" is shown";
+    }
+}
+
+std::vector<LaidOutElement> layoutFrom(const nlohmann::json& line, Placement& at) {
+    std::vector<LaidOutElement> out;
+    for (const auto& e : line["elements"]) {
+        const auto& r = e["rect"];
+        out.push_back({e["path"], {{r[0], r[1]}, {r[2], r[3]}}, e["text"], e["panel"], e["world"]});
+    }
+    const auto& v = line["viewport"];
+    at = {v[0], v[1], v[2], v[3], line["screen"][0], line["screen"][1]};
+    return out;
+}
+
+struct KindCase {
+    const char* kind; // the first scene of the build whose name starts so
+    std::vector<std::pair<std::string, std::string>> labels;
+    const char* hint;   // its path; gone after the action
+    bool tap;           // the action: a tap, else a drag
+    double after = 2.2; // game seconds of the second picture
+    std::vector<std::pair<std::string, std::string>> labelsAfter = {};
+};
+
+// Each kind of scene in a portrait and a landscape window, played by `play` itself: before the
+// first action its words read back by OCR, its panels apart; after it the hint is gone (and the
+// words that only come near by then read back).
+TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    const std::vector<KindCase> kinds = {
+        {"Level",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/Wallet/MoneyText", "20"},
+          {"Canvas/NextLevelBar/BubbleCounter/BubbleLabel", "BUBBLES"},
+          {"Canvas/NextSaw/Words", "NEXT SAW"},
+          {"Canvas/TutorialUI/TapTap/Words", "Tap to throw"},
+          {"Canvas/UpgradePanel/Upgrade1/Name", "MORE CUTS"},
+          {"Canvas/UpgradePanel/Upgrade2/Name", "BIGGER SAW"},
+          {"Canvas/UpgradePanel/Upgrade3/Name", "INCOME"},
+          {"Canvas/UpgradePanel/Upgrade1/MoneyAmount", "50"}},
+         "Canvas/TutorialUI/TapTap",
+         true},
+        {"Hub",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/TutorialUI/DragAndMove/Words", "Drag to move"},
+          {"SpeedUpgrade/Canvas/TextMP", "100$"}},
+         "Canvas/TutorialUI/DragAndMove",
+         false},
+        {"Runner",
+         {{"Canvas/LevelBar/LevelText", "LVL 1"},
+          {"Canvas/StackBar/StackLabel", "STACK"},
+          {"Canvas/StackBar/StackCount", "0"},
+          {"Canvas/TutorialUI/Swerve/Words", "Swipe to steer"}},
+         "Canvas/TutorialUI/Swerve",
+         false,
+         7,
+         {{"Items/MoneyDoor1/Tag/Price/Words", "TOLL -1"}}},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("sawfield-words-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A portrait window on the overlay's own screen; a landscape one on a landscape screen.
+    struct Window {
+        const char* size;
+        int screenW, screenH;
+    };
+    for (const Window& window : {Window{"540x960", 1080, 1920}, Window{"1280x720", 1920, 1080}})
+        for (const KindCase& k : kinds) {
+            SCOPED_TRACE(std::string(k.kind) + " in " + window.size);
+            const int scene = sceneNamed(k.kind);
+            ASSERT_GE(scene, 0);
+            const float cx = window.screenW / 2.0f, cy = window.screenH * 0.4f, d = window.screenW * 0.08f;
+            nlohmann::json events =
+                nlohmann::json::array({{{"at", 0.5}, {"click", "Canvas/FullscreenButton"}}});
+            if (k.tap)
+                events.push_back({{"at", 1.2}, {"tap", {cx, window.screenH * 0.5f}}});
+            else
+                for (int i = 0; i < 4; ++i)
+                    events.push_back({{"at", 1.2 + 0.1 * i},
+                                      {i == 0   ? "down"
+                                       : i == 3 ? "up"
+                                                : "move",
+                                       {cx + d * i, cy}}});
+            const fs::path script = dir / "input.json", layout = dir / "layout.jsonl";
+            std::ofstream(script) << nlohmann::json{{"screen", {window.screenW, window.screenH}},
+                                                    {"events", events}};
+            PlayOptions p;
+            p.fresh = true;
+            p.scene = scene;
+            p.size = window.size;
+            p.inputFile = script.string();
+            p.screenshots = {"0.9", (dir / "before.png").string(), std::to_string(k.after),
+                             (dir / "after.png").string()};
+            p.layoutFile = layout.string();
+            p.quitAfter = k.after + 0.05;
+            std::ostringstream out, err;
+            ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
+            std::ifstream lines(layout);
+            std::string before, after;
+            std::getline(lines, before);
+            std::getline(lines, after);
+            Placement at;
+            const auto first = layoutFrom(nlohmann::json::parse(before), at);
+            const Shot shot = Shot::load((dir / "before.png").string());
+            ASSERT_GT(shot.width, 0);
+            expectReadable(shot, at, first, k.labels);
+            auto shown = [](const std::vector<LaidOutElement>& l, const std::string& path) {
+                return std::any_of(l.begin(), l.end(),
+                                   [&](const LaidOutElement& e) { return e.path == path; });
+            };
+            EXPECT_TRUE(shown(first, k.hint));
+            for (std::size_t i = 0; i < first.size(); ++i)
+                for (std::size_t j = i + 1; j < first.size(); ++j)
+                    if (first[i].panel && first[j].panel)
+                        EXPECT_FALSE(first[i].rect.overlaps(first[j].rect))
+                            << first[i].path << " overlaps " << first[j].path;
+            const auto second = layoutFrom(nlohmann::json::parse(after), at);
+            EXPECT_FALSE(shown(second, k.hint)) << "the hint stays after the action it teaches";
+            expectReadable(Shot::load((dir / "after.png").string()), at, second, k.labelsAfter);
+        }
+    fs::remove_all(dir);
+}
+
+// The end panels of every scene kind say what happened, what the scene earned and what the
+// button does, at whatever level the player is.
+TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    struct Case {
+        const char* kind; // the first scene of the build whose name starts so
+        const char *failed, *won;
+    };
+    const Case cases[] = {{"Level", "Level 27 failed", "Level 27 complete"},
+                          {"Hub", "Area 27 failed", "Area 27 cleared"},
+                          {"Runner", "Run 27 failed", "Run 27 complete"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int scene = sceneNamed(c.kind);
+        ASSERT_GE(scene, 0);
+        auto s = open(settings(scene));
+        ASSERT_TRUE(s);
+        World& w = s->world();
+        w.store().setInt("Level", 27);
+        runUntil(*s, 0.3);
+        MoneyManager* wallet = w.findComponent<MoneyManager>();
+        ASSERT_TRUE(wallet);
+        wallet->IncreaseMoneyAndWrite(35);
+        const Placement at{
+            0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+        UIBaseManager::Instance()->FailGame();
+        runUntil(*s, 0.4);
+        draw(w);
+        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                       {{"Canvas/FullscreenFail/Card/Title", c.failed},
+                        {"Canvas/FullscreenFail/Card/Earned", "+35"},
+                        {"Canvas/FullscreenFail/RetryButton/Label", "RETRY"}});
+        w.find("Canvas/FullscreenFail")->setActive(false);
+        UIBaseManager::Instance()->SuccesGame();
+        runUntil(*s, 0.5);
+        draw(w);
+        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                       {{"Canvas/FullscreenSuccess/Card/Title", c.won},
+                        {"Canvas/FullscreenSuccess/Card/Earned", "+35"},
+                        {"Canvas/FullscreenSuccess/ContinueButton/Label", "NEXT"}});
+    }
+}
+
+// A pad the wallet cannot pay says so over the pad while the character stands on it.
+TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
+    if (!haveTesseract()) FAIL() << "tesseract not found (scripts/install-deps.sh installs tesseract-ocr)";
+    const int scene = sceneNamed("Hub");
+    ASSERT_GE(scene, 0);
+    auto s = open(settings(scene));
+    ASSERT_TRUE(s);
+    World& w = s->world();
+    runUntil(*s, 0.3);
+    SceneObject* player = w.find("Player");
+    SceneObject* pad = w.find("SpeedUpgrade");
+    ASSERT_TRUE(player && pad);
+    const Vec3 on = pad->transform().position();
+    player->transform().setPosition({on.x, player->transform().position().y, on.z});
+    runUntil(*s, 1.2);
+    ASSERT_TRUE(w.find("SpeedUpgrade/Canvas/NotEnough") &&
+                w.find("SpeedUpgrade/Canvas/NotEnough")->activeSelf())
+        << "the zone did not refuse the payment";
+    draw(w);
+    const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+    expectReadable(Shot::ofWindow(), at, overlayLayout(w), {{"SpeedUpgrade/Canvas/NotEnough", "NOT ENOUGH"}});
+}
+
 // The play command itself: the same script gives the same trace as sim, and the screenshots
 // it was asked for.
 TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
@@ -458,21 +816,23 @@ TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked)
     fs::remove_all(dir);
 }
 
-TEST(PlayCommandTest, AScreenshotOrTraceOnAFullDeviceIsAnErrorNamingIt) {
+TEST(PlayCommandTest, AScreenshotTraceOrLayoutOnAFullDeviceIsAnErrorNamingIt) {
     PlayOptions p;
     p.fresh = true;
     p.scene = 1;
     p.inputFile = kGoldenInput;
     p.quitAfter = 0.5;
     p.traceFile = "/dev/full";
+    p.layoutFile = "/dev/full";
     p.screenshots = {"0.1", "/dev/full"};
     std::ostringstream out, err;
     EXPECT_EQ(runPlay(p, out, err), 1);
     const std::string said = err.str();
     const std::string line = "/dev/full: cannot write: " + std::string(std::strerror(ENOSPC)) + "\n";
-    const auto first = said.find(line);
-    ASSERT_NE(first, std::string::npos) << said;
-    EXPECT_NE(said.find(line, first + 1), std::string::npos) << "the screenshot and the trace: " << said;
+    int times = 0;
+    for (auto at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+        ++times;
+    EXPECT_EQ(times, 3) << "the screenshot, the trace and the layout: " << said;
 }
 
 TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
@@ -534,15 +894,6 @@ private:
     GLuint fbo_ = 0, buffers_[2] = {0, 0};
     std::vector<unsigned char> pixels_;
 };
-
-int sceneNamed(const std::string& prefix) {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    if (!build) return -1;
-    for (int i = 0; i < build->sceneCount(); ++i)
-        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
-    return -1;
-}
 
 // A landscape window shows the world wider, not a portrait strip between black bars: the
 // scene is drawn across the window, at the screen's own scale (what the camera projects to a
