@@ -34,6 +34,10 @@ void Autoplayer::endLevel(World& world, bool won) {
     for (const auto& [key, value] : own.items())
         fields[key] = value;
     fields["money"] = std::round(world.store().getFloat(Key::Money));
+    // Every kind's hand and wallet: the player's own "earned" where it counts one.
+    fields["inputs"] = pointer_ ? pointer_->inputs() - inputsAtStart_ : 0;
+    if (!fields.contains("earned")) fields["earned"] = std::round(moneyUp_);
+    fields["spent"] = std::round(moneyDown_);
     world.trace().emit("level_done", std::move(fields));
     if (onLine) onLine(line);
 }
@@ -70,9 +74,17 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         return;
     }
     if (player_) player_->observe(world, e);
+    if (inLevel_ && e.event == "setting" && e.fields["key"] == Key::Money) {
+        const float now = e.fields["value"].get<float>();
+        (now > money_ ? moneyUp_ : moneyDown_) += std::abs(now - money_);
+        money_ = now;
+    }
     if (e.event == "analytics" && e.fields["name"] == "level_started") {
         inLevel_ = true;
         levelStart_ = world.time();
+        inputsAtStart_ = pointer_ ? pointer_->inputs() : 0;
+        money_ = world.store().getFloat(Key::Money);
+        moneyUp_ = moneyDown_ = 0;
         if (player_) player_->levelStarted(world);
     } else if (e.event == "analytics" &&
                (e.fields["name"] == "level_completed" || e.fields["name"] == "level_failed")) {
@@ -84,6 +96,7 @@ void Autoplayer::observe(World& world, const TraceEvent& e) {
         lostSinceWin_ = won ? 0 : lostSinceWin_ + 1;
         if (won) lastWin_ = world.time();
         if (won && ++won_ >= settings_.levels) finished_ = true;
+        if (!won && settings_.noInput) gaveUp_ = true;
     }
 }
 
@@ -121,7 +134,7 @@ void Autoplayer::beforeFrame(World& world) {
         return;
     }
     if (clickIfActive(world, "Canvas/FullscreenButton")) return;
-    if (player_) waitFrames_ = player_->play(world, *pointer_);
+    if (player_ && !settings_.noInput) waitFrames_ = player_->play(world, *pointer_);
 }
 
 } // namespace sf

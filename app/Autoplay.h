@@ -28,6 +28,11 @@ struct AutoplaySettings {
     // retry or a scene that starts nothing is not waited for all that time. A run that never
     // sees a level start can never count a win, so this only ends sooner what would not win.
     double idleSecondsLimit = 30;
+    // The player who taps to start and then does nothing: a scene it wins has no stakes. Its
+    // first lost level ends the run (it would lose every retry the same way), and it gives up
+    // sooner: what no input has not won in two minutes it never wins.
+    bool noInput = false;
+    static constexpr double kNoInputSecondsLimit = 120;
 };
 
 class Autoplayer {
@@ -69,6 +74,11 @@ private:
     double lastWin_ = -1;  // game time of the last win, or of the first frame
     double outSince_ = 0;  // game time of the last scene load or level end
     int lostSinceWin_ = 0; // levels lost since the last win
+    // The hand and the wallet during the level: inputs at its start, and every rise and fall of
+    // the stored money since (what any kind of scene earns and spends).
+    int inputsAtStart_ = 0;
+    float money_ = 0;
+    double moneyUp_ = 0, moneyDown_ = 0;
     double panelSeen_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "app/Balance.h"
 
+#include "app/BalanceReport.h"
 #include "app/Content.h"
 #include "app/Runner.h"
 #include "platform/core/OutputFile.h"
@@ -75,6 +76,7 @@ std::optional<std::vector<int>> parseSceneList(const std::string& list, int scen
 
 void readRunTrace(std::istream& trace, BalanceRun& run) {
     for (std::string line; std::getline(trace, line);) {
+        countMechanic(line, run.mechanics);
         // Only two kinds of line matter; skip the rest without parsing them.
         const bool done = line.find("\"event\": \"level_done\"") != std::string::npos;
         const bool stats = !done && line.find("\"event\": \"stats\"") != std::string::npos;
@@ -344,7 +346,8 @@ std::vector<Spread> spreads(const std::vector<SceneRows>& scenes, const char* he
 
 } // namespace
 
-std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title) {
+std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title,
+                          const std::vector<BalanceRun>& idleRuns) {
     const std::vector<SceneRows> scenes = byScene(runs);
     int seeds = 0;
     for (const SceneRows& s : scenes)
@@ -353,7 +356,8 @@ std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string
     o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" << html(title)
       << "</title>\n<style>body{font-family:sans-serif;margin:24px;color:#222}table{border-collapse:collapse;"
          "font-size:13px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}th{background:#f3f3f3}"
-         "td.l{text-align:left}tr.bad td{background:#fde2e2}svg{display:block;margin:18px "
+         "td.l,th.l{text-align:left}td.k{white-space:nowrap}tr.bad "
+         "td{background:#fde2e2}svg{display:block;margin:18px "
          "0}</style></head><body>\n";
     o << "<h1>" << html(title) << "</h1>\n<p>" << scenes.size() << " scenes, " << runs.size()
       << " runs (up to " << seeds
@@ -404,7 +408,9 @@ std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string
           << "</td></tr>\n";
     }
     o << "</table>\n<p>Medians over the seeds; hover a cell or a plot mark for the "
-         "spread.</p>\n</body></html>\n";
+         "spread.</p>\n";
+    if (!idleRuns.empty()) o << campaignSection(campaignScenes(runs, idleRuns));
+    o << "</body></html>\n";
     return o.str();
 }
 
@@ -415,8 +421,12 @@ namespace {
 struct Job {
     int scene;
     std::uint64_t seed;
-    std::size_t index; // position in the results
+    std::size_t index; // position in the results (of the idle runs for an idle job)
+    bool idle = false; // the no-input run (sim --autoplay --no-input)
 };
+
+// Seeds of the no-input runs: doing nothing mostly does the same whatever the seed.
+constexpr int kIdleSeeds = 3;
 
 std::string selfProgram() {
     std::error_code ec;
@@ -536,12 +546,24 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
             runs.push_back(std::move(run));
             queue.push_back({scene, static_cast<std::uint64_t>(seed), runs.size() - 1});
         }
+    std::vector<BalanceRun> idleRuns;
+    for (int scene : *scenes)
+        for (int seed = 1; seed <= std::min(o.seeds, kIdleSeeds); ++seed) {
+            BalanceRun run;
+            run.scene = scene;
+            run.name = build->sceneName(scene);
+            run.seed = static_cast<std::uint64_t>(seed);
+            idleRuns.push_back(std::move(run));
+            queue.push_back({scene, static_cast<std::uint64_t>(seed), idleRuns.size() - 1, true});
+        }
     // The later scenes of a campaign take longest: start them first, so no long run is left last.
     std::stable_sort(queue.begin(), queue.end(),
                      [](const Job& a, const Job& b) { return a.scene > b.scene; });
 
     auto stem = [&](const Job& j) {
-        return (runsDir / ("scene" + std::to_string(j.scene) + "-seed" + std::to_string(j.seed))).string();
+        return (runsDir / ("scene" + std::to_string(j.scene) + "-seed" + std::to_string(j.seed) +
+                           (j.idle ? "-idle" : "")))
+            .string();
     };
     struct Worker {
         Job job;
@@ -549,7 +571,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         bool stopped = false; // killed at its deadline
     };
     std::map<pid_t, Worker> running;
-    Progress progress(err, o.progress, runs.size());
+    Progress progress(err, o.progress, queue.size());
     std::size_t finished = 0;
     int notWon = 0;
     auto elapsed = [&] {
@@ -566,6 +588,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
                                          "--autoplay", "--levels",
                                          "1",          "--stats",
                                          "--trace",    base + ".jsonl"};
+        if (j.idle) args.push_back("--no-input");
         if (o.storeFrom.empty()) {
             args.push_back("--fresh");
         } else {
@@ -601,9 +624,20 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         return true;
     };
     auto collect = [&](const Job& j, int status, bool stopped) {
-        BalanceRun& run = runs[j.index];
         const std::string base = stem(j);
         if (stopped) keepPartialTrace(base + ".jsonl");
+        if (j.idle) { // lost is what it should be: only the outcome counts
+            std::ifstream trace(base + ".jsonl");
+            readRunTrace(trace, idleRuns[j.index]);
+            idleRuns[j.index].timedOut = stopped;
+            trace.close();
+            fs::remove(base + ".jsonl", ec);
+            fs::remove(base + ".log", ec);
+            if (!o.storeFrom.empty()) removeStore(base + ".store.db");
+            progress.update(++finished, notWon, elapsed());
+            return;
+        }
+        BalanceRun& run = runs[j.index];
         std::ifstream trace(base + ".jsonl");
         readRunTrace(trace, run);
         const bool exited = WIFEXITED(status);
@@ -670,8 +704,11 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
 
     const std::string csvPath = (dir / "balance.csv").string(), htmlPath = (dir / "report.html").string();
     // What could not be written is said, and the scenes are still named below.
-    const bool written = writeOutputFile(csvPath, balanceCsv(runs), error) &&
-                         writeOutputFile(htmlPath, balanceReport(runs, "Balance of " + buildFile), error);
+    const std::vector<CampaignScene> campaign = campaignScenes(runs, idleRuns);
+    const bool written =
+        writeOutputFile(csvPath, balanceCsv(runs), error) &&
+        writeOutputFile(htmlPath, balanceReport(runs, "Balance of " + buildFile, idleRuns), error) &&
+        writeOutputFile((dir / "campaign.csv").string(), campaignCsv(campaign), error);
     if (!written) err << "balance: " << error << '\n';
     for (const SceneRows& s : byScene(runs)) {
         auto med = [&](const char* header) {
@@ -683,7 +720,7 @@ int runBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         out << "scene " << s.scene << " \"" << s.name << "\": won " << s.won << "/" << s.runs
             << (s.timedOut ? " (" + std::to_string(s.timedOut) + " timed out)" : "") << ", median "
             << med("game_seconds") << " s, " << med("throws") << " throws, earned " << med("money_earned")
-            << ", frame p99 " << med("frame_p99_ms") << " ms\n";
+            << ", frame p99 " << med("frame_p99_ms") << " ms" << campaignNote(campaign, s.scene) << "\n";
     }
     out << runs.size() << " runs on " << jobs << (jobs == 1 ? " job" : " jobs") << " in "
         << fixed(elapsed(), 1) << " s";

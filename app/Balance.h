@@ -1,8 +1,10 @@
 // `sawfield balance`: the level designer's balancing run. Plays each chosen scene of a build with
 // the autoplayer over a number of seeds, each run in its own worker process (the program itself,
 // `sim --autoplay --levels 1 --stats`), and writes what the runs measured as a CSV and as an HTML
-// report with plots. One run is one scene from one starting store: a fresh one, or a copy of the
-// store a designer names, so a run never changes a player's settings.
+// report with plots. Beside them it plays each scene with no input (`--no-input`, up to 3 seeds) for the
+// campaign's stakes, and writes the campaign's curve per scene (campaign.csv). One run is one scene from one
+// starting store: a fresh one, or a copy of the store a designer names, so a run never changes a player's
+// settings.
 //
 // The figures come from each run's "level_done" trace event (whatever fields the scene kind's
 // player gives; a column a kind has no figure for stays empty) and its "stats" event.
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,10 +39,11 @@ struct BalanceRun {
     std::string name;
     std::uint64_t seed = 1;
     bool won = false;
-    Json done;             // the "level_done" fields, or null when the run ended without one
-    Json stats;            // the "stats" fields, or null
-    bool timedOut = false; // stopped after the wall-clock limit
-    std::string failure;   // why the run did not win, for the message
+    Json done;                            // the "level_done" fields, or null when the run ended without one
+    Json stats;                           // the "stats" fields, or null
+    bool timedOut = false;                // stopped after the wall-clock limit
+    std::string failure;                  // why the run did not win, for the message
+    std::map<std::string, int> mechanics; // what acted during the run (countMechanic)
 };
 
 // The scene list of --scenes for a build of `sceneCount` scenes, or nullopt with `error`.
@@ -51,7 +55,9 @@ void readRunTrace(std::istream& trace, BalanceRun& run);
 // The CSV: a header, then one row per run in the order given.
 std::string balanceCsv(const std::vector<BalanceRun>& runs);
 // The HTML report: a table per scene and SVG plots of time, throws and money across the scenes.
-std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title);
+// With `idleRuns` (the no-input runs of the scenes) it ends with the campaign's curve (BalanceReport.h).
+std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title,
+                          const std::vector<BalanceRun>& idleRuns = {});
 
 // Runs `sawfield balance`; returns the exit code (0: every run won; 1: bad input, or a scene that
 // could not be passed, named on `err`).

@@ -66,6 +66,22 @@ void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
                    "Colour of a colour door (Red, Orange, Yellow, Green, Blue, Purple, White)");
     cmd.add_flag("--finish", o.recipe.finish, "Put a finish object in the middle of the field");
     cmd.add_flag("--moving-diamonds", o.recipe.movingDiamonds, "Let the diamond bubbles move");
+    cmd.add_option("--mover", o.recipe.mover,
+                   "The diamond bubbles' mover: Horizontal, Vertical, Shake or Constant")
+        ->check(CLI::IsMember({"Horizontal", "Vertical", "Shake", "Constant"}));
+    cmd.add_option("--wall-door", o.recipe.wallDoor, "A wall door the saw bounces off, with this look")
+        ->check(CLI::IsMember({"Wall01", "Wall02", "Wall03", "Wall04"}));
+    cmd.add_option("--object-door", o.recipe.objectDoors,
+                   "An object door the saw bounces off, with this look (Emoji, Coin, Cookie, ...); "
+                   "given twice, a second one in the other upper corner")
+        ->check(CLI::IsMember(objectDoorLooks()));
+    cmd.add_option("--held-diamonds", o.recipe.heldDiamonds,
+                   "Gold bars (paid as diamonds) resting on top of the field, held still until the first cut")
+        ->check(CLI::Range(0, 12));
+    cmd.add_flag("--probe", o.recipe.probe, "A diagnostic probe over the grinder (logs what passes)");
+    cmd.add_option("--upgrades", o.recipe.upgradeButtons,
+                   "Upgrade buttons to show (4 adds the lasting tolerance upgrade)")
+        ->check(CLI::Range(1, 4));
     cmd.add_option("--seed", o.recipe.seed, "Seed for placing the extras")->default_val(1);
 }
 

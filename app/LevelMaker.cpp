@@ -1,6 +1,7 @@
 #include "app/LevelMaker.h"
 
 #include "platform/core/Random.h"
+#include "sawlevel/TransformDoorObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,9 @@ OJson piece(const std::string& tpl, float x, float y, float size) {
     return OJson{{"template", tpl}, {"position", vec3(x, y, 0)}, {"scale", vec3(size, size, size)}};
 }
 
-// A bubble holding diamonds: the saw pops it and the diamonds fall to the grinder.
-OJson diamondBubble(int n, float x, float y, bool moving) {
+// A bubble holding diamonds: the saw pops it and the diamonds fall to the grinder. `mover` is
+// the kind of its DiamondsTransform, or empty for none.
+OJson diamondBubble(int n, float x, float y, const std::string& mover) {
     OJson slots = OJson::array();
     for (int i = 0; i < 3; ++i)
         slots.push_back({{"name", "Slot" + std::to_string(i)},
@@ -48,15 +50,55 @@ OJson diamondBubble(int n, float x, float y, bool moving) {
                 {"position", vec3(x, y, 0)},
                 {"children", OJson::array({{{"name", "Diamonds"}, {"children", slots}},
                                            {{"template", "DiamondBubble"}}})}};
-    if (moving)
-        group["components"] = OJson::array(
-            {{{"type", "DiamondsTransform"},
-              {"fields",
-               {{"type", n % 2 ? "Vertical" : "Horizontal"}, {"MovementRange", 1.5}, {"MotionSpeed", 3}}}}});
+    if (mover.empty()) return group;
+    // A circle of 0.6 (one turn in about 8 s) for Shake; a pass of 1.5 in 3 s for the lines.
+    const bool circle = mover == "Shake";
+    group["components"] = OJson::array(
+        {{{"type", "DiamondsTransform"},
+          {"fields",
+           {{"type", mover}, {"MovementRange", circle ? 0.6 : 1.5}, {"MotionSpeed", circle ? 8 : 3}}}}});
     return group;
 }
 
+// A wall door: a wall piece of each look, solid, so that a saw bounces off the shown one. Written
+// out whole (not a template instance) so that bake can store which look shows.
+OJson wallDoor(const std::string& look, float x, float y) {
+    struct Look {
+        const char* name;
+        float sx, sy, turn;
+    };
+    static const Look looks[] = {{"Wall01", 2.0f, 0.3f, 0},
+                                 {"Wall02", 0.3f, 2.0f, 0},
+                                 {"Wall03", 2.2f, 0.3f, 30},
+                                 {"Wall04", 1.2f, 1.2f, 45}};
+    OJson models = OJson::array(), refs = OJson::array();
+    for (const Look& l : looks) {
+        models.push_back(
+            {{"name", l.name},
+             {"rotation", vec3(0, 0, l.turn)},
+             {"scale", vec3(l.sx, l.sy, 1)},
+             {"components", OJson::array({{{"type", "BoxCollider"}, {"fields", {{"material", "Wall"}}}},
+                                          {{"type", "MeshRenderer"},
+                                           {"fields", {{"mesh", "cube"}, {"materials", {"Wall"}}}}}})}});
+        refs.push_back(std::string("WallDoor/") + l.name);
+    }
+    return {{"name", "WallDoor"},
+            {"position", vec3(x, y, 0)},
+            {"components", OJson::array({{{"type", "TransformDoorManager"},
+                                          {"fields", {{"type", look}, {"models", refs}}}}})},
+            {"children", models}};
+}
+
 } // namespace
+
+std::vector<std::string> objectDoorLooks() {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : TransformDoorObjects::typeNames())
+        names.emplace_back(name);
+    return names;
+}
+
+namespace {} // namespace
 
 std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base,
                                std::string& error) {
@@ -66,6 +108,12 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
     }
     if (r.capacity < 1) {
         error = "--capacity " + std::to_string(r.capacity) + ": a saw must cut at least 1 piece";
+        return std::nullopt;
+    }
+    const std::size_t corners = r.wallDoor.empty() ? 2 : 1;
+    if (r.objectDoors.size() > corners) {
+        error = "--object-door given " + std::to_string(r.objectDoors.size()) + " times: a level holds " +
+                (corners == 2 ? "two object doors" : "one object door beside a wall door") + " at most";
         return std::nullopt;
     }
     const int doorColour = r.door.empty() ? kEmpty : paletteByName(r.door);
@@ -117,6 +165,16 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         sawMaterials.push_back(std::to_string(palettes[ci]));
         pieceMaterials.push_back(pieceMaterial(palettes[ci]));
     }
+    // Gold bars resting on top of the picture, held still (kinematic) until the first cut shakes
+    // them loose; then they tumble down as the pieces under them go and pay as diamonds do.
+    if (r.heldDiamonds > 0) {
+        OJson children = OJson::array();
+        for (int i = 0; i < r.heldDiamonds; ++i) {
+            const float x = (static_cast<float>(i) - (r.heldDiamonds - 1) / 2.0f) * 0.7f;
+            children.push_back({{"template", "GoldBar"}, {"position", vec3(x, top + 0.5f * size + 0.2f, 0)}});
+        }
+        groups.push_back({{"name", "rigid"}, {"children", children}});
+    }
     if (pic.count(kGrey) > 0) {
         OJson children = OJson::array();
         for (int y = 0; y < pic.height; ++y)
@@ -140,6 +198,7 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
                     c["fields"]["MaxCorrectPieceCut"] = r.capacity;
                     c["fields"]["MaxInCorrectPieceCut"] = r.tolerance;
                     c["fields"]["FirstMoney"] = r.firstMoney;
+                    if (r.upgradeButtons > 0) c["fields"]["UpgradeButtons"] = r.upgradeButtons;
                 }
         }
         scene["objects"].push_back(copy);
@@ -152,15 +211,20 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
                                          {"SawMaterialsIndexes", sawMaterials},
                                          {"SupposedToMaterialOfPieces", pieceMaterials}}}}})},
          {"children", groups}});
+    if (r.heldDiamonds > 0) scene["objects"].back()["components"][0]["fields"]["HasRigid"] = true;
 
     // Extras stand in the band between the field and the walls, clear of the saw's spawn point.
     Random rng(r.seed);
     const float bandY = area.top + 1.3f;
+
     for (int i = 0; i < r.diamondBubbles; ++i) {
         const float side = i % 2 ? 1.0f : -1.0f;
         const float x = side * (2.2f + 1.4f * static_cast<float>(i / 2 % 2)) + rng.range(-0.3f, 0.3f);
         const float y = bandY + 1.6f * static_cast<float>(i / 4) + rng.range(-0.2f, 0.2f);
-        scene["objects"].push_back(diamondBubble(i, x, y, r.movingDiamonds));
+        const std::string mover = !r.mover.empty()   ? r.mover
+                                  : r.movingDiamonds ? (i % 2 ? "Vertical" : "Horizontal")
+                                                     : "";
+        scene["objects"].push_back(diamondBubble(i, x, y, mover));
     }
     // Floating bubbles hang above the field, beside and above the spawn point, where a throw
     // must aim to knock them out; heavy and damped, so the start push only nudges them. Until
@@ -183,6 +247,21 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
                                     {"position", vec3(side * 5.0f, area.top + 2.5f, 0)},
                                     {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
     }
+    // The wall door and the object doors stand in the upper corners, where a throw at the bubbles
+    // meets them and bounces off.
+    if (!r.wallDoor.empty()) scene["objects"].push_back(wallDoor(r.wallDoor, -4.3f, 10.8f));
+    for (std::size_t i = 0; i < r.objectDoors.size(); ++i)
+        scene["objects"].push_back(
+            {{"template", "ObjectDoor"},
+             {"name", i == 0 ? std::string("ObjectDoor") : "ObjectDoor" + std::to_string(i + 1)},
+             {"position", vec3(i == 0 ? 4.3f : -4.3f, 10.8f, 0)},
+             {"overrides", {{"TransformDoorObjects", {{"type", r.objectDoors[i]}}}}}});
+    // The probe looks up from the grinder's mouth: a line each time pieces start or stop passing.
+    if (r.probe)
+        scene["objects"].push_back(
+            {{"name", "Probe"},
+             {"position", vec3(0, -4.5f, 0)},
+             {"components", OJson::array({{{"type", "RayCast"}, {"fields", {{"logChangesOnly", true}}}}})}});
     return scene;
 }
 

@@ -3,7 +3,9 @@
 // requires: "0", "1", ... then "-1" for grey, then "Finish"), and the level's fixed
 // furniture (camera, overlay, controller, walls, grinder, black hole, saw materials) comes
 // from a shared base file. Extras (bubbles with diamonds, floating bubbles, a colour door,
-// a finish object, moving diamonds) are placed around the field.
+// a finish object, moving diamonds, a wall door and an object door the saw bounces off,
+// diamonds held above the field until the first cut, a probe over the grinder, the fourth
+// upgrade button) are placed around the field.
 #pragma once
 
 #include "app/Picture.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sf {
 
@@ -27,6 +30,15 @@ struct LevelRecipe {
     std::string door; // palette colour of a colour door ("Blue"), or empty
     bool finish = false;
     bool movingDiamonds = false;
+    std::string mover;    // the diamond bubbles' mover kind ("Shake"); empty: Horizontal and
+                          // Vertical in turn with movingDiamonds, none without
+    std::string wallDoor; // look of a wall door ("Wall02"), or empty
+    // Looks of the object doors ("Cookie"): up to two, in the upper corners (the left one is the
+    // wall door's when there is one).
+    std::vector<std::string> objectDoors;
+    int heldDiamonds = 0;   // gold bars resting on the field, kinematic until the first cut
+    bool probe = false;     // the diagnostic probe over the grinder
+    int upgradeButtons = 0; // buttons the panel shows; 0: the panel's own count
     std::uint64_t seed = 1;
 };
 
@@ -34,6 +46,9 @@ struct LevelRecipe {
 struct FieldArea {
     float left = -5, right = 5, bottom = -2, top = 5;
 };
+
+// The looks an object door offers, by name.
+std::vector<std::string> objectDoorLooks();
 
 // Returns the scene, or nullopt with one line in `error`.
 std::optional<nlohmann::ordered_json> makeLevel(const Picture& picture, const LevelRecipe& recipe,

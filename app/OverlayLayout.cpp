@@ -1,5 +1,6 @@
 #include "app/OverlayLayout.h"
 
+#include "frame/ItemPointer.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -28,8 +29,11 @@ void collect(const SceneObject& o, bool top, const Camera* camera, std::vector<L
             out.push_back({o.path(), place, text && text->enabled() ? text->text : "",
                            !camera && top && !layer, camera != nullptr});
     }
-    const bool childrenTop =
-        top && layer && o.transform().parent() && o.transform().parent()->object().getComponent<Canvas>();
+    // An item pointer's marker follows a thing in the world over the whole screen, as a price tag
+    // does: it is no panel of the HUD.
+    const bool childrenTop = top && layer && o.transform().parent() &&
+                             o.transform().parent()->object().getComponent<Canvas>() &&
+                             !o.getComponent<ItemPointer>();
     for (const Transform* child : o.transform().children())
         collect(child->object(), childrenTop, camera, out);
 }

@@ -88,6 +88,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                                                       .seed = o.seed,
                                                       .autoplay = o.autoplay,
                                                       .levels = o.levels,
+                                                      .noInput = o.noInput,
                                                       .giveUpSeconds = o.giveUpSeconds},
                                                      err);
     if (!session) return 1;

@@ -29,6 +29,7 @@ struct SimOptions {
     bool summary = true;        // print a readable summary to standard output
     bool autoplay = false;      // play the saw levels instead of following an input script
     int levels = 1;             // with autoplay: stop after this many won levels
+    bool noInput = false;       // with autoplay: start and end the levels but never play them
     double giveUpSeconds = 900; // with autoplay: give up after this much game time without a win
     bool stats = false;         // frame statistics in the summary and a "stats" trace event
 };

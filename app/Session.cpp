@@ -75,9 +75,12 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
         }
         world.setAnalytics(std::move(analytics));
     }
-    if (s.autoplay)
-        session->autoplayer_ = std::make_unique<Autoplayer>(
-            AutoplaySettings{.levels = s.levels, .levelSecondsLimit = s.giveUpSeconds});
+    if (s.autoplay) {
+        AutoplaySettings a{.levels = s.levels, .levelSecondsLimit = s.giveUpSeconds, .noInput = s.noInput};
+        if (s.noInput)
+            a.levelSecondsLimit = std::min(a.levelSecondsLimit, AutoplaySettings::kNoInputSecondsLimit);
+        session->autoplayer_ = std::make_unique<Autoplayer>(a);
+    }
     session->player_ = std::make_unique<ScriptPlayer>(session->script());
     return session;
 }

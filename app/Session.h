@@ -36,6 +36,7 @@ struct SessionSettings {
     int screenHeight = 0;
     bool autoplay = false;      // play the levels through the autoplayer
     int levels = 1;             // with autoplay: stop after this many won levels
+    bool noInput = false;       // with autoplay: the player who does nothing (AutoplaySettings::noInput)
     double giveUpSeconds = 900; // with autoplay: give up after this much game time without a win
 };
 

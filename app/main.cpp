@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels", sim.levels, "With --autoplay: stop after this many won levels")
         ->default_val(1)
         ->check(CLI::PositiveNumber);
+    simCmd->add_flag("--no-input", sim.noInput,
+                     "With --autoplay: tap to start, then do nothing (a scene this wins has no stakes); "
+                     "the first lost level ends the run");
     simCmd
         ->add_option("--give-up", sim.giveUpSeconds,
                      "With --autoplay: give up after this many game seconds without a win")

@@ -48,6 +48,8 @@ void UpgradeSystemManager::onSceneStart() {
     store.setInt(Key::Button2_Level, 0);
     store.setFloat(Key::Button1_Money, 0);
     store.setFloat(Key::Button2_Money, 0);
+    if (const auto* controller = world().findComponent<LevelController>())
+        if (const int wanted = controller->upgradeButtons(); wanted > 0) upgradeButtonCount = wanted;
     UpgradeSystemBaseManager::onSceneStart();
     UIManager::OnStart.subscribe(GameStatus(this, &UpgradeSystemManager::CloseButtons));
 }

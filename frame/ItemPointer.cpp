@@ -21,6 +21,7 @@ float clampTo(float v, float lo, float hi) {
 
 void ItemPointer::describe(Fields& f) {
     f.field("target", target);
+    f.field("targets", targets);
     f.field("borderSize", borderSize);
     f.field("arrow", arrow);
     f.field("sign", sign);
@@ -53,10 +54,29 @@ float ItemPointer::turnDegrees(const Vec3& cameraPosition, const Vec3& targetPos
     return std::atan2(d.z, d.x) * kRadToDeg; // atan2(0, 0) is 0
 }
 
+SceneObject* ItemPointer::nextTarget(const Camera& camera) const {
+    for (const Ref<SceneObject>& ref : targets) {
+        SceneObject* o = ref.get();
+        if (o && o->activeInHierarchy() && camera.worldToScreenPoint(o->transform().position()).z > 0)
+            return o;
+    }
+    return nullptr;
+}
+
+void ItemPointer::follow(SceneObject* next) {
+    if (next == followed_.get()) return;
+    followed_ = next;
+    target = next ? &next->transform() : nullptr;
+    if (Transform* pointer = transform().find("Pointer")) pointer->object().setActive(next != nullptr);
+    world().trace().emit("pointer_target",
+                         {{"pointer", object().path()}, {"target", next ? next->path() : ""}});
+}
+
 void ItemPointer::onFrame() {
+    Camera* camera = world().mainCamera();
+    if (camera && !targets.empty()) follow(nextTarget(*camera));
     Transform* followed = target.get();
     if (!followed) return;
-    Camera* camera = world().mainCamera();
     if (!camera) {
         if (!warnedNoCamera_)
             world().log().warning(object().path() + ": the item pointer needs a main camera");

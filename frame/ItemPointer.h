@@ -4,21 +4,30 @@
 // rectangle inset by borderSize. Either way it turns in the screen plane towards the
 // target. It lives on an object of the screen overlay whose direct child "Pointer" is the
 // marker, and does nothing until SetItemTransformForTutorials gives it a target.
+//
+// A scene may instead list `targets`, the things a player should go for next in order: the
+// pointer follows the first of them that is active and in front of the main camera (a zone's
+// price tag until the zone is bought, a door until the runner has passed it), moves on by
+// itself, and hides once none is left. Trace: "pointer_target" (pointer, target) at each change.
 #pragma once
 
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
+#include <vector>
+
 namespace sf {
 
+class Camera;
 class Image;
 class RectTransform;
 struct Sprite;
 
 class ItemPointer : public Component {
 public:
-    void describe(Fields& f) override; // borderSize, arrow, sign; SetItemTransformForTutorials
+    void
+    describe(Fields& f) override; // target, targets, borderSize, arrow, sign; SetItemTransformForTutorials
     void requirements(Requirements& r) const override; // "Pointer" with its RectTransform and Image
     void onCreate() override;                          // finds the child "Pointer"
     void onFrame() override;                           // places, turns and dresses the marker
@@ -31,6 +40,7 @@ public:
     static float turnDegrees(const Vec3& cameraPosition, const Vec3& targetPosition);
 
     Ref<Transform> target;
+    std::vector<Ref<SceneObject>> targets;
     Ref<RectTransform> pointerRectTransform;
     float borderSize = 100; // pixels
     Ref<Image> image;
@@ -38,7 +48,12 @@ public:
     const Sprite* sign = nullptr;  // shown over the target
 
 private:
+    // From `targets`: the first one still to go for, or none.
+    SceneObject* nextTarget(const Camera& camera) const;
+    void follow(SceneObject* next);
+
     bool warnedNoCamera_ = false;
+    Ref<SceneObject> followed_; // the one of `targets` followed now
 };
 
 } // namespace sf

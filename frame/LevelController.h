@@ -32,6 +32,9 @@ public:
     // The upgrade panel's button `button` (1 to 4) was bought, its level and price already
     // raised. A level without upgrades in play ignores it.
     virtual void upgradeBought(int button) {}
+    // How many of the panel's buttons the level has a use for (1 to 4); 0 leaves the panel's own
+    // upgradeButtonCount. A level that gives button 4 a meaning shows it this way.
+    virtual int upgradeButtons() const { return 0; }
 };
 
 } // namespace sf

@@ -1,8 +1,11 @@
 #include "frame/SceneChecks.h"
 
+#include "frame/ItemPointer.h"
 #include "frame/UIBaseManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
+
+#include <algorithm>
 
 namespace sf {
 
@@ -35,6 +38,27 @@ void warnDoubleBindings(const std::string& sceneFile, const UIBaseManager& overl
     }
 }
 
+// An item pointer shows nothing until it has a target: from its `target`, its `targets` or a
+// button bound to SetItemTransformForTutorials on it. Without any of them it never shows.
+void warnAimlessPointers(const std::string& sceneFile, const SceneIndex& index,
+                         std::vector<std::string>& warnings) {
+    const std::vector<SceneObject*> pointers = index.holding<ItemPointer>();
+    if (pointers.empty()) return;
+    std::vector<const Component*> called;
+    for (const SceneObject* o : index.holding<Button>())
+        for (const SceneCall& call : o->getComponent<Button>()->onClick().sceneListeners())
+            if (call.method == "SetItemTransformForTutorials") called.push_back(call.target.get());
+    for (const SceneObject* o : pointers) {
+        const ItemPointer* p = o->getComponent<ItemPointer>();
+        const bool listed =
+            std::any_of(p->targets.begin(), p->targets.end(), [](auto& t) { return bool(t); });
+        if (p->target || listed || std::find(called.begin(), called.end(), p) != called.end()) continue;
+        warnings.push_back(sceneFile + ": " + o->path() +
+                           ": warning: the item pointer has no target (no \"target\", no \"targets\" and "
+                           "no button that calls SetItemTransformForTutorials on it): it never shows");
+    }
+}
+
 } // namespace
 
 void registerFrameChecks(SceneChecks& checks) {
@@ -42,6 +66,7 @@ void registerFrameChecks(SceneChecks& checks) {
                   std::vector<std::string>& warnings) {
         for (const SceneObject* o : index.holding<UIBaseManager>())
             warnDoubleBindings(sceneFile, *o->getComponent<UIBaseManager>(), warnings);
+        warnAimlessPointers(sceneFile, index, warnings);
     });
 }
 

@@ -11,12 +11,26 @@ void AutoplayPointer::tap(Vec2 pixels) {
 }
 
 void AutoplayPointer::down(Vec2 pixels) {
+    ++inputs_;
+    swipeFrom_ = pixels.x;
+    swipeDirection_ = 0;
     at_ = pixels;
     held_ = true;
     world_.input().feed(true, pixels);
 }
 
 void AutoplayPointer::move(Vec2 pixels) {
+    if (held_) {
+        // A held drag that turns back is a new swipe, as a thumb sweeping left and right makes
+        // one; wobbles smaller than kSwipePixels are none.
+        const float dx = pixels.x - swipeFrom_;
+        const int direction = dx > kSwipePixels ? 1 : dx < -kSwipePixels ? -1 : 0;
+        if (direction != 0) {
+            if (swipeDirection_ != 0 && direction != swipeDirection_) ++inputs_;
+            swipeDirection_ = direction;
+            swipeFrom_ = pixels.x;
+        }
+    }
     at_ = pixels;
     world_.input().feed(held_, pixels);
 }
@@ -28,6 +42,8 @@ void AutoplayPointer::up(Vec2 pixels) {
 }
 
 void AutoplayPointer::joystick(Vec2 value) {
+    if (stick_ == Vec2(0) && value != Vec2(0)) ++inputs_;
+    stick_ = value;
     if (auto* stick = world_.findComponent<FloatingJoystick>())
         stick->setValue(value);
     else

@@ -32,6 +32,11 @@ public:
     // The floating joystick's values from now on (a warning when the scene has none).
     void joystick(Vec2 value);
     bool held() const { return held_; }
+    // What a player's hand did so far: presses (a tap or the start of a drag), turns of a held
+    // drag (a sideways sweep back after one of at least kSwipePixels the other way) and pushes
+    // of the joystick from rest.
+    int inputs() const { return inputs_; }
+    static constexpr float kSwipePixels = 40;
     // Called by the autoplayer before every frame: lifts a tap. True while the pointer is busy
     // (a tap lifting or its idle frames), when nobody else may act this frame.
     bool beforeFrame();
@@ -42,6 +47,10 @@ private:
     bool held_ = false;
     bool releaseDue_ = false;
     int idleFrames_ = 0;
+    int inputs_ = 0;
+    float swipeFrom_ = 0;    // x where the drag's current sweep was last seen going on
+    int swipeDirection_ = 0; // of that sweep: -1 left, 1 right, 0 none yet
+    Vec2 stick_{0};
 };
 
 class ScenePlayer {

@@ -34,7 +34,7 @@ void registerMovement(Registry& r) {
 
 void registerMovementChecks(SceneChecks& checks) {
     checks.add([](const std::string& sceneFile, World&, const SceneIndex& index,
-                  std::vector<std::string>& errors, std::vector<std::string>&) {
+                  std::vector<std::string>& errors, std::vector<std::string>& warnings) {
         // Only the track's pieces and loose objects tagged as pieces have anything to check.
         const std::vector<bool> runner = index.marks<SwerveInput, MainPlatformManager, PlatformManager>();
         for (std::size_t i = 0; i < index.objects().size(); ++i)
@@ -42,6 +42,7 @@ void registerMovementChecks(SceneChecks& checks) {
                 for (const std::string& problem : validateRunnerObject(*index.objects()[i]))
                     errors.push_back(sceneFile + ": " + problem);
         checkHubScene(sceneFile, index, errors);
+        warnUnreachableRunnerBindings(sceneFile, index, warnings);
     });
 }
 

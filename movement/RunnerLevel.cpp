@@ -7,10 +7,13 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/World.h"
 
+#include <algorithm>
+
 namespace sf {
 
 void RunnerLevel::describe(Fields& f) {
     f.field("FirstMoney", FirstMoney);
+    f.field("PiecesToWin", PiecesToWin);
     f.field("carrier", carrier);
     f.method("Finish", [this] { Finish(); });
 }
@@ -34,13 +37,15 @@ void RunnerLevel::Finish() {
         s->setEnabled(false);
     const auto* chain = world().findComponent<MainPlatformManager>();
     const int pieces = chain ? chain->pieceCount() : 0;
-    world().trace().emit("runner_finish", {{"pieces", pieces}, {"won", pieces > 0}});
+    const int needed = std::max(1, PiecesToWin);
+    const bool won = pieces >= needed;
+    world().trace().emit("runner_finish", {{"pieces", pieces}, {"needed", needed}, {"won", won}});
     UIBaseManager* ui = UIManager::Instance();
     if (!ui) {
         world().log().warning(object().path() + ": no screen overlay to end the level on");
         return;
     }
-    if (pieces > 0)
+    if (won)
         ui->SuccesGame();
     else
         ui->FailGame();

@@ -7,6 +7,7 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/services/Trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,12 @@ void SwerveInput::turnTowards(const Vec3& direction) {
 }
 
 void SwerveInput::RotateToFinger() {
+    // Traced when the character starts turning the other way, not every frame it turns.
+    const int side = swerveAmount.x > 0 ? 1 : -1;
+    if (side != turnSide_) {
+        turnSide_ = side;
+        world().trace().emit("character_turn", {{"towards", side > 0 ? "right" : "left"}});
+    }
     // The pixel amount stands for a world x of the look target, as the designers tuned it.
     const Vec3 p = transform().position();
     turnTowards(Vec3(swerveAmount.x, p.y, p.z + 1) - p);

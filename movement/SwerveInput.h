@@ -5,7 +5,8 @@
 // controller moves sideways, vertically (gravity) and forward along world z; in path-follower
 // mode a carrier (a PathMover on an ancestor) does the forward motion and the object only
 // shifts its local y, smoothed. Optional: turning towards the drag, a clamp to the track's
-// half-width, gravity.
+// half-width, gravity. Trace: "character_turn" (towards: left or right) when a turning
+// character starts turning the other way.
 //
 // The scene places it disabled; the start status event enables it (GameStarted), and its first
 // run opens the "Swerve" hint for 4 seconds. The object also carries a CharacterController
@@ -57,6 +58,8 @@ private:
     void ClampPosition();
     void ApplyGravity();
     void turnTowards(const Vec3& direction);
+
+    int turnSide_ = 0; // the way the character last turned: -1 left, 1 right, 0 not yet
 };
 
 } // namespace sf

@@ -5,8 +5,15 @@
 #include "platform/schedule/Scheduler.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace sf {
+
+const char* DiamondsTransform::kindName(TransformType type) {
+    static const char* names[] = {"Horizontal", "Vertical", "Shake", "Constant"};
+    const auto i = static_cast<std::size_t>(type);
+    return i < std::size(names) ? names[i] : "";
+}
 
 void DiamondsTransform::describe(Fields& f) {
     f.field("type", type,

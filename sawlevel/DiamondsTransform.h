@@ -15,6 +15,8 @@ public:
     void describe(Fields& f) override; // type, MovementRange, MotionSpeed
     void onSceneStart() override;
     void onFrame() override;
+    // The kind's name as scene files write it ("Shake").
+    static const char* kindName(TransformType type);
 
     TransformType type = TransformType::Horizontal;
     float MovementRange = 20;

@@ -41,6 +41,7 @@ void GManager::describe(Fields& f) {
     f.field("pieceMat", pieceMat);
     f.field("TrailRend", TrailRend);
     f.field("SuperIndex", SuperIndex);
+    f.field("UpgradeButtons", UpgradeButtons);
     f.method("Successs", [this] { Successs(); });
     f.method("CoinAdded", [this](SceneObject* coin) { CoinAdded(coin); });
     f.method("FinishedPiece", [this] { FinishedPiece(); });
@@ -81,7 +82,7 @@ void GManager::onSceneStart() {
     // Capacity and size last one level; the income stays.
     world().store().setInt(upgradeKey(SawUpgrade::Capacity), 0);
     world().store().setInt(upgradeKey(SawUpgrade::Size), 0);
-    for (SawUpgrade u : {SawUpgrade::Capacity, SawUpgrade::Size, SawUpgrade::Income})
+    for (SawUpgrade u : {SawUpgrade::Capacity, SawUpgrade::Size, SawUpgrade::Income, SawUpgrade::Tolerance})
         SetUpgrade(static_cast<int>(u), false);
     index = "0";
     CreateTestere();
@@ -93,7 +94,7 @@ void GManager::applyCapacities(PlayerTrigger& saw) const {
 }
 
 void GManager::upgradeBought(int button) {
-    if (button >= 1 && button <= 3) SetUpgrade(button - 1, true);
+    if (button >= 1 && button <= 4) SetUpgrade(button - 1, true);
 }
 
 void GManager::SetUpgrade(int ind, bool IsUpg) {
@@ -125,6 +126,10 @@ void GManager::SetUpgrade(int ind, bool IsUpg) {
             applyCapacities(*saw);
             saw->TestereChange();
         }
+    } else if (ind == static_cast<int>(SawUpgrade::Tolerance)) {
+        // Every level of it lets each saw cut one more wrong-colour piece, in every later level.
+        MaxInCorrectPieceCut += IsUpg ? 1 : a;
+        if (PlayerTrigger* saw = currentSaw()) applyCapacities(*saw);
     }
 }
 

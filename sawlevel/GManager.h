@@ -29,7 +29,8 @@ struct PhysicMaterial;
 class GManager : public Component, public LevelController {
 public:
     // MaxCorrectPieceCut, MaxInCorrectPieceCut, FirstMoney, TestereTemplate, Speed, InCorrectVfx,
-    // pieceMat, TrailRend, SuperIndex; the operations a scene may bind (Successs, CoinAdded, ...)
+    // pieceMat, TrailRend, SuperIndex, UpgradeButtons; the operations a scene may bind (Successs, CoinAdded,
+    // ...)
     void describe(Fields& f) override;
     // "NextLevelButton", a piece field and an overlay in the scene
     void requirements(Requirements& r) const override;
@@ -39,9 +40,9 @@ public:
     void setGameRunning(bool running) override { IsGameRunning = running; }
     int firstMoney() const override { return FirstMoney; }
 
-    // The upgrade panel's buttons 1 to 3 buy the saw upgrades 0 to 2 (SawUpgrade); button 4
-    // has no effect in play.
+    // The upgrade panel's buttons 1 to 4 buy the saw upgrades 0 to 3 (SawUpgrade).
     void upgradeBought(int button) override;
+    int upgradeButtons() const override { return UpgradeButtons; }
     // Upgrade `ind` ("upg" + ind, SawUpgrade); with IsUpg one more level is bought, otherwise
     // only applied.
     void SetUpgrade(int ind, bool IsUpg);
@@ -90,6 +91,8 @@ public:
     const PhysicMaterial* pieceMat = nullptr;
     const Template* TrailRend = nullptr;
     int SuperIndex = -1; // -1: none; else the colour index of every later saw
+    // Buttons the panel shows (4 adds the lasting tolerance upgrade); 0: the panel's own count.
+    int UpgradeButtons = 0;
 
 private:
     Ref<SceneObject> NextLevelButton;

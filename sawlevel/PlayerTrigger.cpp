@@ -13,12 +13,16 @@
 #include "platform/schedule/Scheduler.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/CuttedPieceManager.h"
+#include "sawlevel/DiamondsTransform.h"
 #include "sawlevel/GManager.h"
 #include "sawlevel/SawRules.h"
 #include "sawlevel/TransformDoorDiamonds.h"
+#include "sawlevel/TransformDoorManager.h"
+#include "sawlevel/TransformDoorObjects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace sf {
@@ -234,9 +238,14 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         if (CuttedPieceManager* field = cpm.get()) {
             field->HasRigid = false;
             if (Transform* rigid = field->transform().find("rigid")) {
+                int released = 0;
                 for (Transform* child : rigid->children())
-                    if (auto* body = child->object().getComponent<RigidBody>()) body->setKinematic(false);
+                    if (auto* body = child->object().getComponent<RigidBody>()) {
+                        body->setKinematic(false);
+                        ++released;
+                    }
                 rigid->setParent(nullptr);
+                world().trace().emit("rigid_released", {{"bodies", released}});
             }
         }
     }
@@ -329,6 +338,9 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
     if (o.compareTag("DiamondDisBubble")) {
         o.setTag("Untagged");
         Transform* group = o.transform().parent();
+        const auto* mover = group ? group->object().getComponent<DiamondsTransform>() : nullptr;
+        world().trace().emit("bubble_popped",
+                             {{"mover", mover ? DiamondsTransform::kindName(mover->type) : ""}});
         if (Transform* diamonds = group ? group->child(0) : nullptr)
             for (Transform* slot : diamonds->children())
                 if (Transform* diamond = slot->child(0)) diamond->object().setActive(true);
@@ -347,14 +359,42 @@ void PlayerTrigger::onTriggerEnter(Collider& other) {
             return;
         }
         if (!field || !gm) return;
+        world().trace().emit("colour_door",
+                             {{"door", door->object().path()}, {"palette", colourDoor->diamondIndex}});
         gm->SuperIndexDiamondTriggered(field->GetRealIndex(colourDoor->diamondIndex));
         world().destroy(door->object());
     }
 }
 
+namespace {
+
+struct DoorMet {
+    const char* kind; // "wall" or "object"
+    std::string look;
+};
+
+// The wall or object door that `model` is shown for (the door holds its models below it), with
+// the look it shows, for the trace; none when the saw met anything else.
+std::optional<DoorMet> doorOf(SceneObject& model) {
+    for (Transform* t = model.transform().parent(); t; t = t->parent()) {
+        if (auto* wall = t->object().getComponent<TransformDoorManager>())
+            return DoorMet{"wall", std::string(lookName(TransformDoorManager::typeNames(), wall->type))};
+        if (auto* objects = t->object().getComponent<TransformDoorObjects>())
+            return DoorMet{"object", std::string(lookName(TransformDoorObjects::typeNames(), objects->type))};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void PlayerTrigger::onCollisionStart(Collider& other) {
     SceneObject& o = other.object();
-    if (!o.compareTag("Finish")) return;
+    if (!o.compareTag("Finish")) {
+        if (auto door = doorOf(o))
+            world().trace().emit("door_bounce", {{"door", door->kind}, {"look", door->look}});
+        return;
+    }
+    world().trace().emit("finish_touched", {});
     o.setTag("piece");
     if (Transform* inside = o.transform().child(0)) {
         inside->object().setActive(true);

@@ -28,11 +28,11 @@ bool SawPlayer::buyUpgrade(World& world, AutoplayPointer& pointer) {
     auto* panel = world.findComponent<UpgradeSystemManager>();
     if (!panel) return false;
     const float money = world.store().getFloat(Key::Money);
-    // The cheapest affordable upgrade of the three that act in play.
+    // The cheapest affordable upgrade of those shown (each acts in play).
     int best = 0;
     float bestPrice = 0;
-    const char* prices[] = {Key::Button1_Money, Key::Button2_Money, Key::Button3_Money};
-    for (int n = 1; n <= 3; ++n) {
+    const char* prices[] = {Key::Button1_Money, Key::Button2_Money, Key::Button3_Money, Key::Button4_Money};
+    for (int n = 1; n <= 4; ++n) {
         SceneObject* o = panel->buttonObject(n);
         if (!o || !o->activeInHierarchy()) continue;
         const float price = world.store().getFloat(prices[n - 1]);

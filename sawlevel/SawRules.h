@@ -47,7 +47,8 @@ struct SawRules {
 
 // The saw upgrades by number, as the settings keys and the upgrade panel's buttons count them
 // (button n buys upgrade n - 1).
-enum class SawUpgrade { Capacity = 0, Size = 1, Income = 2 };
+// Tolerance (button 4, shown where a level's UpgradeButtons is 4) lasts, like the income.
+enum class SawUpgrade { Capacity = 0, Size = 1, Income = 2, Tolerance = 3 };
 
 inline std::string upgradeKey(int upgrade) {
     return "upg" + std::to_string(upgrade);

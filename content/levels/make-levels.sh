@@ -50,3 +50,22 @@ level 27 27-butterfly.txt --capacity 55 --tolerance 4 --bubbles 5 --diamond-bubb
 level 28 28-castle.txt    --capacity 39 --tolerance 6 --bubbles 5 --door Purple --diamond-bubbles 4 --moving-diamonds
 level 29 29-mosaic.txt    --capacity 59 --tolerance 7 --bubbles 5 --diamond-bubbles 4
 level 30 30-rainbow.txt   --capacity 76 --tolerance 5 --bubbles 5 --diamond-bubbles 4 --moving-diamonds
+# The late levels bring the rest of what a level can hold, one new thing at a time: a wall door and
+# diamonds that stand still (31), an object door and diamonds held on the field until the first
+# cut (32), a blue colour door and diamonds circling (33), the probe over the grinder and the
+# fourth upgrade, lasting tolerance (34 on), and then all of them together.
+level 31 31-kite.txt       --capacity 55 --tolerance 3 --bubbles 4 --diamond-bubbles 2 --mover Constant --wall-door Wall01
+level 32 32-cookie-jar.txt --capacity 28 --tolerance 4 --bubbles 4 --diamond-bubbles 2 --object-door Cookie --held-diamonds 5
+level 33 33-sailboat.txt   --capacity 25 --tolerance 4 --bubbles 5 --door Blue --diamond-bubbles 4 --mover Shake
+level 34 34-crown.txt      --capacity 32 --tolerance 4 --bubbles 5 --wall-door Wall03 --object-door Coin --probe --upgrades 4
+level 35 35-snowman.txt    --capacity 61 --tolerance 3 --bubbles 5 --diamond-bubbles 4 --mover Shake --held-diamonds 6 --upgrades 4
+level 36 36-parrot.txt     --capacity 44 --tolerance 3 --bubbles 5 --door Blue --wall-door Wall02 --object-door Rainbow --upgrades 4
+level 37 37-beetle.txt     --capacity 78 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Vertical --wall-door Wall04 --object-door Pixel_Frog --held-diamonds 4 --upgrades 4
+level 38 38-galaxy.txt     --capacity 14 --tolerance 3 --bubbles 6 --door Purple --diamond-bubbles 4 --mover Shake --wall-door Wall02 --object-door Pixel_World --held-diamonds 6 --probe --upgrades 4
+# The last levels pair two object doors in the upper corners, each level with looks not met before,
+# over every mover and colour door again: the whole level at its hardest.
+level 39 39-tulip.txt      --capacity 11 --tolerance 3 --bubbles 6 --diamond-bubbles 4 --mover Constant --object-door Emoji --object-door Dart --held-diamonds 5 --upgrades 4
+level 40 40-rocket.txt     --capacity 10 --tolerance 3 --bubbles 6 --door Orange --diamond-bubbles 4 --mover Horizontal --object-door Rainbo2Color --object-door Pixel_Avakado --upgrades 4
+level 41 41-cactus.txt     --capacity 11 --tolerance 3 --bubbles 6 --door Green --diamond-bubbles 4 --mover Vertical --object-door Pixel_Darrt2 --object-door Pixel_Among_Red --held-diamonds 6 --upgrades 4
+level 42 42-owl.txt        --capacity 16 --tolerance 3 --bubbles 7 --door White --diamond-bubbles 4 --mover Shake --object-door Pixel_Among_Orange --object-door Pixel_Among_Purple --probe --upgrades 4
+level 43 43-lighthouse.txt --capacity 12 --tolerance 3 --bubbles 7 --door Yellow --diamond-bubbles 4 --mover Shake --object-door Pixel_Chick --object-door Pixel_Pokemon --held-diamonds 6 --upgrades 4

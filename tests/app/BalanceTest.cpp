@@ -1,6 +1,7 @@
 // `balance`: its scene list, its CSV and report, and the whole command with worker processes on
 // the shipped build and on a fixture nobody can pass.
 #include "app/Balance.h"
+#include "app/BalanceReport.h"
 #include "app/Runner.h"
 #include "platform/store/SettingsStore.h"
 #include "support/Processes.h"
@@ -112,6 +113,62 @@ TEST(BalanceReportTest, TheReportPlotsEachSceneAndMarksTheOneNotPassed) {
     EXPECT_NE(report.find("<polyline"), std::string::npos);
 }
 
+// Runs of five saw levels: 40 s each but the third (200 s), which no input wins as well, and
+// 300 earned in each but the last (900).
+TEST(CampaignReportTest, CountsTheMechanicsAndFlagsTheSceneOutOfLine) {
+    std::vector<BalanceRun> runs, idle;
+    for (int scene = 1; scene <= 5; ++scene) {
+        const std::string trace =
+            std::string(
+                scene == 2
+                    ? R"({"t": 3, "frame": 1, "event": "colour_door", "door": "ColorDoor", "palette": 4}
+{"t": 4, "frame": 2, "event": "bubble_popped", "mover": "Shake"}
+{"t": 5, "frame": 3, "event": "upgrade", "button": 4, "level": 2, "price": 250}
+{"t": 6, "frame": 4, "event": "log", "level": "info", "message": "Hedefi Vurduk"}
+{"t": 7, "frame": 5, "event": "door_bounce", "door": "wall", "look": "Wall02"}
+{"t": 8, "frame": 6, "event": "door_bounce", "door": "wall", "look": "Wall02"}
+)"
+                    : "") +
+            R"({"t": 40, "frame": 9, "event": "level_done", "won": true, "throws": 10, "seconds": )" +
+            (scene == 3 ? "200" : "40") + R"(, "inputs": 12, "earned": )" + (scene == 5 ? "900" : "300") +
+            R"(, "spent": 120}
+)";
+        BalanceRun run;
+        run.scene = scene;
+        run.name = "Level0" + std::to_string(scene);
+        std::istringstream in(trace);
+        readRunTrace(in, run);
+        runs.push_back(run);
+        BalanceRun still = run;
+        still.won = scene == 3;
+        idle.push_back(still);
+    }
+    const std::vector<CampaignScene> scenes = campaignScenes(runs, idle);
+    ASSERT_EQ(scenes.size(), 5u);
+    EXPECT_EQ(scenes[1].mechanics, (std::map<std::string, int>{{"colour door", 1},
+                                                               {"mover Shake", 1},
+                                                               {"upgrade 4", 1},
+                                                               {"probe", 1},
+                                                               {"wall door Wall02", 1}}));
+    EXPECT_EQ(scenes[0].kind, "saw level");
+    EXPECT_EQ(scenes[0].inputs, 12);
+    EXPECT_EQ(scenes[0].spent, 120);
+    for (int i : {0, 1, 3})
+        EXPECT_TRUE(scenes[i].flags.empty()) << i << ": " << scenes[i].flags.front();
+    EXPECT_EQ(scenes[4].flags, std::vector<std::string>{"money earned 900.0 is 3.0x its neighbours' 300.0"});
+    ASSERT_EQ(scenes[2].flags.size(), 2u);
+    EXPECT_EQ(scenes[2].flags[0], "no stakes: won without any input in 1 of 1");
+    EXPECT_EQ(scenes[2].flags[1], "game time 200.0 is 5.0x its neighbours' 40.0");
+    const std::string csv = campaignCsv(scenes);
+    EXPECT_NE(csv.find("2,Level02,saw level,1,1,40.0,12.0,300,120,1,1,colour door; mover Shake; probe; "
+                       "upgrade 4; wall door Wall02,\n"),
+              std::string::npos)
+        << csv;
+    const std::string section = campaignSection(scenes);
+    EXPECT_NE(section.find("Fail rate with no input"), std::string::npos);
+    EXPECT_NE(section.find("<tr class=\"bad\"><td>3</td>"), std::string::npos);
+}
+
 struct Balanced {
     int code = 0;
     std::string out, err, csv;
@@ -154,6 +211,14 @@ TEST(BalanceTest, PlaysTwoScenesOverTwoSeedsInTwoWorkers) {
         EXPECT_EQ(lines[i].find(",,"), std::string::npos) << "a figure is missing: " << lines[i];
     EXPECT_TRUE(fs::exists(fs::path(o.outDir) / "report.html"));
     EXPECT_NE(b.out.find("4 runs on 2 jobs"), std::string::npos) << b.out;
+    // Each scene also played with no input, twice, and lost: the campaign's stakes.
+    std::ifstream campaign(fs::path(o.outDir) / "campaign.csv");
+    std::string header, first;
+    std::getline(campaign, header);
+    std::getline(campaign, first);
+    EXPECT_EQ(first.rfind("1,Level01,saw level,2,2,", 0), 0u) << first;
+    EXPECT_NE(first.find(",2,2,"), std::string::npos) << "two no-input runs, both lost: " << first;
+    EXPECT_NE(b.out.find("lost with no input 2/2"), std::string::npos) << b.out;
     // Runs that won leave nothing behind.
     EXPECT_TRUE(fs::is_empty(fs::path(o.outDir) / "runs"));
 }
@@ -218,7 +283,7 @@ TEST(BalanceTest, RefusesBadInputBeforeRunningAnything) {
     };
     const std::string missing = scratch("bad").string() + "/missing.db";
     const Case cases[] = {
-        {[](BalanceOptions& o) { o.scenes = "40"; }, "--scenes 40"},
+        {[](BalanceOptions& o) { o.scenes = "400"; }, "--scenes 400"},
         {[&](BalanceOptions& o) { o.storeFrom = missing; }, "--store-from"},
         {[](BalanceOptions& o) { o.jobs = 0; }, "--jobs 0: expected 1 or more worker processes"},
         {[](BalanceOptions& o) { o.jobs = -3; }, "--jobs -3: expected 1 or more worker processes"},

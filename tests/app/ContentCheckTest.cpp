@@ -13,7 +13,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace sf {
 namespace {
@@ -39,11 +42,16 @@ fs::path shippedWithOverlay(const std::string& name, const std::function<void(OJ
     return dir / "build.json";
 }
 
-OJson& child(OJson& object, const std::string& name) {
-    for (OJson& c : object["children"])
+// The entry named `name` of the list `list` of `holder` (its "children", a scene's "objects").
+OJson& named(OJson& holder, const char* list, const std::string& name) {
+    for (OJson& c : holder[list])
         if (c.value("name", "") == name) return c;
-    ADD_FAILURE() << "no child " << name;
-    return object;
+    ADD_FAILURE() << "no " << name << " in " << list;
+    return holder;
+}
+
+OJson& child(OJson& object, const std::string& name) {
+    return named(object, "children", name);
 }
 
 struct Checked {
@@ -167,6 +175,84 @@ TEST(ContentCheckTest, TheDocumentedExampleChecksCleanAndEachTapCountsOnce) {
     }
     EXPECT_EQ(starts, 1) << out.str();
     EXPECT_EQ(nexts, 1) << out.str();
+}
+
+// A build of the shipped launch scene, templates and assets and the given scenes, each a shipped
+// scene that `edit` has changed.
+fs::path shippedScenes(const std::string& name,
+                       const std::vector<std::pair<std::string, std::function<void(OJson&)>>>& scenes) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    const std::string source = SAWFIELD_SOURCE_DIR "/content";
+    for (const char* sub : {"templates", "assets"})
+        fs::copy(source + "/" + sub, dir / sub, fs::copy_options::recursive);
+    fs::copy_file(source + "/scenes/launch.json", dir / "scenes/launch.json");
+    OJson build = OJson::parse(std::ifstream(source + "/build.json"));
+    build["scenes"] = OJson::array({"scenes/launch.json"});
+    for (const auto& [file, edit] : scenes) {
+        OJson scene = OJson::parse(std::ifstream(source + "/scenes/" + file));
+        edit(scene);
+        std::ofstream(dir / "scenes" / file) << scene.dump(2);
+        build["scenes"].push_back("scenes/" + file);
+    }
+    std::ofstream(dir / "build.json") << build.dump(2);
+    return dir / "build.json";
+}
+
+OJson& root(OJson& scene, const std::string& name) {
+    return named(scene, "objects", name);
+}
+
+TEST(ContentCheckTest, AMechanicNoPlayerCanReachIsAWarning) {
+    const fs::path build = shippedScenes(
+        "reach",
+        {{"runner-01.json",
+          [](OJson& s) {
+              OJson& items = root(s, "Items")["children"];
+              for (const auto& [name, x, z] :
+                   {std::tuple{"Beside", 8.0, 60.0}, std::tuple{"Beyond", 0.0, 190.0},
+                    std::tuple{"Edge", 5.5, 100.0}})
+                  items.push_back({{"template", "RunnerObstacle2"}, {"name", name}, {"position", {x, 0, z}}});
+              root(s, "Canvas")["children"][0]["overrides"]["ItemPointer"]["targets"] = OJson::array();
+          }},
+         {"level-02.json",
+          [](OJson& s) {
+              for (const auto& [name, y, z] : {std::tuple{"High", 27.0, 0.0}, std::tuple{"Behind", 8.0, 3.0},
+                                               std::tuple{"Near", 9.0, 0.0}})
+                  s["objects"].push_back(
+                      {{"template", "ColorDoor"}, {"name", name}, {"position", {4.0, y, z}}});
+          }},
+         {"level-36.json",
+          [](OJson& s) {
+              root(s, "ObjectDoor")["position"] = {4.3, 27.0, 0.0};
+              root(s, "WallDoor")["position"] = {-4.3, 10.8, 5.0};
+          }},
+         {"level-37.json", [](OJson&) {}}});
+    const Checked r = check(build);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const char* expected[] = {
+        "runner-01.json: Items/Beside: warning: the runner's chain can never touch this: it stands wholly "
+        "beside the lane the runner keeps to (|x| within clampingBoundaryInX 4.5, pieces half a piece wider)",
+        "runner-01.json: Items/Beyond: warning: the runner's chain can never touch this: it stands beyond "
+        "the "
+        "finish line",
+        "runner-01.json: Canvas/DoorPointer: warning: the item pointer has no target",
+        "level-02.json: High: warning: no saw can reach this colour door: its bubble lies",
+        "level-02.json: Behind: warning: no saw can reach this colour door: its bubble stands off the saws' "
+        "plane z = 0",
+        "level-36.json: ObjectDoor: warning: no saw can bounce off this object door: its look lies outside "
+        "the play area",
+        "level-36.json: WallDoor: warning: no saw can bounce off this wall door: its look stands off the "
+        "saws' plane z = 0",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    // What a player can reach is no warning: an obstacle at the lane's edge, doors within the area.
+    EXPECT_EQ(r.err.find("Items/Edge"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("level-02.json: Near"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("level-37.json"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -255,6 +255,49 @@ TEST(SimTest, MakeLevelRefusesABadPictureAndMakesAScene) {
     EXPECT_EQ((*field)["components"][0]["fields"]["SawMaterialsIndexes"], nlohmann::json({"0", "4"}));
 }
 
+// The upper corners hold a wall door and up to two object doors; one more is refused in words.
+TEST(SimTest, MakeLevelPutsTheDoorsInTheUpperCorners) {
+    struct Case {
+        std::string wall;
+        std::vector<std::string> objects;
+        std::vector<std::string> made; // door name at x, in order; empty: refused
+    };
+    const Case cases[] = {
+        {"", {"Cookie", "Dart"}, {"ObjectDoor 4.3", "ObjectDoor2 -4.3"}},
+        {"Wall02", {"Emoji"}, {"WallDoor -4.3", "ObjectDoor 4.3"}},
+        {"Wall02", {"Emoji", "Dart"}, {}},
+        {"", {"Coin", "Dart", "Emoji"}, {}},
+    };
+    for (const Case& c : cases) {
+        MakeLevelOptions o;
+        o.picture = writeInput("doors.txt", "RRBB\nRRBB\n");
+        o.out = scratch("doors.json").string();
+        o.recipe.wallDoor = c.wall;
+        o.recipe.objectDoors = c.objects;
+        std::ostringstream out, err;
+        const int code = runMakeLevel(o, out, err);
+        if (c.made.empty()) {
+            EXPECT_EQ(code, 1);
+            EXPECT_NE(err.str().find("--object-door given " + std::to_string(c.objects.size()) + " times"),
+                      std::string::npos)
+                << err.str();
+            continue;
+        }
+        ASSERT_EQ(code, 0) << err.str();
+        std::ifstream in(o.out);
+        const auto scene = nlohmann::json::parse(in);
+        std::vector<std::string> made;
+        for (const auto& obj : scene["objects"]) {
+            const std::string name = obj.value("name", "");
+            if (name.find("Door") == std::string::npos || name == "ColorDoor") continue;
+            std::ostringstream at;
+            at << name << ' ' << obj["position"][0].get<float>();
+            made.push_back(at.str());
+        }
+        EXPECT_EQ(made, c.made) << c.wall;
+    }
+}
+
 TEST(SimTest, APngSnapsEachPixelToThePalette) {
     // 3 x 1: a near-red pixel, a transparent one, a near-blue one.
     const unsigned char pixels[] = {240, 50, 40, 255, 0, 0, 0, 0, 20, 140, 230, 255};

@@ -145,6 +145,21 @@ TEST_F(SwerveTest, RotateTurnsTowardsTheDragAndBackTowardsPlusZ) {
     EXPECT_LT(angleBetween(runner.transform().rotation(), identityQuat()), 0.1f);
 }
 
+// A turn is traced when it starts and each time it goes the other way, not every frame of it.
+TEST_F(SwerveTest, ATurningCharacterTracesEachTurnTheOtherWay) {
+    swerve->isRotate = true;
+    swerve->speedInXAxis = 0.01f;
+    const float xs[] = {500, 520, 540, 540, 560, 530, 510, 530};
+    for (float x : xs) {
+        world.input().feed(true, {x, 500});
+        step();
+    }
+    std::vector<std::string> turns;
+    for (const TraceEvent& e : events("character_turn"))
+        turns.push_back(e.fields["towards"].get<std::string>());
+    EXPECT_EQ(turns, (std::vector<std::string>{"right", "left", "right"}));
+}
+
 TEST_F(SwerveTest, TheStartEventEnablesTheFirstSwerve) {
     swerve->setEnabled(false);
     runner.transform().setPosition({0, 0.01f, 0});

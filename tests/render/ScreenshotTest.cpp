@@ -626,7 +626,7 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
         {"Hub",
          {{"Canvas/LevelBar/LevelText", "LVL 1"},
           {"Canvas/TutorialUI/DragAndMove/Words", "Drag to move"},
-          {"SpeedUpgrade/Canvas/TextMP", "100$"}},
+          {"MeadowSpeed/Canvas/TextMP", "100$"}},
          "Canvas/TutorialUI/DragAndMove",
          false},
         {"Runner",
@@ -756,17 +756,17 @@ TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
     World& w = s->world();
     runUntil(*s, 0.3);
     SceneObject* player = w.find("Player");
-    SceneObject* pad = w.find("SpeedUpgrade");
+    SceneObject* pad = w.find("MeadowSpeed");
     ASSERT_TRUE(player && pad);
     const Vec3 on = pad->transform().position();
     player->transform().setPosition({on.x, player->transform().position().y, on.z});
     runUntil(*s, 1.2);
-    ASSERT_TRUE(w.find("SpeedUpgrade/Canvas/NotEnough") &&
-                w.find("SpeedUpgrade/Canvas/NotEnough")->activeSelf())
+    ASSERT_TRUE(w.find("MeadowSpeed/Canvas/NotEnough") &&
+                w.find("MeadowSpeed/Canvas/NotEnough")->activeSelf())
         << "the zone did not refuse the payment";
     draw(w);
     const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
-    expectReadable(Shot::ofWindow(), at, overlayLayout(w), {{"SpeedUpgrade/Canvas/NotEnough", "NOT ENOUGH"}});
+    expectReadable(Shot::ofWindow(), at, overlayLayout(w), {{"MeadowSpeed/Canvas/NotEnough", "NOT ENOUGH"}});
 }
 
 // The play command itself: the same script gives the same trace as sim, and the screenshots

@@ -149,20 +149,32 @@ TEST_F(LevelControllerTest, CapacityUpgradesReachTheWaitingSawAtOnce) {
     EXPECT_EQ(gm->MaxCorrectPieceCut, 19);
 }
 
-TEST_F(LevelControllerTest, ThePanelsButtonsOneToThreeBuyTheSawUpgradesAndFourNone) {
-    const std::pair<int, const char*> cases[] = {{1, "upg0"}, {2, "upg1"}, {3, "upg2"}, {4, nullptr}};
-    for (auto [button, key] : cases) {
-        SCOPED_TRACE(button);
+TEST_F(LevelControllerTest, ThePanelsFourButtonsBuyTheFourSawUpgrades) {
+    struct Case {
+        int button;
+        const char* key;
+        int capacity, tolerance; // of each new saw afterwards, from 10 and 2
+    };
+    const Case cases[] = {{1, "upg0", 13, 3}, {2, "upg1", 12, 3}, {3, "upg2", 10, 2}, {4, "upg3", 10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
         reset();
-        world.store().setInt("upg2", 0); // the income level outlasts a level
+        world.store().setInt("upg2", 0); // the income and the tolerance outlast a level
+        world.store().setInt("upg3", 0);
         level({.capacity = 10, .tolerance = 2});
         LevelController& controller = *gm;
-        controller.upgradeBought(button);
+        controller.upgradeBought(c.button);
         for (const char* k : {"upg0", "upg1", "upg2", "upg3"})
-            EXPECT_EQ(world.store().getInt(k), key && std::string(k) == key ? 1 : 0) << k;
-        // Capacity and size both raise the capacity; income and button 4 leave it.
-        EXPECT_EQ(gm->MaxCorrectPieceCut, button == 1 ? 13 : button == 2 ? 12 : 10);
+            EXPECT_EQ(world.store().getInt(k), std::string(k) == c.key ? 1 : 0) << k;
+        EXPECT_EQ(gm->MaxCorrectPieceCut, c.capacity);
+        EXPECT_EQ(gm->MaxInCorrectPieceCut, c.tolerance);
     }
+    // The tolerance bought lasts: the next level's saws start with it, the capacity resets.
+    reset();
+    world.store().setInt("upg3", 2);
+    level({.capacity = 10, .tolerance = 2});
+    EXPECT_EQ(gm->MaxInCorrectPieceCut, 4);
+    EXPECT_EQ(static_cast<LevelController&>(*gm).upgradeButtons(), 0); // the panel's own count
 }
 
 TEST_F(LevelControllerTest, AnUpgradeCounterAtTheIntsTopStaysThere) {

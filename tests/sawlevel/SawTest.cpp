@@ -6,6 +6,8 @@
 #include "frame/HapticType.h"
 #include "frame/UIManager.h"
 #include "sawlevel/TransformDoorDiamonds.h"
+#include "sawlevel/TransformDoorManager.h"
+#include "sawlevel/TransformDoorObjects.h"
 
 #include <gmock/gmock.h>
 
@@ -360,6 +362,35 @@ TEST_F(SawTest, AColourDoorSwitchesEverySawToItsColour) {
         EXPECT_EQ(g->name(), "2");
     gm->TestereAdded();
     EXPECT_EQ(gm->nextIndex(), "2");
+}
+
+// What the saw bounced off, for the trace: a model of a wall or an object door, however deep
+// below its door; a plain solid says nothing.
+TEST_F(SawTest, ABounceOffADoorsModelNamesTheDoorAndItsLook) {
+    struct Case {
+        const char* door; // "wall", "object" or "" (no door)
+        int depth;        // how far below the door the solid is
+        const char* expected;
+    };
+    const Case cases[] = {{"wall", 1, "wall Wall03"}, {"object", 2, "object Pixel_Frog"}, {"", 1, ""}};
+    level({.groups = {{"0", 4}}});
+    for (const Case& c : cases) {
+        SceneObject& door = object(std::string("Door") + c.door);
+        if (c.door == std::string("wall"))
+            door.addComponent<TransformDoorManager>()->type = TransformDoorManager::TransformType::Wall03;
+        else if (c.door == std::string("object"))
+            door.addComponent<TransformDoorObjects>()->type = TransformDoorObjects::TransformType::Pixel_Frog;
+        SceneObject* model = &door;
+        for (int d = 0; d < c.depth; ++d)
+            model = &object("Model", model);
+        const std::size_t before = events("door_bounce").size();
+        saw()->onCollisionStart(*model->addComponent<BoxCollider>());
+        std::string met;
+        for (const TraceEvent& e : events("door_bounce"))
+            met = e.fields["door"].get<std::string>() + " " + e.fields["look"].get<std::string>();
+        EXPECT_EQ(events("door_bounce").size() - before, *c.expected ? 1u : 0u) << c.door;
+        if (*c.expected) EXPECT_EQ(met, c.expected);
+    }
 }
 
 TEST_F(SawTest, TouchingTheFinishSweepsTheFieldAndWinsTheLevel) {

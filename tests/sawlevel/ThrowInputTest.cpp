@@ -204,5 +204,18 @@ TEST_F(ProbeTest, ReportsEveryStepWhetherTheShortRayUpHits) {
     }
 }
 
+TEST_F(ProbeTest, LogsOnlyTheChangesWhenAskedTo) {
+    SceneObject& target = object("Target");
+    target.transform().setPosition({0, 0.8f, 0});
+    target.addComponent<BoxCollider>()->setSize(Vec3(0.2f));
+    SceneObject& probe = object("Probe");
+    probe.addComponent<RayCast>()->logChangesOnly = true;
+    world.trace().clearRecorded();
+    step(3, 0.02);
+    target.transform().setPosition({0, 3, 0}); // out of reach: one more line, then quiet
+    step(3, 0.02);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Hedefi Vurduk", "Hedefi Iskaladık"}));
+}
+
 } // namespace
 } // namespace sf::test
