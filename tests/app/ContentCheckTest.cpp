@@ -181,8 +181,7 @@ TEST(ContentCheckTest, TheDocumentedExampleChecksCleanAndEachTapCountsOnce) {
 // scene that `edit` has changed.
 fs::path shippedScenes(const std::string& name,
                        const std::vector<std::pair<std::string, std::function<void(OJson&)>>>& scenes) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-contentcheck") / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     const std::string source = SAWFIELD_SOURCE_DIR "/content";

@@ -546,7 +546,7 @@ std::string ocr(const Shot& shot, const Placement& at, const Rect& r, bool lines
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x)
             if (ink[std::size_t(y) * bw + x]) page[std::size_t(y + frame) * w + x + frame] = 0;
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-ocr-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-ocr");
     fs::create_directories(dir);
     const fs::path png = dir / (name + ".png"), txt = dir / name;
     stbi_write_png(png.c_str(), w, h, 1, page.data(), w);
@@ -639,7 +639,7 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
          7,
          {{"Items/MoneyDoor1/Tag/Price/Words", "TOLL -1"}}},
     };
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-words-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-words");
     fs::create_directories(dir);
     // A portrait window on the overlay's own screen; a landscape one on a landscape screen.
     struct Window {
