@@ -7,6 +7,7 @@
 #include "platform/scene/World.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,7 @@ public:
         std::snprintf(stamp, sizeof stamp, "%8.3f s  ", e.t);
         lines_ << stamp << what << '\n';
     }
-    void print(std::ostream& out, double seconds, long frames) const {
+    void print(std::ostream& out, double seconds, std::int64_t frames) const {
         out << lines_.str();
         out << "Ran " << frames << " frames (" << seconds << " s of game time): " << scenes_
             << (scenes_ == 1 ? " scene load, " : " scene loads, ") << won_
@@ -132,8 +133,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const double defaultSeconds = o.autoplay ? 1e9 : (script ? script->lastEventTime() : 0.0) + 5.0;
     const double seconds = o.seconds ? *o.seconds : defaultSeconds;
     const double dt = 1.0 / o.fps;
-    const long frames = std::lround(std::min(seconds * o.fps, 9e15));
-    long f = 1;
+    // 64 bits on every target: autoplay's 1e9 s at 60 frames a second is beyond a 32-bit long.
+    const std::int64_t frames = std::llround(std::min(seconds * o.fps, 9e15));
+    std::int64_t f = 1;
     FrameStats stats;
     try {
         if (o.stats) session->measureFrames(&stats);

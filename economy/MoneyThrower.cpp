@@ -34,7 +34,11 @@ void MoneyThrower::Throw() {
     const float turn = random.range(0, 2) % 2 == 1 ? 90.0f : 0.0f;
     const Vec3 at = transform().position();
     SceneObject& clone = w.instantiate(*money, at, quatFromEuler({0, turn, 0}));
-    const Vec3 target(at.x + random.range(-5.0f, 5.0f), kGroundHeight, at.z - random.range(9.0f, 12.0f));
+    // One draw a statement: the order of a call's arguments is the compiler's choice, and
+    // compilers differ (the depth has always been drawn first).
+    const float back = random.range(9.0f, 12.0f);
+    const float side = random.range(-5.0f, 5.0f);
+    const Vec3 target(at.x + side, kGroundHeight, at.z - back);
     w.scheduler().tweenJump(clone.transform(), target, 10, 1, 1);
     thrown_.emplace_back(&clone);
     if (maxMoneyOnGround <= 0) return;

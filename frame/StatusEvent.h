@@ -7,8 +7,8 @@
 #pragma once
 
 #include "frame/GameStatus.h"
+#include "platform/core/AtomicShared.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -38,7 +38,7 @@ private:
     template <class Edit> void replace(Edit edit);
 
     const char* name_;
-    std::atomic<std::shared_ptr<const List>> handlers_;
+    AtomicShared<const List> handlers_;
 };
 
 } // namespace sf

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "render/Gl.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 #include <deque>

@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/scene/World.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "render/GameWindow.h"
+#include "render/Gl.h"
 
 #include "platform/core/OutputFile.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
 
 #include <ostream>

@@ -1,14 +1,28 @@
 #include "render/GlShader.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace sf {
 
 namespace {
 
+// The shaders are written once, in GLSL 3.30 core; on an OpenGL ES 3 context (WebGL2) their
+// `#version` line gives way to GLSL ES 3.00's, with the precision ES asks for.
+std::string forThisContext(const char* source) {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
+    if (!es || std::strncmp(source, "#version", 8) != 0) return source;
+    const char* body = std::strchr(source, '\n');
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") +
+           (body ? body + 1 : "");
+}
+
 GLuint compile(GLenum kind, const char* source, const std::string& name) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = forThisContext(source);
+    const char* sources[] = {text.c_str()};
+    glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

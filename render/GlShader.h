@@ -2,7 +2,7 @@
 // program built from two sources. Needs a current OpenGL 3.3 core context.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <string>
 

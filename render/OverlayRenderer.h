@@ -13,7 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "render/Font.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <memory>
 #include <set>

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,7 @@
 #include "app/play/Play.h"
 
 #include "app/OverlayLayout.h"
+#include "app/PointerFrames.h"
 #include "app/Session.h"
 #include "app/play/WindowSound.h"
 #include "platform/core/OutputFile.h"
@@ -88,32 +89,40 @@ public:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            state_ = {e.type == SDL_MOUSEBUTTONDOWN, fromWindow(e.button.x, e.button.y)};
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                frames_.press(fromWindow(e.button.x, e.button.y));
+            else
+                frames_.release(fromWindow(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            state_.pixels = fromWindow(e.motion.x, e.motion.y);
+            frames_.move(fromWindow(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
             if (touching_) break;
             touching_ = true;
             finger_ = e.tfinger.fingerId;
-            state_ = {true, fromTouch(e.tfinger.x, e.tfinger.y)};
+            frames_.press(fromTouch(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             if (!touching_ || finger_ != e.tfinger.fingerId) break;
-            state_ = {e.type == SDL_FINGERMOTION, fromTouch(e.tfinger.x, e.tfinger.y)};
-            if (e.type == SDL_FINGERUP) touching_ = false;
+            if (e.type == SDL_FINGERMOTION) {
+                frames_.move(fromTouch(e.tfinger.x, e.tfinger.y));
+            } else {
+                frames_.release(fromTouch(e.tfinger.x, e.tfinger.y));
+                touching_ = false;
+            }
             break;
         default:
             break;
         }
     }
-    PointerSample state() const { return state_; }
+    // The sample for the frame about to run (a tap between two frames still reaches one).
+    PointerSample state() { return frames_.next(); }
 
 private:
-    PointerSample state_;
+    PointerFrames frames_;
     bool touching_ = false;
     SDL_FingerID finger_ = 0;
 };

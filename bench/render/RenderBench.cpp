@@ -6,9 +6,9 @@
 #include "platform/scene/World.h"
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
+#include "render/Gl.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <iostream>

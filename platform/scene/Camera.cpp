@@ -14,7 +14,11 @@ void Camera::describe(Fields& f) {
 }
 
 Vec2 Camera::halfExtentAtUnitDepth() const {
-    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f);
+    // In double, rounded once: the C libraries' float tangents part by a unit in the last place
+    // (glibc's tanf of 30 degrees is one above the true value's nearest float), enough to aim
+    // a tap differently and play another game on another platform.
+    const float halfHeight =
+        static_cast<float>(std::tan(static_cast<double>(glm::radians(fieldOfView) * 0.5f)));
     const float aspect =
         static_cast<float>(world().screenWidth()) / static_cast<float>(world().screenHeight());
     return {halfHeight * aspect, halfHeight};

@@ -5,6 +5,7 @@
 #include "app/InputScript.h"
 #include "app/Picture.h"
 #include "app/Runner.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratchDir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-badfiles-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-badfiles") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -4,6 +4,8 @@
 #include "app/BalanceReport.h"
 #include "app/Runner.h"
 #include "platform/store/SettingsStore.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,8 +26,7 @@ namespace fs = std::filesystem;
 const std::string kSource = SAWFIELD_SOURCE_DIR;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-balancetest-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-balancetest") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -188,6 +189,7 @@ Balanced balance(BalanceOptions o) {
 }
 
 TEST(BalanceTest, PlaysTwoScenesOverTwoSeedsInTwoWorkers) {
+    SKIP_WITHOUT_PROCESSES();
     BalanceOptions o;
     o.scenes = "1-2";
     o.seeds = 2;
@@ -222,6 +224,7 @@ TEST(BalanceTest, PlaysTwoScenesOverTwoSeedsInTwoWorkers) {
 }
 
 TEST(BalanceTest, NamesTheSceneThatCannotBePassed) {
+    SKIP_WITHOUT_PROCESSES();
     BalanceOptions o;
     o.buildFile = kSource + "/tests/app/fixtures/unpassable/build.json";
     o.scenes = "2";
@@ -238,6 +241,7 @@ TEST(BalanceTest, NamesTheSceneThatCannotBePassed) {
 }
 
 TEST(BalanceTest, EveryRunStartsFromACopyOfTheNamedStore) {
+    SKIP_WITHOUT_PROCESSES();
     const fs::path dir = scratch("store");
     const std::string storePath = (dir / "player.db").string();
     {

@@ -3,6 +3,7 @@
 // overlay already does. Each case edits a copy of the shipped build.
 #include "app/Commands.h"
 #include "app/Runner.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,8 +26,7 @@ using OJson = nlohmann::ordered_json;
 
 // A copy of the shipped build whose overlay template `edit` has changed.
 fs::path shippedWithOverlay(const std::string& name, const std::function<void(OJson& canvas)>& edit) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-contentcheck") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string source = SAWFIELD_SOURCE_DIR "/content";
@@ -131,8 +131,7 @@ TEST(ContentCheckTest, BindingAHandlerTheOverlayCallsItselfIsAWarning) {
 }
 
 TEST(ContentCheckTest, TheDocumentedExampleChecksCleanAndEachTapCountsOnce) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / "doc";
+    const fs::path dir = processTempDir("sawfield-contentcheck") / "doc";
     fs::remove_all(dir);
     std::ifstream doc(SAWFIELD_SOURCE_DIR "/docs/scene-format.md");
     std::string line, file, text;
@@ -182,8 +181,7 @@ TEST(ContentCheckTest, TheDocumentedExampleChecksCleanAndEachTapCountsOnce) {
 // scene that `edit` has changed.
 fs::path shippedScenes(const std::string& name,
                        const std::vector<std::pair<std::string, std::function<void(OJson&)>>>& scenes) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-contentcheck-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-contentcheck") / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     const std::string source = SAWFIELD_SOURCE_DIR "/content";

@@ -2,6 +2,7 @@
 // zone names (their store keys) that the scenes of one build do not share by accident.
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,7 @@ struct Outcome {
 // share one folder holding a copy of the shipped files (a build reads nothing outside its folder).
 const fs::path& shippedCopy() {
     static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("sawfield-economycheck-" + std::to_string(::getpid()));
+        const fs::path d = processTempDir("sawfield-economycheck");
         const fs::path content = fs::path(SAWFIELD_SOURCE_DIR) / "content";
         fs::remove_all(d);
         fs::create_directories(d / "scenes");

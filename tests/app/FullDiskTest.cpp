@@ -4,6 +4,7 @@
 #include "app/Balance.h"
 #include "app/Commands.h"
 #include "app/Runner.h"
+#include "support/TempDir.h"
 #include "support/Tmpfs.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ std::string slurp(const fs::path& f) {
 }
 
 TEST(FullDiskTest, EveryOutputThatCannotBeWrittenIsAnErrorAndLeavesNoHalfFile) {
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-fulldisk-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-fulldisk");
     test::Tmpfs full(dir, "size=64k");
     const std::string noSpace = std::strerror(ENOSPC);
     struct Case {

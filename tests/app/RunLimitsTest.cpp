@@ -4,6 +4,8 @@
 #include "app/Balance.h"
 #include "app/Runner.h"
 #include "app/SimRun.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
 #include "support/Tmpfs.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +28,7 @@ using test::kSource;
 const std::string kEndless = kSource + "/tests/app/fixtures/endless/build.json";
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sawfield-runlimits-" + std::to_string(::getpid())) / name;
+    const fs::path dir = processTempDir("sawfield-runlimits") / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -102,6 +103,7 @@ std::string worker(const fs::path& dir, const char* name, const char* body) {
 }
 
 TEST(BalanceLimitTest, EveryRunEndsAndOneThatIsNotWonNamesItsScene) {
+    SKIP_WITHOUT_PROCESSES();
     const fs::path dir = scratch("limits");
     struct Case {
         const char* what;
@@ -144,6 +146,7 @@ TEST(BalanceLimitTest, EveryRunEndsAndOneThatIsNotWonNamesItsScene) {
 }
 
 TEST(BalanceLimitTest, ARunsFolderThatCannotBeWrittenIsNamed) {
+    SKIP_WITHOUT_PROCESSES();
     const fs::path dir = scratch("unwritable");
     const fs::path runs = dir / "runs";
     fs::create_directories(runs);

@@ -3,6 +3,7 @@
 #include "app/Runner.h"
 #include "app/SimRun.h"
 #include "platform/store/SettingsStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,8 +54,7 @@ TEST(RunnerGoldenTraceTest, TheFirstTrackPlaysAsRecorded) {
 TEST(RunnerAutoplayTest, WinsEveryTrackTheSameWayEveryTime) {
     // The tracks alone, from the first: the launch scene opens it from the stored level.
     namespace fs = std::filesystem;
-    const fs::path store =
-        fs::temp_directory_path() / ("sawfield-runner-" + std::to_string(::getpid()) + ".db");
+    const fs::path store = processTempDir("sawfield-runner") / "settings.db";
     auto play3 = [&] {
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(store.string() + suffix);

@@ -4,6 +4,7 @@
 #include "app/Runner.h"
 
 #include "app/Picture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,7 +45,7 @@ SimRun sim(SimOptions o) {
 }
 
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("sawfield-simtest-" + std::to_string(::getpid()));
+    fs::path dir = processTempDir("sawfield-simtest");
     fs::create_directories(dir);
     return dir / name;
 }

@@ -10,6 +10,7 @@
 #include "platform/scene/Registry.h"
 #include "support/ExpectNear.h"
 #include "support/SceneFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(ContactBindingTest, OnceFiresForTheFirstColliderItsCallsReach) {
 class ContactCheckTest : public ::testing::Test {
 protected:
     ContactCheckTest() {
-        dir = fs::temp_directory_path() / ("sawfield-contact-" + std::to_string(::getpid()));
+        dir = processTempDir("sawfield-contact");
         fs::create_directories(dir / "scenes");
         std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/launch.json", "scenes/track.json"]})";
         std::ofstream(dir / "scenes/launch.json") << R"({"name": "Launch", "objects": []})";

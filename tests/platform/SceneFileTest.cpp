@@ -11,6 +11,7 @@
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +200,7 @@ class SceneFileTest : public ::testing::Test {
 protected:
     SceneFileTest() {
         static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("sawfield-scenefile-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        dir = processTempDir("sawfield-scenefile") / std::to_string(counter++);
         fs::create_directories(dir);
         write("build.json", kBuild);
         write("assets/a.json", kAssets);

@@ -1,5 +1,6 @@
 // The named meshes: every name the loader accepts has a shape to draw, and a scene naming a
 // mesh nobody can draw is refused with the file and the place.
+#include "../support/TempDir.h"
 #include "app/Content.h"
 #include "platform/visual/MeshNames.h"
 #include "render/MeshGeometry.h"
@@ -40,7 +41,7 @@ TEST(MeshTest, EveryNamedMeshHasTrianglesWoundOutwardsWithUnitNormals) {
 }
 
 TEST(MeshTest, AnUnknownMeshNameIsAnErrorNamingFileAndPlace) {
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-meshtest-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-meshtest");
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/a.json", "scenes/b.json"]})";
     std::ofstream(dir / "scenes/a.json") << R"({"name": "A", "objects": []})";

@@ -2,6 +2,7 @@
 // Mesa's software renderer, checked by pixel probes at the points where the world's own
 // camera projects its pieces, and at the overlay's rectangles. Run through with-display.sh
 // (Xvfb or SDL's offscreen driver); exits 77, skipped, when no GL context can be had.
+#include "../support/TempDir.h"
 #include "app/Autoplay.h"
 #include "app/Content.h"
 #include "app/Runner.h"
@@ -17,8 +18,8 @@
 #include "app/OverlayLayout.h"
 #include "economy/MoneyManager.h"
 #include "frame/UIBaseManager.h"
+#include "render/Gl.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
@@ -545,7 +546,7 @@ std::string ocr(const Shot& shot, const Placement& at, const Rect& r, bool lines
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x)
             if (ink[std::size_t(y) * bw + x]) page[std::size_t(y + frame) * w + x + frame] = 0;
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-ocr-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-ocr");
     fs::create_directories(dir);
     const fs::path png = dir / (name + ".png"), txt = dir / name;
     stbi_write_png(png.c_str(), w, h, 1, page.data(), w);
@@ -638,7 +639,7 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
          7,
          {{"Items/MoneyDoor1/Tag/Price/Words", "TOLL -1"}}},
     };
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-words-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-words");
     fs::create_directories(dir);
     // A portrait window on the overlay's own screen; a landscape one on a landscape screen.
     struct Window {
@@ -771,7 +772,7 @@ TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
 // The play command itself: the same script gives the same trace as sim, and the screenshots
 // it was asked for.
 TEST(PlayCommandTest, TheSameScriptGivesTheSameTraceAsSimAndTheScreenshotsAsked) {
-    const fs::path dir = fs::temp_directory_path() / ("sawfield-play-" + std::to_string(::getpid()));
+    const fs::path dir = processTempDir("sawfield-play");
     fs::create_directories(dir);
     PlayOptions p;
     p.fresh = true;
