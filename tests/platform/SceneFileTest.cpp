@@ -830,6 +830,9 @@ TEST_F(SceneFileTest, ALoadSkipsTheDryRunOnlyOfFilesThatPassedItBefore) {
 }
 
 TEST_F(SceneFileTest, TheRememberedChecksKeepTheNewestFewHundred) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the program's own file cannot be told under node, so no build is remembered";
+#endif
     const fs::path folder = dir / "checked";
     fs::create_directories(folder);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
