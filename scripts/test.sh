@@ -21,3 +21,8 @@ cmake --build build-sanitize -j"$jobs"
 # About a minute in all: enough to replay the seeds and the inputs of earlier faults and to
 # try some thousands of new ones per target.
 bash scripts/fuzz.sh "${SAWFIELD_FUZZ_SECONDS:-20}"
+# The game in a web page: its unit tests and the autoplayer under node, the page in headless
+# Chromium at a phone's size.
+if [ "${SAWFIELD_WEB:-1}" != 0 ]; then
+  bash scripts/web-test.sh
+fi

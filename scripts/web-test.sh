@@ -2,8 +2,7 @@
 # Tests the web build: builds it and its tests with emscripten (scripts/web.sh), runs the unit
 # tests under node, lets the autoplayer win the whole shipped build under node, then plays the
 # page in headless Chromium at a phone's size with touch (tests/web/browser.js; its screenshots
-# go to build-web/browser-test/). Not part of scripts/test.sh: on a fresh two-core machine it
-# takes longer than the rest of CI together (README, "The web build").
+# go to build-web/browser-test/). scripts/test.sh runs it last (README, "The web build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${SAWFIELD_WEB_JOBS:-$(nproc)}"
