@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "render/Gl.h"
+#include "render/GlShader.h"
 
 #include <glm/glm.hpp>
 
@@ -72,19 +72,15 @@ private:
         float seconds = 0.5f, width = 0.1f;
         long seen = 0;
     };
-    struct Vertex {
-        Vec2 position;
-        Vec2 local;
-        glm::vec4 color;
-        glm::vec4 shape; // half width, half height, unused, kind
-    };
+    using Vertex = QuadVertex; // shape: half width, half height, unused, kind
     void quad(Vec2 centre, Vec2 half, float turn, const glm::vec4& color, int kind);
     void text(const std::string& s, Vec2 centre, float pixels, const glm::vec4& color);
     void flush(const glm::vec4& screenToDrawable, Vec2 drawable); // draws and empties vertices_
 
     std::unique_ptr<Font> fontOwned_;
     const Font& font_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint program_ = 0;
+    QuadStream quads_;
     GLint map_ = -1;
     std::vector<Vertex> vertices_;
     std::vector<Pop> pops_;

@@ -1,5 +1,6 @@
 #include "render/GlShader.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -68,6 +69,38 @@ GLuint uploadTexture(GLint internal, GLenum format, int width, int height, const
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
+}
+
+QuadStream::QuadStream() {
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto attribute = [](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 2, offsetof(QuadVertex, position));
+    attribute(1, 2, offsetof(QuadVertex, local));
+    attribute(2, 4, offsetof(QuadVertex, color));
+    attribute(3, 4, offsetof(QuadVertex, shape));
+    glBindVertexArray(0);
+}
+
+QuadStream::~QuadStream() {
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void QuadStream::draw(const std::vector<QuadVertex>& vertices) const {
+    if (vertices.empty()) return;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glBindVertexArray(0);
 }
 
 } // namespace sf

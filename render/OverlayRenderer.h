@@ -13,7 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "render/Font.h"
 
-#include "render/Gl.h"
+#include "render/GlShader.h"
 
 #include <memory>
 #include <set>
@@ -44,12 +44,7 @@ public:
 
 private:
     enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Frame = 4, Picture = 5 };
-    struct Vertex {
-        Vec2 position;
-        Vec2 local; // glyph: texture coordinates; shapes: pixels from the centre
-        glm::vec4 color;
-        glm::vec4 shape; // half width, half height, corner radius, Shape
-    };
+    using Vertex = QuadVertex; // shape: half width, half height, corner radius, Shape
     void walk(const World& world, const SceneObject& o, float alpha);
     const AtlasPicture* pictureOf(const Sprite* sprite);
     // A picture of the atlas by its file name; `what` names it once in a warning when missing.
@@ -68,7 +63,8 @@ private:
     std::unique_ptr<Font> font_;
     std::unique_ptr<SpriteAtlas> atlas_;
     std::set<std::string> missing_; // sprites already reported without a picture
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint program_ = 0;
+    QuadStream quads_;
     GLint screen_ = -1;
     std::vector<Vertex> vertices_;
     const Camera* projectFrom_ = nullptr; // set while a world-space canvas is drawn
