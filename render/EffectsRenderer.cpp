@@ -29,6 +29,10 @@ constexpr int kConfettiBits = 160;
 constexpr int kBigCut = 10;
 constexpr double kBigCutSeconds = 0.35, kShakeSeconds = 0.3, kShakeRest = 0.8;
 constexpr float kShakeUnits = 0.18f;
+// The haptic flash: how long one shows, the least time from one to the next, its width as a
+// share of the window's shorter side.
+constexpr double kFlashSeconds = 0.15, kFlashEvery = 1.0;
+constexpr float kFlashWidth = 0.02f;
 
 enum Kind { Glyph = 0, Disc = 1, Box = 2, CoinLook = 3 };
 
@@ -281,6 +285,25 @@ void EffectsRenderer::draw(const World& world, const glm::vec4& screenToDrawable
              {b.color.r, b.color.g, b.color.b, alpha}, Box);
     }
     flush(screenToDrawable, drawable);
+}
+
+void EffectsRenderer::flash(double now) {
+    // A time before the last flash is a new session in the same window.
+    if (now >= flashAt_ && now - flashAt_ < kFlashEvery) return;
+    flashAt_ = now;
+}
+
+void EffectsRenderer::drawFlash(Vec2 drawable) {
+    const double since = now_ - flashAt_;
+    if (since < 0 || since >= kFlashSeconds) return;
+    vertices_.clear();
+    const glm::vec4 white{1, 1, 1, 0.7f * float(1 - since / kFlashSeconds)};
+    const float t = std::min(drawable.x, drawable.y) * kFlashWidth, x = drawable.x / 2, y = drawable.y / 2;
+    quad({x, t / 2}, {x, t / 2}, 0, white, Box); // the bottom and the top across the width
+    quad({x, drawable.y - t / 2}, {x, t / 2}, 0, white, Box);
+    quad({t / 2, y}, {t / 2, y - t}, 0, white, Box); // the sides between them
+    quad({drawable.x - t / 2, y}, {t / 2, y - t}, 0, white, Box);
+    flush({1, 1, 0, 0}, drawable);
 }
 
 void EffectsRenderer::drawSoundToggle(Vec2 centre, float radius, bool muted, Vec2 drawable) {

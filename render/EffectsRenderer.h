@@ -1,7 +1,9 @@
 // The feedback a player sees on top of the scene and under the overlay: a "+N" rising where
 // money was earned, coins flying from there to the wallet's icon (where the wallet does not
 // fly its own), trails behind moving objects that carry a TrailRenderer (the saw), confetti
-// on a win, and a short shake of the view after a big cut (many pieces within a moment).
+// on a win, a short shake of the view after a big cut (many pieces within a moment); over
+// the overlay, a brief flash along the window's edge standing in for a haptic where nothing
+// rumbles.
 // Fed by the world's feedback cues of the frame just run; its state lives here, never in the
 // world, so play is the same with or without it. Needs a current OpenGL 3.3 core context.
 #pragma once
@@ -36,6 +38,13 @@ public:
     // Into the whole drawable; `screenToDrawable` maps the world's screen pixels to the
     // drawable's (scale x, y, offset x, y).
     void draw(const World& world, const glm::vec4& screenToDrawable, Vec2 drawable);
+
+    // A haptic seen: the window's edge flashes for a moment, drawn by drawFlash. One asked for
+    // while a flash shows or soon after is not shown: a stream of haptics is a flash now and
+    // then, never a standing frame around the game.
+    void flash(double nowSeconds);
+    // Over everything, the overlay too: along the edge of the whole drawable.
+    void drawFlash(Vec2 drawable);
 
     // The window's sound switch: a speaker in a dark disc, crossed out when muted, in the
     // drawable's pixels from the bottom left.
@@ -88,7 +97,7 @@ private:
     std::vector<Bit> confetti_;
     std::map<const void*, Trail> trails_;
     std::deque<double> cutTimes_;
-    double shakeStart_ = -10, now_ = 0;
+    double shakeStart_ = -10, flashAt_ = -10, now_ = 0;
     long frame_ = 0;
     std::uint32_t seed_ = 12345; // looks only: not the game's generator
     float random(float lo, float hi);

@@ -68,6 +68,7 @@ SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     overlay_.draw(world);
     glDisable(GL_SCISSOR_TEST);
+    effects_.drawFlash(Vec2(width, height));
     if (soundToggle_) {
         const ToggleDisc d = toggleDisc(width, height);
         effects_.drawSoundToggle({d.centreFromTopLeft.x, float(height) - d.centreFromTopLeft.y}, d.radius,

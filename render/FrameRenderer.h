@@ -29,7 +29,7 @@ struct Viewport {
 class FrameRenderer {
 public:
     SceneDrawStats draw(const World& world, int drawableWidth, int drawableHeight);
-    OverlayRenderer& overlay() { return overlay_; }
+    EffectsRenderer& effects() { return effects_; } // a haptic's flash, over the overlay
     const EffectsRenderer& effects() const { return effects_; }
     // The sound switch drawn over everything at the middle of the window's top edge (none: hidden).
     void showSoundToggle(std::optional<bool> muted) { soundToggle_ = muted; }

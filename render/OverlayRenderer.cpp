@@ -38,7 +38,7 @@ void main() {
 )";
 
 // Pictures come from the atlas (premultiplied); glyphs are coverage; shapes (sprites without
-// a picture, the joystick, the flash) are signed distances, smooth at any size. The output is
+// a picture, the joystick) are signed distances, smooth at any size. The output is
 // premultiplied.
 const char* kFragment = R"(#version 330 core
 in vec2 vLocal;
@@ -50,7 +50,7 @@ out vec4 fragment;
 void main() {
     float coverage;
     int kind = int(vShape.w + 0.5);
-    if (kind == 5) {
+    if (kind == 4) {
         fragment = texture(pictures, vLocal) * vec4(vColor.rgb * vColor.a, vColor.a);
         return;
     }
@@ -58,10 +58,10 @@ void main() {
         coverage = texture(glyphs, vLocal).r;
     } else {
         vec2 halfSize = vShape.xy;
-        float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : kind == 4 ? 0.0 : min(halfSize.x, halfSize.y);
+        float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : min(halfSize.x, halfSize.y);
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        if (kind >= 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
+        if (kind == 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
         coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     float a = vColor.a * coverage;
@@ -314,11 +314,6 @@ void OverlayRenderer::draw(const World& world) {
             drawPicture(top, *handle, 0, {1, 1, 1, 1}, 1, 0);
         else
             shape(top, {1, 1, 1, 0.8f}, Round, 0);
-    }
-    const double sinceFlash = world.time() - flashAt_;
-    if (flashAt_ >= 0 && sinceFlash >= 0 && sinceFlash < 0.15) {
-        const float t = std::min(screen.x, screen.y) * 0.02f;
-        shape({{0, 0}, screen}, {1, 1, 1, 0.7f * float(1 - sinceFlash / 0.15)}, Frame, t);
     }
     if (vertices_.empty()) return;
 

@@ -3,10 +3,9 @@
 // where the sprite has a border; a fill amount below 1 shows the left part), its texts in
 // a real font sized to their rectangles, canvas group alpha on whole subtrees, buttons
 // tinted by their colour block (normal, pressed under a held pointer, disabled), the
-// floating joystick where it is dragged (its resting picture hidden meanwhile), world-space canvases (a price
-// tag over a zone) at the screen place their world rectangle projects to, and a short edge flash standing in
-// for a haptic on a device without rumble. In the world's screen pixels, drawn into the whole viewport. Reads
-// the world, never writes it. Needs a current OpenGL 3.3 core context.
+// floating joystick where it is dragged (its resting picture hidden meanwhile), and world-space canvases (a
+// price tag over a zone) at the screen place their world rectangle projects to. In the world's screen pixels,
+// drawn into the whole viewport. Reads the world, never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -38,12 +37,10 @@ public:
     OverlayRenderer& operator=(const OverlayRenderer&) = delete;
 
     void draw(const World& world);
-    // A visible stand-in for a haptic: a brief flash around the screen's edge.
-    void flash(double nowSeconds) { flashAt_ = nowSeconds; }
     const Font& font() const { return *font_; }
 
 private:
-    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Frame = 4, Picture = 5 };
+    enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Picture = 4 };
     using Vertex = QuadVertex; // shape: half width, half height, corner radius, Shape
     void walk(const World& world, const SceneObject& o, float alpha);
     const AtlasPicture* pictureOf(const Sprite* sprite);
@@ -69,7 +66,6 @@ private:
     std::vector<Vertex> vertices_;
     const Camera* projectFrom_ = nullptr; // set while a world-space canvas is drawn
     Vec2 joystickOrigin_{0};
-    double flashAt_ = -1;
 };
 
 } // namespace sf

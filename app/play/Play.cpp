@@ -4,6 +4,7 @@
 #include "app/PointerFrames.h"
 #include "app/Session.h"
 #include "app/play/WindowSound.h"
+#include "frame/HapticType.h"
 #include "platform/core/OutputFile.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
@@ -25,11 +26,13 @@ namespace sf {
 namespace {
 
 // Haptics as `sim` records them, felt through a rumbling controller where one is plugged
-// in, else seen as a short flash at the screen's edge.
+// in, else seen as a short flash at the window's edge. The light ticks (a pickup, a cut, a
+// button) are not flashed: they come in streams, and a flash for each would stand as a frame
+// around the game.
 class WindowHaptics : public HapticOutput {
 public:
-    WindowHaptics(World& world, OverlayRenderer& overlay)
-        : world_(world), trace_(world.trace()), overlay_(overlay) {
+    WindowHaptics(World& world, EffectsRenderer& effects)
+        : world_(world), trace_(world.trace()), effects_(effects) {
         for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
             if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
     }
@@ -42,15 +45,19 @@ public:
         trace_.play(kind, fallbackToVibration, controllerRumble);
         // Stronger kinds (larger numbers are the heavier impacts) rumble harder and longer.
         const auto strength = static_cast<Uint16>(std::clamp(0x3000 + kind * 0x1800, 0x2000, 0xFFFF));
-        if (!pad_ ||
-            SDL_GameControllerRumble(pad_, strength, strength, 40 + 15 * std::clamp(kind, 0, 6)) != 0)
-            overlay_.flash(world_.time());
+        if (pad_ && SDL_GameControllerRumble(pad_, strength, strength, 40 + 15 * std::clamp(kind, 0, 6)) == 0)
+            return;
+        if (!light(kind)) effects_.flash(world_.time());
     }
 
 private:
+    static bool light(int kind) {
+        using enum HapticType;
+        return kind == int(Selection) || kind == int(LightImpact) || kind == int(SoftImpact);
+    }
     World& world_;
     TraceHaptics trace_;
-    OverlayRenderer& overlay_;
+    EffectsRenderer& effects_;
     SDL_GameController* pad_ = nullptr;
 };
 
@@ -244,7 +251,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->overlay()));
+    world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->effects()));
     auto soundOwned = std::make_unique<WindowSound>(world.trace());
     WindowSound& sound = *soundOwned;
     sound.setMuted(o.mute);

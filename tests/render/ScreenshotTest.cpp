@@ -25,6 +25,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace sf {
 namespace {
@@ -985,6 +987,80 @@ TEST_F(ScreenshotTest, AWinBurstsIntoConfetti) {
     runUntil(*s, w.time() + 0.5);
     draw(w);
     EXPECT_GT(renderer_->effects().counts().confetti, 50u);
+}
+
+// The stand-in for a haptic where nothing rumbles: a brief, thin flash along the window's edge
+// (in landscape too, not down the middle where the centred screen ends); a stream of haptics,
+// one every few frames for two seconds, is a flash now and then, never a standing frame.
+TEST_F(ScreenshotTest, AHapticFlashIsBriefThinAndAtTheWindowsEdge) {
+    for (const auto& [W, H] : {std::pair{540, 960}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        Offscreen frame(W, H);
+        ASSERT_TRUE(frame.complete());
+        World w; // nothing in it: the slate everywhere but where the flash is
+        const float screenLeft = (W - 1080 * std::min(W / 1080.0f, H / 1920.0f)) / 2;
+        const int inside = int(std::min(W, H) * 0.03f); // past the flash
+        auto lit = [&](int x, int y) { return frame.at(x, y).distance(kBackground) > 0.3f; };
+        std::vector<bool> edge;
+        for (int i = 0; w.time() < 2; ++i) {
+            w.frame(1.0 / 60);
+            if (i % 3 == 0) renderer_->effects().flash(w.time());
+            frame.draw(*renderer_, w);
+            edge.push_back(lit(1, H / 2) && lit(W / 2, 1) && lit(W - 2, H / 2) && lit(W / 2, H - 2));
+            EXPECT_FALSE(lit(inside, H / 2) || lit(W / 2, inside)) << "a thick frame at " << w.time() << " s";
+            if (screenLeft > inside) {
+                EXPECT_FALSE(lit(int(screenLeft) + 2, H / 2))
+                    << "a strip where the screen ends at " << w.time();
+            }
+        }
+        EXPECT_TRUE(edge.front()) << "the first haptic did not flash";
+        EXPECT_FALSE(edge[15]) << "still flashing a quarter of a second later";
+        const auto shown = std::count(edge.begin(), edge.end(), true);
+        EXPECT_LE(shown * 4, std::ssize(edge)) << shown << " of " << edge.size() << " frames framed";
+    }
+}
+
+// Collecting the meadow hub's money is a stream of light haptics: the window shows the game
+// there, not a pale frame around it.
+TEST(PlayCommandTest, CollectingMoneyInAHubLeavesNoFrameAroundTheGame) {
+    const fs::path dir = processTempDir("sawfield-play-hub");
+    fs::create_directories(dir);
+    PlayOptions p;
+    p.fresh = true;
+    p.scene = sceneNamed("HubMeadow");
+    ASSERT_GE(p.scene, 0);
+    p.inputFile = kSource + "/tests/app/golden/hub-meadow-input.json";
+    p.quitAfter = 12.3;
+    p.traceFile = (dir / "play.jsonl").string();
+    const std::vector<std::string> times{"11.3", "12.0", "12.2"}; // each just after a pickup
+    for (const std::string& t : times)
+        p.screenshots.insert(p.screenshots.end(), {t, (dir / (t + ".png")).string()});
+    std::ostringstream out, err;
+    ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
+    int haptics = 0;
+    std::ifstream trace(p.traceFile);
+    for (std::string line; std::getline(trace, line);) {
+        const auto e = nlohmann::json::parse(line);
+        haptics += e.value("event", "") == "haptic" && e.value("t", 0.0) > 11;
+    }
+    ASSERT_GE(haptics, 10) << "the script no longer collects a stream of money";
+    for (const std::string& t : times) {
+        SCOPED_TRACE(t + " s");
+        const Shot shot = Shot::load((dir / (t + ".png")).string());
+        ASSERT_EQ(shot.width, kWidth);
+        auto brightness = [&](int x, int y) {
+            const unsigned char* c = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+            return (c[0] + c[1] + c[2]) / 255.0f;
+        };
+        // The edge is no lighter than the scene a little inside it, but where the scene differs.
+        int rows = 0, lighter = 0;
+        for (int y = shot.height / 10; y < shot.height * 9 / 10; y += 4, ++rows)
+            for (int x : {1, shot.width - 2})
+                lighter += brightness(x, y) > brightness(x < 10 ? 40 : shot.width - 41, y) + 0.3f;
+        EXPECT_LT(lighter * 4, rows * 2)
+            << lighter << " of " << rows * 2 << " edge probes lighter than inside";
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
