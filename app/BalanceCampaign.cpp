@@ -18,22 +18,25 @@ using balance::niceStep;
 
 namespace {
 
+// Where the value of `"key": ` begins in a trace line (past the opening quote for a text), or npos.
+std::size_t valueAt(const std::string& line, const char* key, bool text) {
+    const std::string k = std::string("\"") + key + (text ? "\": \"" : "\": ");
+    const auto at = line.find(k);
+    return at == std::string::npos ? at : at + k.size();
+}
+
 // The text of `"key": "..."` in a trace line, or empty.
 std::string textField(const std::string& line, const char* key) {
-    const std::string k = std::string("\"") + key + "\": \"";
-    const auto at = line.find(k);
-    if (at == std::string::npos) return {};
-    const auto from = at + k.size();
+    const auto from = valueAt(line, key, true);
+    if (from == std::string::npos) return {};
     const auto to = line.find('"', from);
     return to == std::string::npos ? std::string() : line.substr(from, to - from);
 }
 
 // The number of `"key": N` in a trace line, as text, or empty.
 std::string numberField(const std::string& line, const char* key) {
-    const std::string k = std::string("\"") + key + "\": ";
-    const auto at = line.find(k);
-    if (at == std::string::npos) return {};
-    const auto from = at + k.size();
+    const auto from = valueAt(line, key, false);
+    if (from == std::string::npos) return {};
     const auto to = line.find_first_not_of("-0123456789.", from);
     return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
