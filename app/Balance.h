@@ -8,6 +8,9 @@
 //
 // The figures come from each run's "level_done" trace event (whatever fields the scene kind's
 // player gives; a column a kind has no figure for stays empty) and its "stats" event.
+//
+// The workers are BalancePool.h's; what is written of the runs, BalanceReport.h's, and the
+// campaign's part of it, BalanceCampaign.h's.
 #pragma once
 
 #include "platform/core/Json.h"
@@ -51,13 +54,6 @@ std::optional<std::vector<int>> parseSceneList(const std::string& list, int scen
 
 // Reads a run's trace (JSON lines): its first "level_done" and its "stats".
 void readRunTrace(std::istream& trace, BalanceRun& run);
-
-// The CSV: a header, then one row per run in the order given.
-std::string balanceCsv(const std::vector<BalanceRun>& runs);
-// The HTML report: a table per scene and SVG plots of time, throws and money across the scenes.
-// With `idleRuns` (the no-input runs of the scenes) it ends with the campaign's curve (BalanceReport.h).
-std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title,
-                          const std::vector<BalanceRun>& idleRuns = {});
 
 // Runs `sawfield balance`; returns the exit code (0: every run won; 1: bad input, or a scene that
 // could not be passed, named on `err`).

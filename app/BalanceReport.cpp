@@ -1,400 +1,306 @@
 #include "app/BalanceReport.h"
 
+#include "app/BalanceFormat.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <set>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace sf {
 
-// ---- mechanics from the trace --------------------------------------------------------------
+using balance::fixed;
+using balance::html;
+using balance::niceStep;
+using balance::number;
+
+// ---- the CSV -------------------------------------------------------------------------------
 
 namespace {
 
-// The text of `"key": "..."` in a trace line, or empty.
-std::string textField(const std::string& line, const char* key) {
-    const std::string k = std::string("\"") + key + "\": \"";
-    const auto at = line.find(k);
-    if (at == std::string::npos) return {};
-    const auto from = at + k.size();
-    const auto to = line.find('"', from);
-    return to == std::string::npos ? std::string() : line.substr(from, to - from);
+struct Column {
+    const char* header;
+    const char* field;
+    bool fromStats; // from the "stats" event, else from "level_done"
+};
+
+// The figures every kind of scene may give, under the names the scene players use.
+const Column kColumns[] = {
+    {"throws", "throws", false},          {"game_seconds", "seconds", false},
+    {"pieces_cut", "cut", false},         {"wrong_contacts", "wrong", false},
+    {"money_earned", "earned", false},    {"upgrades_bought", "upgrades", false},
+    {"frame_p50_ms", "p50_ms", true},     {"frame_p99_ms", "p99_ms", true},
+    {"frame_worst_ms", "worst_ms", true}, {"skippable_at_s", "skippable", false},
+};
+
+std::optional<double> figure(const BalanceRun& run, const Column& c) {
+    const Json& from = c.fromStats ? run.stats : run.done;
+    if (!from.is_object()) return std::nullopt;
+    auto it = from.find(c.field);
+    if (it == from.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
 }
 
-// The number of `"key": N` in a trace line, as text, or empty.
-std::string numberField(const std::string& line, const char* key) {
-    const std::string k = std::string("\"") + key + "\": ";
-    const auto at = line.find(k);
-    if (at == std::string::npos) return {};
-    const auto from = at + k.size();
-    const auto to = line.find_first_not_of("-0123456789.", from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
-} // namespace
-
-void countMechanic(const std::string& line, std::map<std::string, int>& mechanics) {
-    const std::string event = textField(line, "event");
-    // Trace event -> the mechanic it shows acting; the events of every scene (throws, settings,
-    // statuses) are no mechanic of their own.
-    static const std::map<std::string, std::string> named = {
-        {"colour_door", "colour door"},      {"rigid_released", "held gold released"},
-        {"finish_touched", "finish object"}, {"saw_stuck", "stuck saw sent off"},
-        {"pieces_thrown", "obstacle"},       {"door_passed", "toll door"},
-        {"piece_deleted", "saw or trap"},    {"zone_opened", "zone bought"},
-        {"zone_level", "speed zone"},        {"ball_taken", "ball shelf"},
-        {"money_collected", "money pickup"}, {"character_turn", "turning runner"},
-    };
-    std::string mechanic;
-    if (auto it = named.find(event); it != named.end()) {
-        mechanic = it->second;
-    } else if (event == "bubble_popped") {
-        const std::string mover = textField(line, "mover");
-        mechanic = mover.empty() ? "diamond bubble" : "mover " + mover;
-    } else if (event == "door_bounce") {
-        mechanic = textField(line, "door") + " door " + textField(line, "look");
-    } else if (event == "upgrade") {
-        mechanic = "upgrade " + numberField(line, "button");
-    } else if (event == "pointer_target") {
-        if (!textField(line, "target").empty()) mechanic = "item pointer";
-    } else if (event == "log" && line.find("\"message\": \"Hedefi ") != std::string::npos) {
-        mechanic = "probe";
-    }
-    if (!mechanic.empty()) ++mechanics[mechanic];
-}
-
-// ---- the scenes of the campaign ------------------------------------------------------------
-
-namespace {
-
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
-std::string kindOf(const Json& done) {
-    if (!done.is_object()) return "scene";
-    if (done.contains("throws")) return "saw level";
-    if (done.contains("picked")) return "runner";
-    if (done.contains("zones")) return "hub";
-    return "scene";
-}
-
-std::string rounded(double v, int digits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", digits, v);
-    return text;
-}
-
-// Out of line: more than twice, or less than half, the median of the scene and its neighbours of
-// its kind (up to two on each side). The scene's own figure is in the median, so that one outlier
-// does not make its ordinary neighbours look out of line as well.
-void flagAgainstNeighbours(std::vector<CampaignScene>& scenes, double CampaignScene::*figure,
-                           const char* what) {
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        std::vector<double> around = {scenes[i].*figure};
-        for (int step : {-1, 1}) {
-            int found = 0;
-            for (long j = static_cast<long>(i) + step;
-                 j >= 0 && j < static_cast<long>(scenes.size()) && found < 2; j += step)
-                if (scenes[j].kind == scenes[i].kind && scenes[j].runs > 0) {
-                    around.push_back(scenes[j].*figure);
-                    ++found;
-                }
-        }
-        const double typical = medianOf(around), own = scenes[i].*figure;
-        if (around.size() < 3 || typical <= 0 || scenes[i].runs == 0) continue;
-        const double ratio = own / typical;
-        if (ratio > 2 || ratio < 0.5)
-            scenes[i].flags.push_back(std::string(what) + " " + rounded(own, 1) + " is " + rounded(ratio, 1) +
-                                      "x its neighbours' " + rounded(typical, 1));
-    }
-}
-
-} // namespace
-
-std::vector<CampaignScene> campaignScenes(const std::vector<BalanceRun>& runs,
-                                          const std::vector<BalanceRun>& idleRuns) {
-    std::map<int, CampaignScene> byScene;
-    std::map<int, std::map<std::string, std::vector<double>>> values;
-    for (const BalanceRun& r : runs) {
-        CampaignScene& s = byScene[r.scene];
-        s.scene = r.scene;
-        s.name = r.name;
-        if (s.kind.empty() || s.kind == "scene") s.kind = kindOf(r.done);
-        ++s.runs;
-        s.won += r.won;
-        std::set<std::string> met;
-        for (const auto& [mechanic, count] : r.mechanics)
-            if (count > 0) met.insert(mechanic);
-        for (const std::string& m : met)
-            ++s.mechanics[m];
-        if (!r.done.is_object()) continue;
-        for (const char* key : {"seconds", "inputs", "earned", "spent"})
-            if (auto it = r.done.find(key); it != r.done.end() && it->is_number())
-                values[r.scene][key].push_back(it->get<double>());
-    }
-    for (const BalanceRun& r : idleRuns) {
-        CampaignScene& s = byScene[r.scene];
-        s.scene = r.scene;
-        if (s.name.empty()) s.name = r.name;
-        ++s.idleRuns;
-        s.idleLost += !r.won;
-    }
-    std::vector<CampaignScene> scenes;
-    for (auto& [index, s] : byScene) {
-        if (s.kind.empty()) s.kind = "scene";
-        auto& v = values[index];
-        s.seconds = medianOf(v["seconds"]);
-        s.inputs = medianOf(v["inputs"]);
-        s.earned = medianOf(v["earned"]);
-        s.spent = medianOf(v["spent"]);
-        if (s.runs > 0 && s.won < s.runs)
-            s.flags.push_back("the autoplayer passed " + std::to_string(s.won) + " of " +
-                              std::to_string(s.runs));
-        if (s.idleRuns > 0 && s.idleLost < s.idleRuns)
-            s.flags.push_back("no stakes: won without any input in " +
-                              std::to_string(s.idleRuns - s.idleLost) + " of " + std::to_string(s.idleRuns));
-        scenes.push_back(std::move(s));
-    }
-    flagAgainstNeighbours(scenes, &CampaignScene::seconds, "game time");
-    flagAgainstNeighbours(scenes, &CampaignScene::inputs, "inputs");
-    flagAgainstNeighbours(scenes, &CampaignScene::earned, "money earned");
-    return scenes;
-}
-
-// ---- campaign.csv --------------------------------------------------------------------------
-
-namespace {
-
-std::string quotedCsv(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q;
+std::string csvText(const std::string& s) {
+    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+    std::string q = "\"";
     for (char ch : s)
-        q += ch == '"' ? "\"\"" : std::string(1, ch);
-    return "\"" + q + "\"";
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* between) {
-    std::string text;
-    for (const std::string& p : parts)
-        text += (text.empty() ? "" : between) + p;
-    return text;
-}
-
-std::vector<std::string> mechanicNames(const CampaignScene& s) {
-    std::vector<std::string> names;
-    for (const auto& [m, runs] : s.mechanics)
-        names.push_back(m);
-    return names;
+        q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return q + "\"";
 }
 
 } // namespace
 
-std::string campaignCsv(const std::vector<CampaignScene>& scenes) {
-    std::string csv = "scene,name,kind,runs,won,game_seconds,inputs,money_earned,money_spent,no_input_runs,"
-                      "no_input_lost,mechanics,flags\n";
-    for (const CampaignScene& s : scenes)
-        csv += std::to_string(s.scene) + ',' + quotedCsv(s.name) + ',' + s.kind + ',' +
-               std::to_string(s.runs) + ',' + std::to_string(s.won) + ',' + rounded(s.seconds, 1) + ',' +
-               rounded(s.inputs, 1) + ',' + rounded(s.earned, 0) + ',' + rounded(s.spent, 0) + ',' +
-               std::to_string(s.idleRuns) + ',' + std::to_string(s.idleLost) + ',' +
-               quotedCsv(joined(mechanicNames(s), "; ")) + ',' + quotedCsv(joined(s.flags, "; ")) + '\n';
+std::string balanceCsv(const std::vector<BalanceRun>& runs) {
+    std::string csv = "scene,name,seed,won,timed_out";
+    for (const Column& c : kColumns)
+        csv += std::string(",") + c.header;
+    csv += '\n';
+    for (const BalanceRun& r : runs) {
+        csv += std::to_string(r.scene) + ',' + csvText(r.name) + ',' + std::to_string(r.seed) + ',' +
+               (r.won ? "1" : "0") + (r.timedOut ? ",1" : ",0");
+        for (const Column& c : kColumns) {
+            csv += ',';
+            if (auto v = figure(r, c)) csv += number(*v);
+        }
+        csv += '\n';
+    }
     return csv;
 }
 
-// ---- the report's campaign section ---------------------------------------------------------
+// ---- the report ----------------------------------------------------------------------------
 
 namespace {
 
-std::string escaped(const std::string& s) {
-    static const std::pair<char, const char*> entities[] = {
-        {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}};
-    std::string o;
-    for (char ch : s) {
-        const auto* e = std::find_if(std::begin(entities), std::end(entities),
-                                     [ch](const auto& p) { return p.first == ch; });
-        if (e != std::end(entities))
-            o += e->second;
-        else
-            o += ch;
-    }
-    return o;
-}
-
-const char* kindColour(const std::string& kind) {
-    return kind == "saw level" ? "#2b6cb0"
-           : kind == "runner"  ? "#c05621"
-           : kind == "hub"     ? "#2f855a"
-                               : "#718096";
-}
-
-struct Curve {
-    std::string label;
-    std::vector<double> values;   // one per scene; NaN: none
-    const char* colour = nullptr; // null: each point in its scene kind's colour
-    bool bars = false;
+struct Spread {
+    int count = 0;
+    double min = 0, q1 = 0, median = 0, q3 = 0, max = 0;
 };
 
-// The campaign's curve: one point (or bar) per scene in build order, a line through each series,
-// and a red mark under every flagged scene.
-std::string curvePlot(const std::string& title, const std::string& unit,
-                      const std::vector<CampaignScene>& scenes, const std::vector<Curve>& curves,
-                      double fixedTop = 0) {
-    const double width = 1100, height = 280, left = 70, right = 20, top = 40, bottom = 46;
-    const double plotW = width - left - right, plotH = height - top - bottom;
-    double maxValue = fixedTop;
-    for (const Curve& c : curves)
-        for (double v : c.values)
-            if (!std::isnan(v)) maxValue = std::max(maxValue, v);
-    const double raw = std::max(maxValue, 1e-9) / 5, power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * power;
-    for (double m : {1.0, 2.0, 2.5, 5.0})
-        if (raw <= m * power) {
-            step = m * power;
-            break;
+Spread spreadOf(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double f) { // linear between the nearest ranks
+        const double pos = f * static_cast<double>(v.size() - 1);
+        const auto lo = static_cast<std::size_t>(std::floor(pos));
+        const std::size_t hi = std::min(lo + 1, v.size() - 1);
+        return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+    };
+    s.count = static_cast<int>(v.size());
+    s.min = v.front();
+    s.q1 = at(0.25);
+    s.median = at(0.5);
+    s.q3 = at(0.75);
+    s.max = v.back();
+    return s;
+}
+
+struct SceneRows {
+    int scene = 0;
+    std::string name;
+    int runs = 0, won = 0, timedOut = 0;
+    std::map<std::string, std::vector<double>> values; // by column header
+};
+
+std::vector<SceneRows> byScene(const std::vector<BalanceRun>& runs) {
+    std::vector<SceneRows> scenes;
+    for (const BalanceRun& r : runs) {
+        auto it = std::find_if(scenes.begin(), scenes.end(),
+                               [&](const SceneRows& s) { return s.scene == r.scene; });
+        if (it == scenes.end()) {
+            SceneRows fresh;
+            fresh.scene = r.scene;
+            fresh.name = r.name;
+            scenes.push_back(std::move(fresh));
+            it = scenes.end() - 1;
         }
-    const double yTop = fixedTop > 0 ? fixedTop : std::max(step, std::ceil(maxValue / step) * step);
+        ++it->runs;
+        it->won += r.won;
+        it->timedOut += r.timedOut;
+        for (const Column& c : kColumns)
+            if (auto v = figure(r, c)) it->values[c.header].push_back(*v);
+    }
+    std::sort(scenes.begin(), scenes.end(),
+              [](const SceneRows& a, const SceneRows& b) { return a.scene < b.scene; });
+    return scenes;
+}
+
+// One plot: per scene a whisker from the lowest to the highest seed, a box over the middle
+// half and a dot at the median; or, with `line`, a line through one value per scene.
+struct Series {
+    std::vector<Spread> spreads; // one per scene (count 0: no figure)
+    bool line = false;
+    const char* colour = "#2b6cb0";
+};
+
+std::string plot(const std::string& title, const std::string& unit, const std::vector<SceneRows>& scenes,
+                 const std::vector<Series>& series) {
+    const double width = 1100, height = 300, left = 70, right = 20, top = 36, bottom = 46;
+    const double plotW = width - left - right, plotH = height - top - bottom;
+    double maxValue = 0;
+    for (const Series& s : series)
+        for (const Spread& sp : s.spreads)
+            if (sp.count) maxValue = std::max(maxValue, sp.max);
+    const double step = niceStep(maxValue > 0 ? maxValue : 1, 5);
+    const double yTop = std::max(step, std::ceil((maxValue > 0 ? maxValue : 1) / step) * step);
     const std::size_t n = scenes.size();
     auto x = [&](std::size_t i) {
-        return left + plotW * (static_cast<double>(i) + 0.5) / std::max<double>(1, n);
+        return left + plotW * (static_cast<double>(i) + 0.5) / static_cast<double>(n);
     };
     auto y = [&](double v) { return top + plotH * (1 - v / yTop); };
+    const double slot = plotW / static_cast<double>(std::max<std::size_t>(n, 1));
+    const double boxW = std::clamp(slot * 0.45, 2.0, 18.0);
+
     std::ostringstream o;
     o << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-      << "\" font-family=\"sans-serif\" font-size=\"12\">\n<text x=\"" << left
-      << "\" y=\"20\" font-size=\"15\" font-weight=\"bold\">" << escaped(title) << "</text>\n";
-    double legendX = left + 560;
-    for (const Curve& c : curves) {
-        o << "<rect x=\"" << legendX << "\" y=\"10\" width=\"12\" height=\"12\" fill=\""
-          << (c.colour ? c.colour : "#2b6cb0") << "\"/><text x=\"" << legendX + 16 << "\" y=\"21\">"
-          << escaped(c.label) << "</text>";
-        legendX += 30 + 7.0 * static_cast<double>(c.label.size());
+      << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    o << "<text x=\"" << left << "\" y=\"20\" font-size=\"15\" font-weight=\"bold\">" << html(title)
+      << "</text>\n";
+    for (double v = 0; v <= yTop + 1e-9; v += step) {
+        o << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << fixed(y(v), 1)
+          << "\" y2=\"" << fixed(y(v), 1) << "\" stroke=\"#ddd\"/>";
+        o << "<text x=\"" << left - 6 << "\" y=\"" << fixed(y(v) + 4, 1) << "\" text-anchor=\"end\">"
+          << number(std::round(v * 1000) / 1000) << "</text>\n";
     }
-    o << '\n';
-    for (double v = 0; v <= yTop + 1e-9; v += step)
-        o << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << rounded(y(v), 1)
-          << "\" y2=\"" << rounded(y(v), 1) << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\""
-          << rounded(y(v) + 4, 1) << "\" text-anchor=\"end\">" << rounded(v, step < 1 ? 1 : 0) << "</text>\n";
     o << "<text x=\"14\" y=\"" << top + plotH / 2 << "\" transform=\"rotate(-90 14 " << top + plotH / 2
-      << ")\" text-anchor=\"middle\">" << escaped(unit) << "</text>\n";
+      << ")\" text-anchor=\"middle\">" << html(unit) << "</text>\n";
     const std::size_t labelEvery = std::max<std::size_t>(1, (n + 29) / 30);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i)
         if (i % labelEvery == 0)
-            o << "<text x=\"" << rounded(x(i), 1) << "\" y=\"" << height - bottom + 16
+            o << "<text x=\"" << fixed(x(i), 1) << "\" y=\"" << height - bottom + 16
               << "\" text-anchor=\"middle\">" << scenes[i].scene << "</text>";
-        if (!scenes[i].flags.empty())
-            o << "<circle cx=\"" << rounded(x(i), 1) << "\" cy=\"" << rounded(y(0) + 6, 1)
-              << "\" r=\"4\" fill=\"#e53e3e\"><title>scene " << scenes[i].scene << ": "
-              << escaped(joined(scenes[i].flags, "; ")) << "</title></circle>";
-    }
     o << "\n<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 8
-      << "\" text-anchor=\"middle\">scene (colour: saw level, runner, hub; red: flagged)</text>\n";
-    const double barW = std::clamp(plotW / std::max<double>(1, n) * 0.6, 2.0, 16.0);
-    for (const Curve& c : curves) {
-        // A series in the kinds' colours joins each kind's scenes alone: a line from a saw level
-        // down to a runner and back would say nothing.
-        std::map<std::string, std::string> points;
-        for (std::size_t i = 0; i < n && i < c.values.size(); ++i) {
-            const double v = c.values[i];
-            if (std::isnan(v)) continue;
-            const char* colour = c.colour ? c.colour : kindColour(scenes[i].kind);
-            const std::string tip = "<title>scene " + std::to_string(scenes[i].scene) + " " +
-                                    escaped(scenes[i].name) + ": " + rounded(v, 1) + "</title>";
-            if (c.bars) {
-                o << "<rect x=\"" << rounded(x(i) - barW / 2, 1) << "\" y=\"" << rounded(y(v), 1)
-                  << "\" width=\"" << rounded(barW, 1) << "\" height=\"" << rounded(y(0) - y(v), 1)
-                  << "\" fill=\"" << colour << "\">" << tip << "</rect>";
-                continue;
-            }
-            points[c.colour ? std::string() : scenes[i].kind] +=
-                rounded(x(i), 1) + "," + rounded(y(v), 1) + " ";
-            o << "<circle cx=\"" << rounded(x(i), 1) << "\" cy=\"" << rounded(y(v), 1)
-              << "\" r=\"3.5\" fill=\"" << colour << "\">" << tip << "</circle>";
-        }
-        for (const auto& [kind, line] : points)
-            o << "<polyline fill=\"none\" stroke=\"" << (c.colour ? c.colour : kindColour(kind))
-              << "\" stroke-opacity=\"0.5\" stroke-width=\"1.5\" points=\"" << line << "\"/>\n";
-    }
+      << "\" text-anchor=\"middle\">scene</text>\n";
     o << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(0) << "\" y2=\"" << y(0)
-      << "\" stroke=\"#444\"/>\n</svg>\n";
+      << "\" stroke=\"#444\"/>\n";
+    for (const Series& s : series) {
+        if (s.line) {
+            std::string points;
+            for (std::size_t i = 0; i < n && i < s.spreads.size(); ++i)
+                if (s.spreads[i].count)
+                    points += fixed(x(i), 1) + "," + fixed(y(s.spreads[i].median), 1) + " ";
+            o << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" points=\""
+              << points << "\"/>\n";
+            continue;
+        }
+        for (std::size_t i = 0; i < n && i < s.spreads.size(); ++i) {
+            const Spread& sp = s.spreads[i];
+            if (!sp.count) continue;
+            const double cx = x(i);
+            o << "<g><title>scene " << scenes[i].scene << " " << html(scenes[i].name) << ": median "
+              << number(std::round(sp.median * 10) / 10) << ", " << number(std::round(sp.min * 10) / 10)
+              << " to " << number(std::round(sp.max * 10) / 10) << " over " << sp.count << " seeds</title>";
+            o << "<line x1=\"" << fixed(cx, 1) << "\" x2=\"" << fixed(cx, 1) << "\" y1=\""
+              << fixed(y(sp.min), 1) << "\" y2=\"" << fixed(y(sp.max), 1) << "\" stroke=\"" << s.colour
+              << "\"/>";
+            o << "<rect x=\"" << fixed(cx - boxW / 2, 1) << "\" y=\"" << fixed(y(sp.q3), 1) << "\" width=\""
+              << fixed(boxW, 1) << "\" height=\"" << fixed(std::max(1.0, y(sp.q1) - y(sp.q3)), 1)
+              << "\" fill=\"" << s.colour << "\" fill-opacity=\"0.25\" stroke=\"" << s.colour << "\"/>";
+            o << "<circle cx=\"" << fixed(cx, 1) << "\" cy=\"" << fixed(y(sp.median), 1)
+              << "\" r=\"3\" fill=\"" << s.colour << "\"/></g>\n";
+        }
+    }
+    o << "</svg>\n";
     return o.str();
 }
 
-std::vector<double> each(const std::vector<CampaignScene>& scenes, double (*of)(const CampaignScene&)) {
-    std::vector<double> v;
-    for (const CampaignScene& s : scenes)
-        v.push_back(of(s));
+std::vector<Spread> spreads(const std::vector<SceneRows>& scenes, const char* header) {
+    std::vector<Spread> v;
+    for (const SceneRows& s : scenes) {
+        auto it = s.values.find(header);
+        v.push_back(it == s.values.end() ? Spread{} : spreadOf(it->second));
+    }
     return v;
 }
 
 } // namespace
 
-std::string campaignSection(const std::vector<CampaignScene>& scenes) {
-    const double none = std::nan("");
+std::string balanceReport(const std::vector<BalanceRun>& runs, const std::string& title,
+                          const std::vector<BalanceRun>& idleRuns) {
+    const std::vector<SceneRows> scenes = byScene(runs);
+    int seeds = 0;
+    for (const SceneRows& s : scenes)
+        seeds = std::max(seeds, s.runs);
     std::ostringstream o;
-    o << "<h2>The campaign</h2>\n<p>Medians per scene in build order. Inputs count a player's presses "
-         "(throws, taps, the start of each drag), the turns of a held drag and joystick pushes; the no-input "
-         "runs tap to start and do nothing else (<code>sim --autoplay --no-input</code>). A red mark flags a "
-         "scene out of line: not passed, won without input, or twice or half the game time, inputs or money "
-         "earned of its neighbours of the same kind.</p>\n";
-    o << curvePlot(
-        "Game time per scene", "game seconds", scenes,
-        {{"median", each(scenes, [](const CampaignScene& s) { return s.runs ? s.seconds : std::nan(""); })}});
-    o << curvePlot(
-        "Inputs per scene", "inputs", scenes,
-        {{"median", each(scenes, [](const CampaignScene& s) { return s.runs ? s.inputs : std::nan(""); })}});
-    o << curvePlot(
-        "Money earned and spent per scene", "money", scenes,
-        {{"earned", each(scenes, [](const CampaignScene& s) { return s.runs ? s.earned : std::nan(""); }),
-          "#2f855a"},
-         {"spent", each(scenes, [](const CampaignScene& s) { return s.runs ? s.spent : std::nan(""); }),
-          "#c53030"}});
-    std::vector<double> failRate;
-    for (const CampaignScene& s : scenes)
-        failRate.push_back(s.idleRuns ? 100.0 * s.idleLost / s.idleRuns : none);
-    o << curvePlot("Fail rate with no input", "% of no-input runs lost", scenes,
-                   {{"lost", failRate, nullptr, true}}, 100);
-    std::vector<double> total;
-    double minutes = 0;
-    for (const CampaignScene& s : scenes)
-        total.push_back(minutes += s.seconds / 60);
-    o << curvePlot("Campaign time (running total of the medians)", "game minutes", scenes,
-                   {{"total", total, "#553c9a"}});
+    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" << html(title)
+      << "</title>\n<style>body{font-family:sans-serif;margin:24px;color:#222}table{border-collapse:collapse;"
+         "font-size:13px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}th{background:#f3f3f3}"
+         "td.l,th.l{text-align:left}td.k{white-space:nowrap}tr.bad "
+         "td{background:#fde2e2}svg{display:block;margin:18px "
+         "0}</style></head><body>\n";
+    o << "<h1>" << html(title) << "</h1>\n<p>" << scenes.size() << " scenes, " << runs.size()
+      << " runs (up to " << seeds
+      << " seeds each). Each plot shows per scene the median (dot), the middle half of the seeds (box) "
+      << "and the lowest to the highest seed (line).</p>\n";
 
-    o << "<table><tr><th>scene</th><th class=\"l\">name</th><th class=\"l\">kind</th><th>won</th>"
-         "<th>time s</th><th>inputs</th><th>earned</th><th>spent</th><th>lost with no input</th>"
-         "<th class=\"l\">mechanics met (runs)</th><th class=\"l\">out of line</th></tr>\n";
-    for (const CampaignScene& s : scenes) {
-        std::string met;
-        for (const auto& [m, runs] : s.mechanics)
-            met += (met.empty() ? "" : ", ") + escaped(m) +
-                   (runs < s.runs ? " (" + std::to_string(runs) + ")" : "");
-        o << "<tr" << (s.flags.empty() ? "" : " class=\"bad\"") << "><td>" << s.scene
-          << "</td><td class=\"l\">" << escaped(s.name) << "</td><td class=\"l k\">" << s.kind << "</td><td>"
-          << s.won << "/" << s.runs << "</td><td>" << rounded(s.seconds, 1) << "</td><td>"
-          << rounded(s.inputs, 1) << "</td><td>" << rounded(s.earned, 0) << "</td><td>" << rounded(s.spent, 0)
-          << "</td><td>" << (s.idleRuns ? std::to_string(s.idleLost) + "/" + std::to_string(s.idleRuns) : "")
-          << "</td><td class=\"l\">" << met << "</td><td class=\"l\">" << escaped(joined(s.flags, "; "))
+    // Money across the campaign: what each scene earns, and the running total of the medians.
+    std::vector<Spread> earned = spreads(scenes, "money_earned"), total;
+    double sum = 0;
+    for (const Spread& e : earned) {
+        sum += e.count ? e.median : 0;
+        Spread t;
+        t.count = e.count ? 1 : 0;
+        t.min = t.q1 = t.median = t.q3 = t.max = sum;
+        total.push_back(t);
+    }
+    o << plot("Game time per scene", "game seconds", scenes, {{spreads(scenes, "game_seconds")}});
+    o << plot("Throws per scene", "throws", scenes, {{spreads(scenes, "throws"), false, "#c05621"}});
+    o << plot("Money earned per scene", "money", scenes, {{earned, false, "#2f855a"}});
+    o << plot("Money across the campaign (running total of the medians)", "money", scenes,
+              {{total, true, "#2f855a"}});
+    o << plot("Upgrades bought per scene", "upgrades", scenes,
+              {{spreads(scenes, "upgrades_bought"), false, "#6b46c1"}});
+    o << plot("Frame time per scene (p99 of each run)", "wall ms", scenes,
+              {{spreads(scenes, "frame_p99_ms"), false, "#718096"}});
+
+    o << "<h2>Scenes</h2>\n<table><tr><th>scene</th><th class=\"l\">name</th><th>won</th><th>time s</th>"
+         "<th>throws</th><th>pieces cut</th><th>wrong contacts</th><th>money earned</th><th>upgrades</th>"
+         "<th>frame p99 ms</th><th>frame worst ms</th></tr>\n";
+    auto cell = [&](const SceneRows& s, const char* header, int digits) {
+        auto it = s.values.find(header);
+        if (it == s.values.end() || it->second.empty()) return std::string("<td></td>");
+        const Spread sp = spreadOf(it->second);
+        return "<td title=\"" + fixed(sp.min, digits) + " to " + fixed(sp.max, digits) + "\">" +
+               fixed(sp.median, digits) + "</td>";
+    };
+    for (const SceneRows& s : scenes) {
+        double worst = 0;
+        if (auto it = s.values.find("frame_worst_ms"); it != s.values.end())
+            for (double v : it->second)
+                worst = std::max(worst, v);
+        o << "<tr" << (s.won < s.runs ? " class=\"bad\"" : "") << "><td>" << s.scene
+          << "</td><td class=\"l\">" << html(s.name) << "</td><td>" << s.won << "/" << s.runs
+          << (s.timedOut ? ", " + std::to_string(s.timedOut) + " timed out" : "") << "</td>"
+          << cell(s, "game_seconds", 1) << cell(s, "throws", 1) << cell(s, "pieces_cut", 0)
+          << cell(s, "wrong_contacts", 0) << cell(s, "money_earned", 0) << cell(s, "upgrades_bought", 1)
+          << cell(s, "frame_p99_ms", 2) << "<td>" << (s.values.count("frame_worst_ms") ? fixed(worst, 2) : "")
           << "</td></tr>\n";
     }
-    o << "</table>\n";
+    o << "</table>\n<p>Medians over the seeds; hover a cell or a plot mark for the "
+         "spread.</p>\n";
+    if (!idleRuns.empty()) o << campaignSection(campaignScenes(runs, idleRuns));
+    o << "</body></html>\n";
     return o.str();
 }
 
-std::string campaignNote(const std::vector<CampaignScene>& scenes, int scene) {
-    for (const CampaignScene& s : scenes) {
-        if (s.scene != scene) continue;
-        std::string note;
-        if (s.idleRuns)
-            note += ", lost with no input " + std::to_string(s.idleLost) + "/" + std::to_string(s.idleRuns);
-        if (!s.flags.empty()) note += "; out of line: " + joined(s.flags, "; ");
-        return note;
+std::string balanceSceneLines(const std::vector<BalanceRun>& runs,
+                              const std::vector<CampaignScene>& campaign) {
+    std::ostringstream out;
+    for (const SceneRows& s : byScene(runs)) {
+        auto med = [&](const char* header) {
+            auto it = s.values.find(header);
+            return it == s.values.end() || it->second.empty()
+                       ? std::string("-")
+                       : number(std::round(spreadOf(it->second).median * 10) / 10);
+        };
+        out << "scene " << s.scene << " \"" << s.name << "\": won " << s.won << "/" << s.runs
+            << (s.timedOut ? " (" + std::to_string(s.timedOut) + " timed out)" : "") << ", median "
+            << med("game_seconds") << " s, " << med("throws") << " throws, earned " << med("money_earned")
+            << ", frame p99 " << med("frame_p99_ms") << " ms" << campaignNote(campaign, s.scene) << "\n";
     }
-    return {};
+    return out.str();
 }
 
 } // namespace sf

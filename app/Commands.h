@@ -1,16 +1,20 @@
-// The program's commands besides `sim`: check, bake and make-level.
+// The program's commands, one file each (sim's is the runner, Runner.cpp): each declares its
+// options on the command line and runs from what was parsed. main() only hands on.
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/LevelMaker.h"
 
 #include <iosfwd>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace sf {
+
+Command simCommand(CLI::App& app);
+Command checkCommand(CLI::App& app);
+Command bakeCommand(CLI::App& app);
+Command makeLevelCommand(CLI::App& app);
+Command balanceCommand(CLI::App& app);
 
 int runCheck(const std::string& buildFile, std::ostream& out, std::ostream& err);
 int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out, std::ostream& err);
@@ -21,7 +25,6 @@ struct MakeLevelOptions {
     std::string base;
     LevelRecipe recipe;
 };
-void addMakeLevelOptions(CLI::App& command, MakeLevelOptions& options);
 int runMakeLevel(const MakeLevelOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace sf

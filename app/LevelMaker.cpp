@@ -98,42 +98,126 @@ std::vector<std::string> objectDoorLooks() {
     return names;
 }
 
-namespace {} // namespace
+namespace {
 
-std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base,
-                               std::string& error) {
+// The recipe checked against the picture and the base: the picture's palette colours in
+// ascending order and the colour door's (kEmpty for none), or false with one line in `error`.
+bool checkRecipe(const Picture& pic, const LevelRecipe& r, const OJson& base, std::vector<int>& palettes,
+                 int& doorColour, std::string& error) {
     if (!base.is_object() || !base.contains("objects") || !base["objects"].is_array()) {
         error = "level base: expected an object with \"objects\"";
-        return std::nullopt;
+        return false;
     }
     if (r.capacity < 1) {
         error = "--capacity " + std::to_string(r.capacity) + ": a saw must cut at least 1 piece";
-        return std::nullopt;
+        return false;
     }
     const std::size_t corners = r.wallDoor.empty() ? 2 : 1;
     if (r.objectDoors.size() > corners) {
         error = "--object-door given " + std::to_string(r.objectDoors.size()) + " times: a level holds " +
                 (corners == 2 ? "two object doors" : "one object door beside a wall door") + " at most";
-        return std::nullopt;
+        return false;
     }
-    const int doorColour = r.door.empty() ? kEmpty : paletteByName(r.door);
+    doorColour = r.door.empty() ? kEmpty : paletteByName(r.door);
     if (!r.door.empty() && doorColour == kEmpty) {
         error = "--door " + r.door + ": expected one of Red, Orange, Yellow, Green, Blue, Purple, White";
-        return std::nullopt;
+        return false;
     }
     // Colour indices in ascending palette order, so the groups stand "0", "1", ... without gaps.
-    std::vector<int> palettes;
     for (int i = 0; i < kPaletteSize; ++i)
         if (pic.count(i) > 0) palettes.push_back(i);
     if (palettes.empty()) {
         error = "the picture has only grey pieces; a level needs at least one colour a saw can cut";
-        return std::nullopt;
+        return false;
     }
     if (doorColour != kEmpty && std::find(palettes.begin(), palettes.end(), doorColour) == palettes.end()) {
         error =
             "--door " + r.door + ": the picture has no " + r.door + " piece for the door to turn the saws to";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+// The scene's furniture from the base, its controller set to the recipe's capacity, tolerance,
+// first money and upgrade buttons.
+OJson sceneFromBase(const OJson& base, const LevelRecipe& r) {
+    OJson scene{{"name", r.name}, {"objects", OJson::array()}};
+    for (const OJson& o : base["objects"]) {
+        OJson copy = o;
+        if (copy.value("name", "") == "LevelController") {
+            for (auto& c : copy["components"])
+                if (c.value("type", "") == "GManager") {
+                    c["fields"]["MaxCorrectPieceCut"] = r.capacity;
+                    c["fields"]["MaxInCorrectPieceCut"] = r.tolerance;
+                    c["fields"]["FirstMoney"] = r.firstMoney;
+                    if (r.upgradeButtons > 0) c["fields"]["UpgradeButtons"] = r.upgradeButtons;
+                }
+        }
+        scene["objects"].push_back(copy);
+    }
+    return scene;
+}
+
+// The extras around the field: diamond bubbles, floating bubbles, the colour door, the wall and
+// object doors and the probe, placed by the recipe's seed.
+void addExtras(OJson& objects, const LevelRecipe& r, const FieldArea& area, int doorColour) {
+    Random rng(r.seed);
+    const float bandY = area.top + 1.3f;
+
+    for (int i = 0; i < r.diamondBubbles; ++i) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        const float x = side * (2.2f + 1.4f * static_cast<float>(i / 2 % 2)) + rng.range(-0.3f, 0.3f);
+        const float y = bandY + 1.6f * static_cast<float>(i / 4) + rng.range(-0.2f, 0.2f);
+        const std::string mover = !r.mover.empty()   ? r.mover
+                                  : r.movingDiamonds ? (i % 2 ? "Vertical" : "Horizontal")
+                                                     : "";
+        objects.push_back(diamondBubble(i, x, y, mover));
+    }
+    // Floating bubbles hang above the field, beside and above the spawn point, where a throw
+    // must aim to knock them out; heavy and damped, so the start push only nudges them. Until
+    // every one has gone the next-level button stays hidden.
+    for (int i = 0; i < r.floatingBubbles; ++i) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        const float x = side * (1.6f + 1.3f * static_cast<float>(i / 2 % 3)) + rng.range(-0.2f, 0.2f);
+        const float y = bandY + 2.4f + 0.9f * static_cast<float>(i / 6) + rng.range(-0.3f, 0.3f);
+        objects.push_back({{"template", "Bubble"},
+                           {"name", "Bubble" + std::to_string(i)},
+                           {"position", vec3(x, y, 0)},
+                           {"overrides", {{"RigidBody", {{"mass", 1}, {"drag", 1}}}}}});
+    }
+    // A colour door stands to one side of the spawn point: the first throw, aimed at the field,
+    // passes it by; a throw aimed at it turns every later saw to its colour.
+    if (doorColour != kEmpty) {
+        const float side = rng.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
+        objects.push_back({{"template", "ColorDoor"},
+                           {"name", "ColorDoor"},
+                           {"position", vec3(side * 5.0f, area.top + 2.5f, 0)},
+                           {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
+    }
+    // The wall door and the object doors stand in the upper corners, where a throw at the bubbles
+    // meets them and bounces off.
+    if (!r.wallDoor.empty()) objects.push_back(wallDoor(r.wallDoor, -4.3f, 10.8f));
+    for (std::size_t i = 0; i < r.objectDoors.size(); ++i)
+        objects.push_back(
+            {{"template", "ObjectDoor"},
+             {"name", i == 0 ? std::string("ObjectDoor") : "ObjectDoor" + std::to_string(i + 1)},
+             {"position", vec3(i == 0 ? 4.3f : -4.3f, 10.8f, 0)},
+             {"overrides", {{"TransformDoorObjects", {{"type", r.objectDoors[i]}}}}}});
+    // The probe looks up from the grinder's mouth: a line each time pieces start or stop passing.
+    if (r.probe)
+        objects.push_back(
+            {{"name", "Probe"},
+             {"position", vec3(0, -4.5f, 0)},
+             {"components", OJson::array({{{"type", "RayCast"}, {"fields", {{"logChangesOnly", true}}}}})}});
+}
+
+} // namespace
+
+std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const OJson& base,
+                               std::string& error) {
+    std::vector<int> palettes;
+    int doorColour = kEmpty;
+    if (!checkRecipe(pic, r, base, palettes, doorColour, error)) return std::nullopt;
 
     const FieldArea area;
     const float size = r.pieceSize > 0
@@ -189,20 +273,7 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
         groups.push_back({{"template", "Finish"}, {"name", "Finish"}, {"position", vec3(fxw, fyw, 0)}});
     }
 
-    OJson scene{{"name", r.name}, {"objects", OJson::array()}};
-    for (const OJson& o : base["objects"]) {
-        OJson copy = o;
-        if (copy.value("name", "") == "LevelController") {
-            for (auto& c : copy["components"])
-                if (c.value("type", "") == "GManager") {
-                    c["fields"]["MaxCorrectPieceCut"] = r.capacity;
-                    c["fields"]["MaxInCorrectPieceCut"] = r.tolerance;
-                    c["fields"]["FirstMoney"] = r.firstMoney;
-                    if (r.upgradeButtons > 0) c["fields"]["UpgradeButtons"] = r.upgradeButtons;
-                }
-        }
-        scene["objects"].push_back(copy);
-    }
+    OJson scene = sceneFromBase(base, r);
     scene["objects"].push_back(
         {{"name", "Field"},
          {"components", OJson::array({{{"type", "CuttedPieceManager"},
@@ -214,54 +285,7 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
     if (r.heldDiamonds > 0) scene["objects"].back()["components"][0]["fields"]["HasRigid"] = true;
 
     // Extras stand in the band between the field and the walls, clear of the saw's spawn point.
-    Random rng(r.seed);
-    const float bandY = area.top + 1.3f;
-
-    for (int i = 0; i < r.diamondBubbles; ++i) {
-        const float side = i % 2 ? 1.0f : -1.0f;
-        const float x = side * (2.2f + 1.4f * static_cast<float>(i / 2 % 2)) + rng.range(-0.3f, 0.3f);
-        const float y = bandY + 1.6f * static_cast<float>(i / 4) + rng.range(-0.2f, 0.2f);
-        const std::string mover = !r.mover.empty()   ? r.mover
-                                  : r.movingDiamonds ? (i % 2 ? "Vertical" : "Horizontal")
-                                                     : "";
-        scene["objects"].push_back(diamondBubble(i, x, y, mover));
-    }
-    // Floating bubbles hang above the field, beside and above the spawn point, where a throw
-    // must aim to knock them out; heavy and damped, so the start push only nudges them. Until
-    // every one has gone the next-level button stays hidden.
-    for (int i = 0; i < r.floatingBubbles; ++i) {
-        const float side = i % 2 ? 1.0f : -1.0f;
-        const float x = side * (1.6f + 1.3f * static_cast<float>(i / 2 % 3)) + rng.range(-0.2f, 0.2f);
-        const float y = bandY + 2.4f + 0.9f * static_cast<float>(i / 6) + rng.range(-0.3f, 0.3f);
-        scene["objects"].push_back({{"template", "Bubble"},
-                                    {"name", "Bubble" + std::to_string(i)},
-                                    {"position", vec3(x, y, 0)},
-                                    {"overrides", {{"RigidBody", {{"mass", 1}, {"drag", 1}}}}}});
-    }
-    // A colour door stands to one side of the spawn point: the first throw, aimed at the field,
-    // passes it by; a throw aimed at it turns every later saw to its colour.
-    if (doorColour != kEmpty) {
-        const float side = rng.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
-        scene["objects"].push_back({{"template", "ColorDoor"},
-                                    {"name", "ColorDoor"},
-                                    {"position", vec3(side * 5.0f, area.top + 2.5f, 0)},
-                                    {"overrides", {{"TransformDoorDiamonds", {{"type", r.door}}}}}});
-    }
-    // The wall door and the object doors stand in the upper corners, where a throw at the bubbles
-    // meets them and bounces off.
-    if (!r.wallDoor.empty()) scene["objects"].push_back(wallDoor(r.wallDoor, -4.3f, 10.8f));
-    for (std::size_t i = 0; i < r.objectDoors.size(); ++i)
-        scene["objects"].push_back(
-            {{"template", "ObjectDoor"},
-             {"name", i == 0 ? std::string("ObjectDoor") : "ObjectDoor" + std::to_string(i + 1)},
-             {"position", vec3(i == 0 ? 4.3f : -4.3f, 10.8f, 0)},
-             {"overrides", {{"TransformDoorObjects", {{"type", r.objectDoors[i]}}}}}});
-    // The probe looks up from the grinder's mouth: a line each time pieces start or stop passing.
-    if (r.probe)
-        scene["objects"].push_back(
-            {{"name", "Probe"},
-             {"position", vec3(0, -4.5f, 0)},
-             {"components", OJson::array({{{"type", "RayCast"}, {"fields", {{"logChangesOnly", true}}}}})}});
+    addExtras(scene["objects"], r, area, doorColour);
     return scene;
 }
 

@@ -53,13 +53,16 @@ bool blank(const std::string& row) {
     return row.find_first_not_of(" .#") == std::string::npos;
 }
 
-} // namespace
-
-std::optional<Picture> parseTextPicture(std::istream& in, const std::string& name, std::string& error) {
-    // Row by row, and no row longer than the limit is ever held: a huge file is refused
-    // at its first row too wide or its first row too many, before anything is allocated.
+// A text picture's rows from the first with a cell to the last, with the blank rows between them,
+// and the file's line of each (0 for a blank one: it holds no character to report).
+struct TextRows {
     std::vector<std::string> rows;
-    std::vector<int> lineOf;     // the file's line number of each row, for messages
+    std::vector<int> lineOf;
+};
+
+// Row by row, and no row longer than the limit is ever held: a huge file is refused at its first
+// row too wide or its first row too many, before anything is allocated. False after the error.
+bool readTextRows(std::istream& in, const std::string& name, TextRows& t, std::string& error) {
     std::size_t blanksAfter = 0; // blank rows since the last row with a cell, kept only if one follows
     int lineNumber = 0;
     std::size_t bytesRead = 0;
@@ -75,7 +78,7 @@ std::optional<Picture> parseTextPicture(std::istream& in, const std::string& nam
             if (++bytesRead > kMaxPictureFileBytes) {
                 error = name + ": the file is longer than " + std::to_string(kMaxPictureFileBytes) +
                         " bytes; a level picture is far smaller";
-                return std::nullopt;
+                return false;
             }
             if (row.empty() && c == ';') comment = true;
             if (comment) continue;
@@ -89,27 +92,46 @@ std::optional<Picture> parseTextPicture(std::istream& in, const std::string& nam
         if (row.size() > static_cast<std::size_t>(kMaxPictureSide)) {
             error = tooLarge(name, "wider than " + std::to_string(kMaxPictureSide) + " cells (line " +
                                        std::to_string(lineNumber) + ")");
-            return std::nullopt;
+            return false;
         }
         if (blank(row)) {
-            if (!rows.empty()) ++blanksAfter;
+            if (!t.rows.empty()) ++blanksAfter;
             continue;
         }
-        if (rows.size() + blanksAfter + 1 > static_cast<std::size_t>(kMaxPictureSide)) {
+        if (t.rows.size() + blanksAfter + 1 > static_cast<std::size_t>(kMaxPictureSide)) {
             error = tooLarge(name, "taller than " + std::to_string(kMaxPictureSide) + " rows (line " +
                                        std::to_string(lineNumber) + ")");
-            return std::nullopt;
+            return false;
         }
         for (; blanksAfter > 0; --blanksAfter) {
-            rows.emplace_back();
-            lineOf.push_back(0); // a blank row holds no character to report
+            t.rows.emplace_back();
+            t.lineOf.push_back(0);
         }
-        rows.push_back(std::move(row));
-        lineOf.push_back(lineNumber);
+        t.rows.push_back(std::move(row));
+        t.lineOf.push_back(lineNumber);
     }
+    return true;
+}
+
+// The cell a text picture's character stands for: a palette index, grey or empty; nullopt for a
+// character of no cell.
+std::optional<int> textCell(char c) {
+    if (c == '-') return kGrey;
+    if (c == '.' || c == ' ' || c == '#') return kEmpty;
+    int v = kEmpty;
+    for (int i = 0; i < kPaletteSize; ++i)
+        if (kPalette[i].letter == c) v = i;
+    return v == kEmpty ? std::nullopt : std::optional<int>(v);
+}
+
+} // namespace
+
+std::optional<Picture> parseTextPicture(std::istream& in, const std::string& name, std::string& error) {
+    TextRows t;
+    if (!readTextRows(in, name, t, error)) return std::nullopt;
     Picture p;
-    p.height = static_cast<int>(rows.size());
-    for (auto& r : rows)
+    p.height = static_cast<int>(t.rows.size());
+    for (auto& r : t.rows)
         p.width = std::max(p.width, static_cast<int>(r.size()));
     if (p.width == 0 || p.height == 0) {
         error = name + ": the picture has no piece";
@@ -117,27 +139,21 @@ std::optional<Picture> parseTextPicture(std::istream& in, const std::string& nam
     }
     p.cells.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), kEmpty);
     for (int y = 0; y < p.height; ++y) {
-        const std::string& row = rows[static_cast<std::size_t>(y)];
+        const std::string& row = t.rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < static_cast<int>(row.size()); ++x) {
             const char c = row[static_cast<std::size_t>(x)];
-            int v = kEmpty;
-            if (c == '-')
-                v = kGrey;
-            else if (c != '.' && c != ' ' && c != '#') {
-                for (int i = 0; i < kPaletteSize; ++i)
-                    if (kPalette[i].letter == c) v = i;
-                if (v == kEmpty) {
-                    const std::string shown = std::isprint(static_cast<unsigned char>(c))
-                                                  ? "'" + std::string(1, c) + "'"
-                                                  : "byte " + std::to_string(static_cast<unsigned char>(c));
-                    error = name + ": line " + std::to_string(lineOf[static_cast<std::size_t>(y)]) +
-                            ", column " + std::to_string(x + 1) + ": unknown palette character " + shown +
-                            " (expected R, O, Y, G, B, P, W, '-', '.' or a space)";
-                    return std::nullopt;
-                }
+            const std::optional<int> v = textCell(c);
+            if (!v) {
+                const std::string shown = std::isprint(static_cast<unsigned char>(c))
+                                              ? "'" + std::string(1, c) + "'"
+                                              : "byte " + std::to_string(static_cast<unsigned char>(c));
+                error = name + ": line " + std::to_string(t.lineOf[static_cast<std::size_t>(y)]) +
+                        ", column " + std::to_string(x + 1) + ": unknown palette character " + shown +
+                        " (expected R, O, Y, G, B, P, W, '-', '.' or a space)";
+                return std::nullopt;
             }
             p.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
-                    static_cast<std::size_t>(x)] = v;
+                    static_cast<std::size_t>(x)] = *v;
         }
     }
     if (p.pieces() == 0) {

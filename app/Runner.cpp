@@ -1,16 +1,18 @@
 #include "app/Runner.h"
 
 #include "app/Autoplay.h"
+#include "app/CommandLine.h"
+#include "app/Commands.h"
 #include "app/Session.h"
 #include "app/Stats.h"
-#include "platform/core/OutputFile.h"
+#include "app/TraceFile.h"
 #include "platform/scene/World.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -69,50 +71,59 @@ private:
     int scenes_ = 0, won_ = 0, lost_ = 0;
 };
 
-} // namespace
-
-int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+// sim's own checks of its options; the session checks the rest when it opens.
+bool checkOptions(const SimOptions& o, std::ostream& err) {
     if (o.fps <= 0 || o.fps > 1000) {
         err << "--fps " << o.fps << ": expected 1 to 1000 frames per second\n";
-        return 1;
+        return false;
     }
     if (!(o.giveUpSeconds > 0) || !std::isfinite(o.giveUpSeconds)) {
         err << "--give-up " << o.giveUpSeconds << ": expected game seconds above 0\n";
-        return 1;
+        return false;
     }
-    std::unique_ptr<Session> session = Session::open({.buildFile = o.buildFile,
-                                                      .scene = o.scene,
-                                                      .inputFile = o.inputFile,
-                                                      .storeFile = o.storeFile,
-                                                      .fresh = o.fresh,
-                                                      .seed = o.seed,
-                                                      .autoplay = o.autoplay,
-                                                      .levels = o.levels,
-                                                      .noInput = o.noInput,
-                                                      .giveUpSeconds = o.giveUpSeconds},
-                                                     err);
+    return true;
+}
+
+// Plays the frames of the run: until its time is up or the autoplayer is done. Returns how many
+// ran; a store that refuses a write throws StoreError.
+std::int64_t runFrames(Session& session, const SimOptions& o, FrameStats& stats) {
+    const InputScript* script = session.script();
+    const double defaultSeconds = o.autoplay ? 1e9 : (script ? script->lastEventTime() : 0.0) + 5.0;
+    const double seconds = o.seconds ? *o.seconds : defaultSeconds;
+    const double dt = 1.0 / o.fps;
+    // 64 bits on every target: autoplay's 1e9 s at 60 frames a second is beyond a 32-bit long.
+    const std::int64_t frames = std::llround(std::min(seconds * o.fps, 9e15));
+    std::int64_t f = 1;
+    if (o.stats) session.measureFrames(&stats);
+    for (; f <= frames && !session.autoplayDone(); ++f)
+        session.tick(dt);
+    return f - 1;
+}
+
+// 0 unless the autoplayer did not win its levels, which is said on `err`.
+int autoplayOutcome(const Autoplayer* autoplayer, const SimOptions& o, std::ostream& err) {
+    if (!autoplayer || autoplayer->finished()) return 0;
+    err << "autoplay: won " << autoplayer->levelsWon() << " of " << o.levels << " levels"
+        << (autoplayer->gaveUp() ? "; " + autoplayer->gaveUpWhy() : " before the time ran out") << '\n';
+    return 1;
+}
+
+} // namespace
+
+int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+    if (!checkOptions(o, err)) return 1;
+    std::unique_ptr<Session> session = Session::open(o, err);
     if (!session) return 1;
     World& world = session->world();
-    std::optional<OutputFile> traceFile;
-    std::string error;
-    if (o.traceFile == "-") {
+    TraceFile traceFile;
+    if (o.traceFile == "-")
         world.trace().writeTo(&out);
-    } else if (!o.traceFile.empty()) {
-        traceFile.emplace(o.traceFile);
-        if (!traceFile->open(error)) {
-            err << error << '\n';
-            return 1;
-        }
-        world.trace().writeTo(&traceFile->stream());
-    }
+    else if (!traceFile.open(world.trace(), o.traceFile, err))
+        return 1;
     // The trace is whole whenever the run ends, won or not (a balance run reads a lost one), so it
     // is committed then; a trace that cannot be written fails the run.
     auto finishTrace = [&] {
-        if (traceFile) world.trace().writeTo(nullptr); // the file is closed from here on
-        if (traceFile && !traceFile->commit(error)) {
-            err << error << '\n';
-            return false;
-        }
+        if (!traceFile.commit(err)) return false;
         if (o.traceFile == "-" && !out.flush()) {
             err << "standard output: cannot write the trace\n";
             return false;
@@ -129,18 +140,10 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     }
     session->start();
 
-    const InputScript* script = session->script();
-    const double defaultSeconds = o.autoplay ? 1e9 : (script ? script->lastEventTime() : 0.0) + 5.0;
-    const double seconds = o.seconds ? *o.seconds : defaultSeconds;
-    const double dt = 1.0 / o.fps;
-    // 64 bits on every target: autoplay's 1e9 s at 60 frames a second is beyond a 32-bit long.
-    const std::int64_t frames = std::llround(std::min(seconds * o.fps, 9e15));
-    std::int64_t f = 1;
     FrameStats stats;
+    std::int64_t frames = 0;
     try {
-        if (o.stats) session->measureFrames(&stats);
-        for (; f <= frames && !session->autoplayDone(); ++f)
-            session->tick(dt);
+        frames = runFrames(*session, o, stats);
     } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
         err << e.what() << '\n';
         finishTrace();
@@ -150,15 +153,40 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     if (o.stats) world.trace().emit("stats", stats.toJson());
     if (!finishTrace()) return 1;
     if (printSummary) {
-        summary.print(out, world.time(), f - 1);
+        summary.print(out, world.time(), frames);
         if (o.stats) out << "Stats: " << stats.describe() << ".\n";
     }
-    if (autoplayer && !autoplayer->finished()) {
-        err << "autoplay: won " << autoplayer->levelsWon() << " of " << o.levels << " levels"
-            << (autoplayer->gaveUp() ? "; " + autoplayer->gaveUpWhy() : " before the time ran out") << '\n';
-        return 1;
-    }
-    return 0;
+    return autoplayOutcome(autoplayer, o, err);
+}
+
+Command simCommand(CLI::App& app) {
+    auto o = std::make_shared<SimOptions>();
+    auto* cmd = app.add_subcommand("sim", "Play a build headless and write what happened to a trace");
+    addBuildOption(*cmd, o->buildFile);
+    addSceneOption(*cmd, *o);
+    cmd->add_option("--input", o->inputFile, "Input script (JSON)");
+    cmd->add_option_function<double>(
+        "--seconds",
+        [o](const double& seconds) { o->seconds = seconds >= 0 ? std::optional(seconds) : std::nullopt; },
+        "Game seconds to run (default: the input's last event + 5)");
+    cmd->add_option("--trace", o->traceFile, "Trace file of JSON lines; - for standard output");
+    addStoreOptions(*cmd, *o);
+    addSeedOption(*cmd, *o);
+    cmd->add_option("--fps", o->fps, "Frames per second of game time")->default_val(60);
+    cmd->add_flag("--autoplay", o->autoplay, "Play the saw levels as a sensible player would");
+    cmd->add_option("--levels", o->levels, "With --autoplay: stop after this many won levels")
+        ->default_val(1)
+        ->check(CLI::PositiveNumber);
+    cmd->add_flag("--no-input", o->noInput,
+                  "With --autoplay: tap to start, then do nothing (a scene this wins has no stakes); "
+                  "the first lost level ends the run");
+    cmd->add_option("--give-up", o->giveUpSeconds,
+                    "With --autoplay: give up after this many game seconds without a win")
+        ->default_val(900);
+    cmd->add_flag("--stats", o->stats,
+                  "Frame-time percentiles, physics steps, peak bodies and objects: in the summary and as a "
+                  "\"stats\" event at the end of the trace");
+    return {cmd, [o](std::ostream& out, std::ostream& err) { return runSim(*o, out, err); }};
 }
 
 } // namespace sf

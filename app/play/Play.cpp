@@ -1,13 +1,12 @@
 #include "app/play/Play.h"
 
 #include "app/OverlayLayout.h"
-#include "app/PointerFrames.h"
-#include "app/Session.h"
+#include "app/TraceFile.h"
+#include "app/play/WindowHaptics.h"
+#include "app/play/WindowPointer.h"
 #include "app/play/WindowSound.h"
-#include "frame/HapticType.h"
 #include "platform/core/OutputFile.h"
 #include "platform/scene/World.h"
-#include "platform/services/Haptics.h"
 #include "render/FrameRenderer.h"
 #include "render/GameWindow.h"
 
@@ -17,49 +16,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
 namespace sf {
 
 namespace {
-
-// Haptics as `sim` records them, felt through a rumbling controller where one is plugged
-// in, else seen as a short flash at the window's edge. The light ticks (a pickup, a cut, a
-// button) are not flashed: they come in streams, and a flash for each would stand as a frame
-// around the game.
-class WindowHaptics : public HapticOutput {
-public:
-    WindowHaptics(World& world, EffectsRenderer& effects)
-        : world_(world), trace_(world.trace()), effects_(effects) {
-        for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
-            if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
-    }
-    ~WindowHaptics() override {
-        if (pad_) SDL_GameControllerClose(pad_);
-    }
-    void prepare() override { trace_.prepare(); }
-    void release() override { trace_.release(); }
-    void play(int kind, bool fallbackToVibration, bool controllerRumble) override {
-        trace_.play(kind, fallbackToVibration, controllerRumble);
-        // Stronger kinds (larger numbers are the heavier impacts) rumble harder and longer.
-        const auto strength = static_cast<Uint16>(std::clamp(0x3000 + kind * 0x1800, 0x2000, 0xFFFF));
-        if (pad_ && SDL_GameControllerRumble(pad_, strength, strength, 40 + 15 * std::clamp(kind, 0, 6)) == 0)
-            return;
-        if (!light(kind)) effects_.flash(world_.time());
-    }
-
-private:
-    static bool light(int kind) {
-        using enum HapticType;
-        return kind == int(Selection) || kind == int(LightImpact) || kind == int(SoftImpact);
-    }
-    World& world_;
-    TraceHaptics trace_;
-    EffectsRenderer& effects_;
-    SDL_GameController* pad_ = nullptr;
-};
 
 bool parseSize(const std::string& s, int& w, int& h) {
     const auto x = s.find('x');
@@ -82,82 +44,210 @@ struct Shot {
     bool taken = false;
 };
 
-// The primary pointer from the mouse or the first finger down, in the world's screen pixels.
-class Pointer {
-public:
-    // `window` and `drawable` sizes: points (mouse) and pixels (drawing) of the same window.
-    void take(const SDL_Event& e, Vec2 window, Vec2 drawable, const Viewport& v, int screenW, int screenH) {
-        auto toScreen = [&](Vec2 drawablePixels) {
-            return v.toScreen(drawablePixels, int(drawable.y), screenW, screenH);
-        };
-        auto fromWindow = [&](int x, int y) { return toScreen(Vec2(x, y) * drawable / window); };
-        auto fromTouch = [&](float x, float y) { return toScreen(Vec2(x, y) * drawable); };
-        switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                frames_.press(fromWindow(e.button.x, e.button.y));
-            else
-                frames_.release(fromWindow(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            frames_.move(fromWindow(e.motion.x, e.motion.y));
-            break;
-        case SDL_FINGERDOWN:
-            if (touching_) break;
-            touching_ = true;
-            finger_ = e.tfinger.fingerId;
-            frames_.press(fromTouch(e.tfinger.x, e.tfinger.y));
-            break;
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            if (!touching_ || finger_ != e.tfinger.fingerId) break;
-            if (e.type == SDL_FINGERMOTION) {
-                frames_.move(fromTouch(e.tfinger.x, e.tfinger.y));
-            } else {
-                frames_.release(fromTouch(e.tfinger.x, e.tfinger.y));
-                touching_ = false;
-            }
-            break;
-        default:
-            break;
+// The screenshots of --screenshot's pairs; false after the error on `err`.
+bool parseShots(const std::vector<std::string>& pairs, std::vector<Shot>& shots, std::ostream& err) {
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        char* end = nullptr;
+        const double at = std::strtod(pairs[i].c_str(), &end);
+        if (end == pairs[i].c_str() || *end || !std::isfinite(at) || at < 0) {
+            err << "--screenshot " << pairs[i] << ": expected game seconds (0 or more) before the file\n";
+            return false;
         }
+        shots.push_back({at, pairs[i + 1]});
     }
-    // The sample for the frame about to run (a tap between two frames still reaches one).
-    PointerSample state() { return frames_.next(); }
+    return true;
+}
+
+// One run of the session in the window: its outputs, its devices and its frames.
+class PlayRun {
+public:
+    PlayRun(const PlayOptions& o, GameWindow& window, Session& session, std::vector<Shot> shots)
+        : o_(o), window_(window), session_(session), world_(session.world()), shots_(std::move(shots)),
+          scripted_(!o.inputFile.empty()) {
+        window_.drawableSize(drawW_, drawH_);
+    }
+    // The trace, the layout file, the renderer and the window's haptics and sound; false after
+    // the error on `err`.
+    bool open(std::ostream& err);
+    // The frames until a quit, then what the run wrote and measured; the exit code.
+    int play(std::ostream& out, std::ostream& err);
 
 private:
-    PointerFrames frames_;
-    bool touching_ = false;
-    SDL_FingerID finger_ = 0;
+    using Clock = std::chrono::steady_clock;
+    void takeEvents();
+    void takePointer(const SDL_Event& e);
+    void frame(std::ostream& err);
+    void dumpLayout();
+    int finish(std::ostream& out, std::ostream& err);
+
+    const PlayOptions& o_;
+    GameWindow& window_;
+    Session& session_;
+    World& world_;
+    std::vector<Shot> shots_;
+    const bool scripted_;
+    int drawW_ = 0, drawH_ = 0;
+    TraceFile trace_;
+    std::optional<OutputFile> layout_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    WindowSound* sound_ = nullptr; // the world's
+    WindowPointer pointer_;
+    bool pressOnToggle_ = false; // the press that hit the sound switch, and its release, are not the game's
+    bool quit_ = false;
+    Clock::time_point last_;
+    double drawSeconds_ = 0, frameSeconds_ = 0;
+    long frames_ = 0;
+    int code_ = 0;
 };
 
-} // namespace
-
-void addPlayOptions(CLI::App& cmd, PlayOptions& o) {
-    cmd.add_option("--build", o.buildFile, "Build list file (default: the bundled build)");
-    auto* store =
-        cmd.add_option("--store", o.storeFile, "Settings database (default: the user's data directory)");
-    cmd.add_flag("--fresh", o.fresh, "Use a new in-memory settings store")->excludes(store);
-    cmd.add_option("--size", o.size, "Window size in points, WxH")->default_val("540x960");
-    cmd.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
-    cmd.add_option("--seed", o.seed, "Seed of the random generator")->default_val(1);
-    cmd.add_option("--scene", o.scene, "Start at this build index instead of the launch scene");
-    cmd.add_option("--input", o.inputFile,
-                   "Input script (JSON): test mode, fixed 1/60 s frames, devices ignored");
-    cmd.add_option("--screenshot", o.screenshots,
-                   "T FILE: write a PNG of the first frame at game time T (repeatable)")
-        ->expected(2)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cmd.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time");
-    cmd.add_option("--trace", o.traceFile, "Trace file of JSON lines");
-    cmd.add_option(
-        "--dump-layout", o.layoutFile,
-        "FILE: the overlay's laid-out rectangles as JSON lines, at each screenshot and at the end");
-    cmd.add_flag("--mute", o.mute, "Start with the sound off (M toggles it)");
+bool PlayRun::open(std::ostream& err) {
+    if (!trace_.open(world_.trace(), o_.traceFile, err) || !openOutputFile(layout_, o_.layoutFile, err))
+        return false;
+    try {
+        renderer_ = std::make_unique<FrameRenderer>();
+    } catch (const std::exception& e) {
+        err << "play: " << e.what() << '\n';
+        return false;
+    }
+    world_.setHaptics(std::make_unique<WindowHaptics>(world_, renderer_->effects()));
+    auto sound = std::make_unique<WindowSound>(world_.trace());
+    sound_ = sound.get();
+    sound_->setMuted(o_.mute);
+    world_.setSound(std::move(sound));
+    return true;
 }
+
+int PlayRun::play(std::ostream& out, std::ostream& err) {
+    out << "play: a window of " << drawW_ << "x" << drawH_ << " pixels on " << window_.rendererName()
+        << (scripted_ ? ", test mode (" + o_.inputFile + ")" : "")
+        << (sound_->audible() ? (sound_->muted() ? ", sound muted (M)" : ", sound on (M mutes)")
+                              : ", no audio device: silent")
+        << '\n';
+    session_.start();
+    last_ = Clock::now();
+    try {
+        while (!quit_) {
+            takeEvents();
+            frame(err);
+        }
+        dumpLayout();
+        world_.store().commit();
+    } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
+        err << e.what() << '\n';
+        trace_.commit(err);
+        return 1;
+    }
+    return finish(out, err);
+}
+
+void PlayRun::takeEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) quit_ = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_m && !e.key.repeat)
+            sound_->setMuted(!sound_->muted());
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            window_.drawableSize(drawW_, drawH_);
+        if (!scripted_) takePointer(e);
+    }
+}
+
+// A press on the sound switch toggles the sound; any other press, move or release is the game's.
+void PlayRun::takePointer(const SDL_Event& e) {
+    int ww = 1, wh = 1;
+    window_.windowSize(ww, wh);
+    const Vec2 window(std::max(ww, 1), std::max(wh, 1)), drawable(drawW_, drawH_);
+    const bool down = (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                       e.button.button == SDL_BUTTON_LEFT) ||
+                      e.type == SDL_FINGERDOWN;
+    const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
+    if (down && sound_->audible()) {
+        const Vec2 at = e.type == SDL_FINGERDOWN ? Vec2(e.tfinger.x, e.tfinger.y) * drawable
+                                                 : Vec2(e.button.x, e.button.y) * (drawable / window);
+        if (FrameRenderer::onSoundToggle(at, drawW_, drawH_)) {
+            sound_->setMuted(!sound_->muted());
+            pressOnToggle_ = true;
+            return;
+        }
+    }
+    if (up && pressOnToggle_) {
+        pressOnToggle_ = false;
+        return;
+    }
+    const int sw = world_.screenWidth(), sh = world_.screenHeight();
+    pointer_.take(e, window, drawable, Viewport::fit(sw, sh, drawW_, drawH_), sw, sh);
+}
+
+// One frame: the session's tick, the drawing, the screenshots due, the swap.
+void PlayRun::frame(std::ostream& err) {
+    const auto now = Clock::now();
+    const double wall = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    if (frames_ > 0) frameSeconds_ += wall;
+    // A script plays at sim's frame time; a person plays at the display's, and a long
+    // stall (a dragged window) counts as one slow frame, not a leap.
+    const double dt = scripted_ ? 1.0 / 60 : std::clamp(wall, 1e-4, 0.1);
+    session_.tick(dt, scripted_ ? std::nullopt : std::optional<PointerSample>(pointer_.state()));
+    const auto drawBegan = Clock::now();
+    renderer_->showSoundToggle(sound_->audible() ? std::optional<bool>(sound_->muted()) : std::nullopt);
+    renderer_->draw(world_, drawW_, drawH_);
+    for (Shot& s : shots_)
+        if (!s.taken && world_.time() + 1e-9 >= s.at) {
+            s.taken = true;
+            dumpLayout();
+            std::string error;
+            if (!writeScreenshot(s.file, drawW_, drawH_, error)) {
+                err << error << '\n';
+                code_ = 1;
+            }
+        }
+    window_.swap();
+    // The first picture compiles the shaders (seconds on a software renderer): not a frame time.
+    if (frames_ > 0) drawSeconds_ += std::chrono::duration<double>(Clock::now() - drawBegan).count();
+    ++frames_;
+    if (o_.quitAfter >= 0 && world_.time() + 1e-9 >= o_.quitAfter) quit_ = true;
+}
+
+// The overlay's rectangles, and where the screen lands in the window, so that a reader can find
+// each rectangle in a screenshot.
+void PlayRun::dumpLayout() {
+    if (!layout_) return;
+    const Viewport v = Viewport::fit(world_.screenWidth(), world_.screenHeight(), drawW_, drawH_);
+    // The sound switch in screen pixels, where it is whether or not an audio device showed it.
+    const Rect toggle = FrameRenderer::soundToggleRect(drawW_, drawH_);
+    auto toScreen = [&](Vec2 p) {
+        return Vec2((p.x - v.x) * world_.screenWidth() / v.width,
+                    (p.y - v.y) * world_.screenHeight() / v.height);
+    };
+    const LaidOutElement sound{"window/SoundToggle", {toScreen(toggle.min), toScreen(toggle.max)}, "", true};
+    writeOverlayLayout(world_, layout_->stream(),
+                       "\"window\": [" + std::to_string(drawW_) + ", " + std::to_string(drawH_) +
+                           "], \"viewport\": [" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " +
+                           std::to_string(v.width) + ", " + std::to_string(v.height) + "]",
+                       {sound});
+}
+
+// Every file whole or an error naming it, every screenshot asked for taken, and the frame times.
+int PlayRun::finish(std::ostream& out, std::ostream& err) {
+    if (!trace_.commit(err)) code_ = 1;
+    std::string error;
+    if (layout_ && !layout_->commit(error)) {
+        err << error << '\n';
+        code_ = 1;
+    }
+    for (const Shot& s : shots_)
+        if (!s.taken) {
+            err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";
+            code_ = 1;
+        }
+    if (frames_ > 0)
+        out << "play: " << frames_ << " frames, " << world_.time() << " s of game time; drawing "
+            << (frames_ > 1 ? 1000 * drawSeconds_ / (frames_ - 1) : 0) << " ms a frame, "
+            << (frames_ > 1 ? 1000 * frameSeconds_ / (frames_ - 1) : 0) << " ms between frames\n";
+    return code_;
+}
+
+} // namespace
 
 int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     int windowW = 0, windowH = 0;
@@ -166,18 +256,7 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     std::vector<Shot> shots;
-    for (std::size_t i = 0; i + 1 < o.screenshots.size(); i += 2) {
-        char* end = nullptr;
-        const double at = std::strtod(o.screenshots[i].c_str(), &end);
-        if (end == o.screenshots[i].c_str() || *end || !std::isfinite(at) || at < 0) {
-            err << "--screenshot " << o.screenshots[i]
-                << ": expected game seconds (0 or more) before the file\n";
-            return 1;
-        }
-        shots.push_back({at, o.screenshots[i + 1]});
-    }
-    const bool scripted = !o.inputFile.empty();
-
+    if (!parseShots(o.screenshots, shots, err)) return 1;
     std::string error;
     std::unique_ptr<GameWindow> window =
         GameWindow::open({.width = windowW, .height = windowH, .fullscreen = o.fullscreen}, error);
@@ -185,177 +264,38 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         err << "play: " << error << '\n';
         return 1;
     }
-    int drawW = 0, drawH = 0;
-    window->drawableSize(drawW, drawH);
     // The screen is the one the overlay is laid out for (a script's own, else the world's
     // 1080 x 1920), drawn to fit the window: the overlay places its elements in absolute
     // pixels of that screen, so a screen of the window's own size would lose some of them.
-    SessionSettings settings{.buildFile = o.buildFile,
-                             .scene = std::nullopt,
-                             .inputFile = o.inputFile,
-                             .storeFile = o.storeFile,
-                             .fresh = o.fresh,
-                             .seed = o.seed};
-    if (o.scene >= 0) settings.scene = o.scene;
-    std::unique_ptr<Session> session = Session::open(settings, err);
+    std::unique_ptr<Session> session = Session::open(o, err);
     if (!session) return 1;
-    World& world = session->world();
+    PlayRun run(o, *window, *session, std::move(shots));
+    if (!run.open(err)) return 1;
+    return run.play(out, err);
+}
 
-    std::optional<OutputFile> traceFile;
-    if (!o.traceFile.empty()) {
-        traceFile.emplace(o.traceFile);
-        if (!traceFile->open(error)) {
-            err << error << '\n';
-            return 1;
-        }
-        world.trace().writeTo(&traceFile->stream());
-    }
-    auto finishTrace = [&] { // whole however the run ended; a trace that cannot be written fails it
-        if (!traceFile) return true;
-        world.trace().writeTo(nullptr);
-        if (traceFile->commit(error)) return true;
-        err << error << '\n';
-        return false;
-    };
-    std::optional<OutputFile> layoutFile;
-    if (!o.layoutFile.empty()) {
-        layoutFile.emplace(o.layoutFile);
-        if (!layoutFile->open(error)) {
-            err << error << '\n';
-            return 1;
-        }
-    }
-    // Where the screen lands in the window, so that a reader can find each rectangle in a screenshot.
-    auto dumpLayout = [&] {
-        if (!layoutFile) return;
-        const Viewport v = Viewport::fit(world.screenWidth(), world.screenHeight(), drawW, drawH);
-        // The sound switch in screen pixels, where it is whether or not an audio device showed it.
-        const Rect toggle = FrameRenderer::soundToggleRect(drawW, drawH);
-        auto toScreen = [&](Vec2 p) {
-            return Vec2((p.x - v.x) * world.screenWidth() / v.width,
-                        (p.y - v.y) * world.screenHeight() / v.height);
-        };
-        const LaidOutElement sound{
-            "window/SoundToggle", {toScreen(toggle.min), toScreen(toggle.max)}, "", true};
-        writeOverlayLayout(world, layoutFile->stream(),
-                           "\"window\": [" + std::to_string(drawW) + ", " + std::to_string(drawH) +
-                               "], \"viewport\": [" + std::to_string(v.x) + ", " + std::to_string(v.y) +
-                               ", " + std::to_string(v.width) + ", " + std::to_string(v.height) + "]",
-                           {sound});
-    };
-    std::unique_ptr<FrameRenderer> renderer;
-    try {
-        renderer = std::make_unique<FrameRenderer>();
-    } catch (const std::exception& e) {
-        err << "play: " << e.what() << '\n';
-        return 1;
-    }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    world.setHaptics(std::make_unique<WindowHaptics>(world, renderer->effects()));
-    auto soundOwned = std::make_unique<WindowSound>(world.trace());
-    WindowSound& sound = *soundOwned;
-    sound.setMuted(o.mute);
-    world.setSound(std::move(soundOwned));
-    out << "play: a window of " << drawW << "x" << drawH << " pixels on " << window->rendererName()
-        << (scripted ? ", test mode (" + o.inputFile + ")" : "")
-        << (sound.audible() ? (sound.muted() ? ", sound muted (M)" : ", sound on (M mutes)")
-                            : ", no audio device: silent")
-        << '\n';
-    session->start();
-
-    using Clock = std::chrono::steady_clock;
-    Pointer pointer;
-    auto last = Clock::now();
-    double drawSeconds = 0, frameSeconds = 0;
-    long frames = 0;
-    bool quit = false;
-    bool pressOnToggle = false; // the press that hit the sound switch, and its release, are not the game's
-    int code = 0;
-    try {
-        while (!quit) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
-                    quit = true;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_m && !e.key.repeat)
-                    sound.setMuted(!sound.muted());
-                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    window->drawableSize(drawW, drawH);
-                if (!scripted) {
-                    int ww = 1, wh = 1;
-                    window->windowSize(ww, wh);
-                    const Vec2 toDrawable = Vec2(drawW, drawH) / Vec2(std::max(ww, 1), std::max(wh, 1));
-                    const bool down = (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
-                                       e.button.button == SDL_BUTTON_LEFT) ||
-                                      e.type == SDL_FINGERDOWN;
-                    const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
-                    if (down && sound.audible()) {
-                        const Vec2 at = e.type == SDL_FINGERDOWN
-                                            ? Vec2(e.tfinger.x, e.tfinger.y) * Vec2(drawW, drawH)
-                                            : Vec2(e.button.x, e.button.y) * toDrawable;
-                        if (FrameRenderer::onSoundToggle(at, drawW, drawH)) {
-                            sound.setMuted(!sound.muted());
-                            pressOnToggle = true;
-                            continue;
-                        }
-                    }
-                    if (up && pressOnToggle) {
-                        pressOnToggle = false;
-                        continue;
-                    }
-                    const int sw = world.screenWidth(), sh = world.screenHeight();
-                    pointer.take(e, Vec2(std::max(ww, 1), std::max(wh, 1)), Vec2(drawW, drawH),
-                                 Viewport::fit(sw, sh, drawW, drawH), sw, sh);
-                }
-            }
-            const auto now = Clock::now();
-            const double wall = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (frames > 0) frameSeconds += wall;
-            // A script plays at sim's frame time; a person plays at the display's, and a long
-            // stall (a dragged window) counts as one slow frame, not a leap.
-            const double dt = scripted ? 1.0 / 60 : std::clamp(wall, 1e-4, 0.1);
-            session->tick(dt, scripted ? std::nullopt : std::optional<PointerSample>(pointer.state()));
-            const auto drawBegan = Clock::now();
-            renderer->showSoundToggle(sound.audible() ? std::optional<bool>(sound.muted()) : std::nullopt);
-            renderer->draw(world, drawW, drawH);
-            for (Shot& s : shots)
-                if (!s.taken && world.time() + 1e-9 >= s.at) {
-                    s.taken = true;
-                    dumpLayout();
-                    if (!writeScreenshot(s.file, drawW, drawH, error)) {
-                        err << error << '\n';
-                        code = 1;
-                    }
-                }
-            window->swap();
-            // The first picture compiles the shaders (seconds on a software renderer): not a frame time.
-            if (frames > 0) drawSeconds += std::chrono::duration<double>(Clock::now() - drawBegan).count();
-            ++frames;
-            if (o.quitAfter >= 0 && world.time() + 1e-9 >= o.quitAfter) quit = true;
-        }
-        dumpLayout();
-        world.store().commit();
-    } catch (const StoreError& e) { // the settings file refused a write: say so rather than abort
-        err << e.what() << '\n';
-        finishTrace();
-        return 1;
-    }
-    if (!finishTrace()) code = 1;
-    if (layoutFile && !layoutFile->commit(error)) {
-        err << error << '\n';
-        code = 1;
-    }
-    for (const Shot& s : shots)
-        if (!s.taken) {
-            err << "--screenshot " << s.at << " " << s.file << ": the game did not reach that time\n";
-            code = 1;
-        }
-    if (frames > 0)
-        out << "play: " << frames << " frames, " << world.time() << " s of game time; drawing "
-            << (frames > 1 ? 1000 * drawSeconds / (frames - 1) : 0) << " ms a frame, "
-            << (frames > 1 ? 1000 * frameSeconds / (frames - 1) : 0) << " ms between frames\n";
-    return code;
+Command playCommand(CLI::App& app) {
+    auto o = std::make_shared<PlayOptions>();
+    auto* cmd = app.add_subcommand("play", "Play a build in a window with the mouse or touch");
+    addBuildOption(*cmd, o->buildFile);
+    addStoreOptions(*cmd, *o);
+    cmd->add_option("--size", o->size, "Window size in points, WxH")->default_val("540x960");
+    cmd->add_flag("--fullscreen", o->fullscreen, "Fill the screen");
+    addSeedOption(*cmd, *o);
+    addSceneOption(*cmd, *o);
+    cmd->add_option("--input", o->inputFile,
+                    "Input script (JSON): test mode, fixed 1/60 s frames, devices ignored");
+    cmd->add_option("--screenshot", o->screenshots,
+                    "T FILE: write a PNG of the first frame at game time T (repeatable)")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cmd->add_option("--quit-after", o->quitAfter, "Quit after this many seconds of game time");
+    cmd->add_option("--trace", o->traceFile, "Trace file of JSON lines");
+    cmd->add_option(
+        "--dump-layout", o->layoutFile,
+        "FILE: the overlay's laid-out rectangles as JSON lines, at each screenshot and at the end");
+    cmd->add_flag("--mute", o->mute, "Start with the sound off (M toggles it)");
+    return {cmd, [o](std::ostream& out, std::ostream& err) { return runPlay(*o, out, err); }};
 }
 
 } // namespace sf

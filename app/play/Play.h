@@ -6,28 +6,19 @@
 // screenshots are taken at given game times.
 #pragma once
 
-#include <cstdint>
-#include <iosfwd>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
+#include "app/CommandLine.h"
+#include "app/Session.h"
 
-namespace CLI {
-class App;
-}
+#include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace sf {
 
-struct PlayOptions {
-    std::string buildFile;
-    std::string storeFile;
-    bool fresh = false;
+// A session's settings (the build, the scene, the store, the seed) and the window's.
+struct PlayOptions : SessionSettings {
     std::string size = "540x960"; // window points, WxH
     bool fullscreen = false;
-    std::uint64_t seed = 1;
-    int scene = -1;
-    std::string inputFile;
     std::vector<std::string> screenshots; // pairs: game seconds, PNG file
     double quitAfter = -1;                // game seconds; < 0: until closed
     std::string traceFile;
@@ -35,7 +26,7 @@ struct PlayOptions {
     bool mute = false;      // sound off from the start (M toggles it in the window)
 };
 
-void addPlayOptions(CLI::App& command, PlayOptions& options);
+Command playCommand(CLI::App& app);
 // 0 after a normal quit; 1 for bad input or a window that cannot be had.
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 

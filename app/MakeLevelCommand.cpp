@@ -3,50 +3,16 @@
 #include "app/Content.h"
 #include "app/LevelMaker.h"
 #include "app/Picture.h"
-#include "app/Runner.h"
 
 #include "platform/core/Json.h"
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
 namespace sf {
 
-int runCheck(const std::string& buildFile, std::ostream& out, std::ostream& err) {
-    const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
-    int scenes = 0;
-    std::vector<std::string> warnings;
-    const std::vector<std::string> errors = checkGameBuild(file, scenes, &warnings);
-    for (auto& w : warnings)
-        err << w << '\n';
-    for (auto& e : errors)
-        err << e << '\n';
-    if (!errors.empty()) {
-        err << file << ": " << errors.size() << (errors.size() == 1 ? " error" : " errors") << '\n';
-        return 1;
-    }
-    out << file << ": ok, " << scenes << " scenes";
-    if (!warnings.empty())
-        out << ", " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
-    out << '\n';
-    return 0;
-}
-
-int runBake(const std::string& sceneFile, const std::string& buildFile, std::ostream& out,
-            std::ostream& err) {
-    const std::string file = buildFile.empty() ? bundledBuildFile() : buildFile;
-    const BakeResult result = bakeGameScene(sceneFile, file);
-    for (auto& e : result.errors)
-        err << e << '\n';
-    if (!result.ok()) return 1;
-    for (auto& c : result.changes)
-        out << c << '\n';
-    for (auto& n : result.notes)
-        out << "note: " << n << '\n';
-    out << sceneFile << (result.written ? ": baked and written\n" : ": baked, nothing changed\n");
-    return 0;
-}
+namespace {
 
 void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
     cmd.add_option("PICTURE", o.picture,
@@ -84,6 +50,8 @@ void addMakeLevelOptions(CLI::App& cmd, MakeLevelOptions& o) {
         ->check(CLI::Range(1, 4));
     cmd.add_option("--seed", o.recipe.seed, "Seed for placing the extras")->default_val(1);
 }
+
+} // namespace
 
 int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
@@ -123,4 +91,10 @@ int runMakeLevel(const MakeLevelOptions& o, std::ostream& out, std::ostream& err
     return 0;
 }
 
+Command makeLevelCommand(CLI::App& app) {
+    auto o = std::make_shared<MakeLevelOptions>();
+    auto* cmd = app.add_subcommand("make-level", "Turn a picture into a saw-cutting level scene");
+    addMakeLevelOptions(*cmd, *o);
+    return {cmd, [o](std::ostream& out, std::ostream& err) { return runMakeLevel(*o, out, err); }};
+}
 } // namespace sf
