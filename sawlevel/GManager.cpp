@@ -71,6 +71,14 @@ void GManager::requirements(Requirements& r) const {
     r.inScene<UIBaseManager>();
 }
 
+void GManager::onFrame() {
+    wrongVfx_.expire(world());
+}
+
+void GManager::ShowWrongVfx(const Vec3& at) {
+    if (InCorrectVfx) wrongVfx_.show(world(), *InCorrectVfx, at, identityQuat(), 1);
+}
+
 void GManager::onSceneStart() {
     IsGameRunning = false;
     NextLevelButton = world().find("NextLevelButton");

@@ -14,6 +14,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/EffectPool.h"
 
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ public:
     void requirements(Requirements& r) const override;
     // Resets the per-level upgrades, makes the first saw, shows the bubble counter.
     void onSceneStart() override;
+    // Destroys the wrong-cut effects whose second is up and that no new one took.
+    void onFrame() override;
 
     void setGameRunning(bool running) override { IsGameRunning = running; }
     int firstMoney() const override { return FirstMoney; }
@@ -78,6 +81,8 @@ public:
     float scaleIndex() const { return ScaleIndex; }
     // Coins tossed by CoinAdded.
     int coinsTossed() const { return coinCount; }
+    // The InCorrectVfx effect at `at` for a second (one whose second is up is moved there).
+    void ShowWrongVfx(const Vec3& at);
     // Reports a fault of the scene content once per level.
     void warnOnce(const std::string& key, const std::string& message);
 
@@ -95,6 +100,7 @@ public:
     int UpgradeButtons = 0;
 
 private:
+    EffectPool wrongVfx_;
     Ref<SceneObject> NextLevelButton;
     std::string index = "0"; // colour index of the next saw
     float ScaleIndex = 1;

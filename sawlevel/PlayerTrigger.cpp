@@ -223,11 +223,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
     GManager* gm = _GManager.get();
     if (isWrongPiece) {
         ++wrongPieceSon;
-        if (gm && gm->InCorrectVfx) {
-            SceneObject& vfx =
-                world().instantiate(*gm->InCorrectVfx, piece.transform().position(), identityQuat());
-            world().destroy(vfx, 1);
-        }
+        if (gm) gm->ShowWrongVfx(piece.transform().position());
         // Heard when a wrong piece is cut and once when the tolerance runs out; a piece that
         // stays in reach counts again every step, which would be a buzz.
         if (wrongPieceSon <= MaxIncorrectPieceToCut + 1) world().sound().play(Sounds::WrongCut);

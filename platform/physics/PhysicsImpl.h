@@ -170,6 +170,12 @@ std::string spell(const Vec3& v);
 std::string spell(float v);
 bool finite(const Quat& q);
 
+// A collider's friction and bounciness, from its material or the defaults.
+float frictionOf(const Collider& c);
+float bouncinessOf(const Collider& c);
+// The hooks of an object's components that hear of its contacts, as its Bullet objects keep them.
+int contactHooks(const ObjectRec& o);
+
 btTransform toBt(const Vec3& p, const Quat& q);
 inline btVector3 toBt(const Vec3& v) {
     return {v.x, v.y, v.z};

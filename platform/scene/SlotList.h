@@ -1,8 +1,9 @@
 // An ordered list of pointers from which a member leaves in constant time: each member knows
 // its slot, a leaving member leaves a hole, and the holes are squeezed out (order kept) when
 // the list is next read whole or by position, or when its owner compacts it at a safe point
-// (the world does at the end of every frame). Child lists and the world's roots are kept so:
-// cut pieces leave a colour group of thousands, and thousands of loose pieces leave the roots.
+// (the world does at the end of every frame: child lists always, its roots once they are
+// sparse). Child lists and the world's roots are kept so: cut pieces leave a colour group of
+// thousands, and thousands of loose pieces leave the roots.
 //
 // Walking raw() while members leave is safe (a hole reads as null); reading items() or at()
 // compacts, so do not read the list whole from inside a walk over items() that removes members.
@@ -65,6 +66,11 @@ public:
             }
         items_.resize(kept);
         holes_ = 0;
+    }
+    // Compacts once the holes are a quarter of the slots: a list that loses a member every frame
+    // is then squeezed in time proportional to what left it, not to its length.
+    void compactIfSparse() const {
+        if (holes_ * 4 >= items_.size()) compact();
     }
     // Drops the members for which `drop` holds, order kept.
     template <class Drop> void removeIf(const Drop& drop) {

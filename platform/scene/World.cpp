@@ -678,7 +678,7 @@ void World::purge() {
     for (Transform* t : holedTransforms_) // before the free: a holed list may belong to the dead
         t->children_.compact();
     holedTransforms_.clear();
-    roots_.compact();
+    roots_.compactIfSparse(); // thousands of loose cut pieces are roots
     // The dead are gone from every list already; only their memory is left. An unloaded level
     // leaves thousands, whose free would cost the load frame as much as building the next one,
     // so at most kFreesPerPurge go at once and the rest in the frames after, in the order they died.

@@ -1,0 +1,43 @@
+// Short-lived objects made from templates and shown for a time: one whose time is up is
+// shown again by the next showing of its template, moved there, instead of being destroyed
+// and built anew; what no showing takes is destroyed by expire(), which its owner calls once
+// a frame. A saw makes an effect for every wrong piece in its reach on every step, and a
+// template build and a destroy for each were a tenth of a frame.
+// A shown-again object's components hear onDisable and onEnable (onCreate only once); what a
+// showing changed of it (children, fields) stays. One that something else destroyed is left
+// out. The objects are the scene's and go with it.
+#pragma once
+
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+
+#include <cstddef>
+#include <deque>
+
+namespace sf {
+
+class SceneObject;
+class Template;
+class World;
+
+class EffectPool {
+public:
+    // An object of `tpl` at the pose given, for `seconds` of game time: one whose time is up
+    // shown again, or a new clone (World::instantiate's, which also refuses a pose that is
+    // not a finite number).
+    SceneObject& show(World& world, const Template& tpl, const Vec3& position, const Quat& rotation,
+                      double seconds);
+    // Destroys the objects whose time is up.
+    void expire(World& world);
+    std::size_t shownCount() const { return shown_.size(); }
+
+private:
+    struct Shown {
+        Ref<SceneObject> object;
+        const Template* tpl;
+        double until;
+    };
+    std::deque<Shown> shown_; // in the order their time is up
+};
+
+} // namespace sf
