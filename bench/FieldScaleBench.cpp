@@ -13,6 +13,7 @@
 #include "app/Content.h"
 #include "app/LevelMaker.h"
 #include "app/Picture.h"
+#include "bench/RawBullet.h"
 #include "platform/core/Json.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -22,7 +23,6 @@
 #include "sawlevel/GManager.h"
 
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -267,12 +267,7 @@ std::unique_ptr<btBoxShape> boxShape(const btVector3& half) {
     return shape;
 }
 
-struct RawField {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct RawField : RawBulletWorld {
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> boxes;
     std::unique_ptr<btBoxShape> moverShape;
@@ -281,8 +276,6 @@ struct RawField {
     int frames = 0;
 
     explicit RawField(int pieces) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.setForceUpdateAllAabbs(false);
         // The pieces of the level, read from our world once it has started.
         auto level = startLevel(pieces);
         const MoverPlan plan(*level);
@@ -298,11 +291,8 @@ struct RawField {
             const Vec3 p = t.position();
             const Quat q = t.rotation();
             auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(shape.get());
-            o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            o->forceActivationState(ISLAND_SLEEPING);
-            world.addCollisionObject(o.get(), staticGroup, staticMask);
+            addStatic(*o, *shape, btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)),
+                      staticGroup, staticMask);
             shapes.push_back(std::move(shape));
             boxes.push_back(std::move(o));
         }
@@ -324,12 +314,7 @@ struct RawField {
             afterStep();
         }
     }
-    ~RawField() {
-        for (auto& b : movers)
-            world.removeRigidBody(b.get());
-        for (auto& o : boxes)
-            world.removeCollisionObject(o.get());
-    }
+    ~RawField() { removeAll(); }
     void relaunch() {
         for (std::size_t i = 0; i < movers.size(); ++i) {
             const Vec3 s = starts[i];
