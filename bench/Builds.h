@@ -1,8 +1,10 @@
-// The builds the benchmarks play: the bundled one and the 10,000-piece level's, each loaded
-// once per run; one that does not load throws its first error.
+// The builds the benchmarks play, the bundled one and the 10,000-piece level's, each loaded
+// once per run (one that does not load throws its first error), and a level started from one.
 #pragma once
 
 #include "app/Content.h"
+#include "platform/scene/World.h"
+#include "platform/services/Log.h"
 
 #include <map>
 #include <memory>
@@ -27,6 +29,18 @@ inline std::shared_ptr<const Build> buildOnce(const std::string& file) {
 
 inline std::shared_ptr<const Build> shippedBuild() {
     return buildOnce(bundledBuildFile());
+}
+
+// A world that keeps its log to itself, with the first scene of `build` loaded and started
+// (its first frame run, of `frame` seconds).
+inline std::unique_ptr<World> startFirstScene(std::shared_ptr<const Build> build, double frame) {
+    auto world = std::make_unique<World>();
+    world->setLog(std::make_unique<StdLog>(world->trace(), false));
+    world->setBuild(std::move(build));
+    world->loadScene(0);
+    world->loadPending();
+    world->frame(frame);
+    return world;
 }
 
 } // namespace sf

@@ -13,6 +13,7 @@
 #include "app/Content.h"
 #include "app/LevelMaker.h"
 #include "app/Picture.h"
+#include "bench/Builds.h"
 #include "bench/RawBullet.h"
 #include "platform/core/Json.h"
 #include "platform/physics/Collider.h"
@@ -81,14 +82,9 @@ std::shared_ptr<const Build> fieldBuild(int pieces) {
     return builds[pieces] = std::move(loaded);
 }
 
+// Scene start: the field prepares its pieces, the first saw is made.
 std::unique_ptr<World> startLevel(int pieces) {
-    auto world = std::make_unique<World>();
-    world->setLog(std::make_unique<StdLog>(world->trace(), false));
-    world->setBuild(fieldBuild(pieces));
-    world->loadScene(0);
-    world->loadPending();
-    world->frame(kFrame); // scene start: the field prepares its pieces, the first saw is made
-    return world;
+    return startFirstScene(fieldBuild(pieces), kFrame);
 }
 
 // A level with a saw always in the field, thrown whenever one waits.

@@ -22,14 +22,9 @@ namespace {
 
 constexpr double kFrame = 0.02;
 
+// Scene start: the field prepares its pieces, the first saw is made.
 std::unique_ptr<World> startLevel() {
-    auto world = std::make_unique<World>();
-    world->setLog(std::make_unique<StdLog>(world->trace(), false));
-    world->setBuild(buildOnce(kBenchLevelBuild));
-    world->loadScene(0);
-    world->loadPending();
-    world->frame(kFrame); // scene start: the field prepares its pieces, the first saw is made
-    return world;
+    return startFirstScene(buildOnce(kBenchLevelBuild), kFrame);
 }
 
 // Keeps a saw in the field: throws whenever one waits.
