@@ -7,8 +7,8 @@
 // to standard error, then the worst of each kind of scene and the five slowest scenes; the counters hold the
 // whole run. SAWFIELD_SLOW_FRAME_MS=4 also lists every frame slower than 4 ms.
 #include "app/Autoplay.h"
-#include "app/Content.h"
 #include "app/Runner.h"
+#include "bench/Builds.h"
 #include "platform/scene/World.h"
 #include "platform/store/SettingsStore.h"
 
@@ -71,9 +71,7 @@ std::string kindOf(const Json& fields) {
 }
 
 std::vector<SceneRun> playShippedLevels() {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    if (!build) throw std::runtime_error(errors.empty() ? "bundled build" : errors.front());
+    const auto build = shippedBuild();
     std::vector<SceneRun> runs(1);
     runs.back().name = "(start)";
     // Every level of the build once: the scenes after the launch scene.

@@ -13,6 +13,8 @@
 #include "app/Content.h"
 #include "app/LevelMaker.h"
 #include "app/Picture.h"
+#include "bench/Builds.h"
+#include "bench/RawBullet.h"
 #include "platform/core/Json.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -22,7 +24,6 @@
 #include "sawlevel/GManager.h"
 
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,14 +82,9 @@ std::shared_ptr<const Build> fieldBuild(int pieces) {
     return builds[pieces] = std::move(loaded);
 }
 
+// Scene start: the field prepares its pieces, the first saw is made.
 std::unique_ptr<World> startLevel(int pieces) {
-    auto world = std::make_unique<World>();
-    world->setLog(std::make_unique<StdLog>(world->trace(), false));
-    world->setBuild(fieldBuild(pieces));
-    world->loadScene(0);
-    world->loadPending();
-    world->frame(kFrame); // scene start: the field prepares its pieces, the first saw is made
-    return world;
+    return startFirstScene(fieldBuild(pieces), kFrame);
 }
 
 // A level with a saw always in the field, thrown whenever one waits.
@@ -267,12 +263,7 @@ std::unique_ptr<btBoxShape> boxShape(const btVector3& half) {
     return shape;
 }
 
-struct RawField {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct RawField : RawBulletWorld {
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> boxes;
     std::unique_ptr<btBoxShape> moverShape;
@@ -281,8 +272,6 @@ struct RawField {
     int frames = 0;
 
     explicit RawField(int pieces) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.setForceUpdateAllAabbs(false);
         // The pieces of the level, read from our world once it has started.
         auto level = startLevel(pieces);
         const MoverPlan plan(*level);
@@ -298,11 +287,8 @@ struct RawField {
             const Vec3 p = t.position();
             const Quat q = t.rotation();
             auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(shape.get());
-            o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            o->forceActivationState(ISLAND_SLEEPING);
-            world.addCollisionObject(o.get(), staticGroup, staticMask);
+            addStatic(*o, *shape, btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)),
+                      staticGroup, staticMask);
             shapes.push_back(std::move(shape));
             boxes.push_back(std::move(o));
         }
@@ -324,12 +310,7 @@ struct RawField {
             afterStep();
         }
     }
-    ~RawField() {
-        for (auto& b : movers)
-            world.removeRigidBody(b.get());
-        for (auto& o : boxes)
-            world.removeCollisionObject(o.get());
-    }
+    ~RawField() { removeAll(); }
     void relaunch() {
         for (std::size_t i = 0; i < movers.size(); ++i) {
             const Vec3 s = starts[i];

@@ -1,7 +1,7 @@
 // One frame of an idle hub at its busiest: the shipped meadow with its three throwers bought
 // (each holding its cap of 100 thrown money objects on the ground, 300 in all) and the
 // character walking to and fro with six balls trailing behind it.
-#include "app/Content.h"
+#include "bench/Builds.h"
 #include "frame/UIManager.h"
 #include "movement/BallDistributorManager.h"
 #include "movement/IdleCharacter.h"
@@ -18,16 +18,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMeadow = 4; // build index of the meadow in the shipped build
-
-std::shared_ptr<const Build> shippedBuild() {
-    static std::shared_ptr<const Build> build = [] {
-        std::vector<std::string> errors;
-        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/content/build.json", errors);
-        if (!b) throw std::runtime_error(errors.empty() ? "shipped build" : errors.front());
-        return b;
-    }();
-    return build;
-}
 
 int thrownMoney(World& world) {
     int n = 0;

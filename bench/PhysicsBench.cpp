@@ -4,6 +4,7 @@
 // broadphase box test and a sphere test written out by hand. The raw field's objects are
 // allocated one by one (argument 0) or in one block (argument 1, the best case for the
 // step's walks over every object).
+#include "bench/RawBullet.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
@@ -12,7 +13,6 @@
 #include "platform/scene/World.h"
 
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <memory>
@@ -116,12 +116,7 @@ btScalar average(const btCollisionObject* a, const btCollisionObject* b, bool fr
                     : (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-struct RawField {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+struct RawField : sf::RawBulletWorld {
     std::vector<std::unique_ptr<btBoxShape>> boxShapes;
     std::vector<std::unique_ptr<btCollisionObject>> scattered;
     std::unique_ptr<btCollisionObject[]> block;
@@ -134,8 +129,6 @@ struct RawField {
 
     explicit RawField(bool contiguous) {
         if (contiguous) block.reset(new btCollisionObject[kSide * kSide]);
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.setForceUpdateAllAabbs(false);
         gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
             return average(a, b, true);
         };
@@ -153,14 +146,12 @@ struct RawField {
                     box = &block[static_cast<std::size_t>(x * kSide + z)];
                 else
                     box = scattered.emplace_back(std::make_unique<btCollisionObject>()).get();
-                box->setCollisionShape(shape.get());
-                box->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                                   btVector3(fieldCoordinate(x), 0, fieldCoordinate(z))));
-                box->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
                 box->setFriction(0.5f);
                 box->setRestitution(1);
-                box->forceActivationState(ISLAND_SLEEPING);
-                world.addCollisionObject(box, staticGroup, staticMask);
+                addStatic(*box, *shape,
+                          btTransform(btQuaternion::getIdentity(),
+                                      btVector3(fieldCoordinate(x), 0, fieldCoordinate(z))),
+                          staticGroup, staticMask);
                 boxShapes.push_back(std::move(shape));
                 boxes.push_back(box);
             }
@@ -179,11 +170,7 @@ struct RawField {
             world.performDiscreteCollisionDetection();
         broadphase.optimize();
     }
-    ~RawField() {
-        world.removeRigidBody(ball.get());
-        for (btCollisionObject* b : boxes)
-            world.removeCollisionObject(b);
-    }
+    ~RawField() { removeAll(); }
     void relaunch() {
         const btTransform t(btQuaternion::getIdentity(), kBallStart);
         ball->setWorldTransform(t);

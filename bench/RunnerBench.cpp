@@ -3,7 +3,7 @@
 // keep the length), and the autoplayer playing each shipped runner track from its scene to
 // the finish (wall time per track; the track's game seconds as a counter).
 #include "app/Autoplay.h"
-#include "app/Content.h"
+#include "bench/Builds.h"
 #include "movement/MainPlatformManager.h"
 #include "movement/PlatformManager.h"
 #include "platform/motion/ParentConstraint.h"
@@ -84,16 +84,6 @@ void BM_RunnerFrameChain100(benchmark::State& state) {
     state.counters["pieces"] = chain.main->pieceCount();
 }
 BENCHMARK(BM_RunnerFrameChain100)->Unit(benchmark::kMicrosecond);
-
-std::shared_ptr<const Build> shippedBuild() {
-    static std::shared_ptr<const Build> build = [] {
-        std::vector<std::string> errors;
-        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/content/build.json", errors);
-        if (!b) throw std::runtime_error(errors.empty() ? "shipped build" : errors.front());
-        return b;
-    }();
-    return build;
-}
 
 // Plays the track at build index `scene` with the autoplayer from a fresh store; game seconds.
 double playTrack(int scene) {

@@ -4,7 +4,7 @@
 // Measured: loading the level, our whole frame while a saw cuts and cut pieces fall, and
 // raw Bullet stepping the very same world with the same settings. At 50 frames per second
 // each frame holds exactly one physics step, so the two compare one to one.
-#include "app/Content.h"
+#include "bench/Builds.h"
 #include "platform/core/Json.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
@@ -22,24 +22,9 @@ namespace {
 
 constexpr double kFrame = 0.02;
 
-std::shared_ptr<const Build> benchBuild() {
-    static std::shared_ptr<const Build> build = [] {
-        std::vector<std::string> errors;
-        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/bench/levels/build.json", errors);
-        if (!b) throw std::runtime_error(errors.empty() ? "bench build" : errors.front());
-        return b;
-    }();
-    return build;
-}
-
+// Scene start: the field prepares its pieces, the first saw is made.
 std::unique_ptr<World> startLevel() {
-    auto world = std::make_unique<World>();
-    world->setLog(std::make_unique<StdLog>(world->trace(), false));
-    world->setBuild(benchBuild());
-    world->loadScene(0);
-    world->loadPending();
-    world->frame(kFrame); // scene start: the field prepares its pieces, the first saw is made
-    return world;
+    return startFirstScene(buildOnce(kBenchLevelBuild), kFrame);
 }
 
 // Keeps a saw in the field: throws whenever one waits.
@@ -64,7 +49,7 @@ std::unique_ptr<World> cuttingLevel() {
 }
 
 void BM_LoadLevel10000(benchmark::State& state) {
-    benchBuild();
+    buildOnce(kBenchLevelBuild);
     for (auto _ : state) {
         auto world = startLevel();
         benchmark::DoNotOptimize(world->objectCount());
@@ -77,7 +62,7 @@ void BM_LoadLevel10000(benchmark::State& state) {
 void BM_ReadBuild10000(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> errors;
-        auto b = loadGameBuild(std::string(SAWFIELD_SOURCE_DIR) + "/bench/levels/build.json", errors);
+        auto b = loadGameBuild(kBenchLevelBuild, errors);
         benchmark::DoNotOptimize(b.get());
     }
 }

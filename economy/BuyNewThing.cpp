@@ -52,7 +52,7 @@ void BuyNewThing::onTriggerStay(Collider& other) {
     if (!(now - time > kInstalmentSeconds + kTimeEpsilon)) return;
     MoneyManager* wallet = this->wallet();
     if (!wallet) return;
-    const float money = wallet->money;
+    const float money = wallet->money();
     if (money <= 0) {
         // Said once per stay: the notice stays up until the character leaves.
         if (!notEnoughShown_) {
@@ -78,7 +78,7 @@ void BuyNewThing::onTriggerStay(Collider& other) {
     openPart += pay;
     showProgress();
     time = now;
-    emit("zone_instalment", {{"pay", pay}, {"paid", openPart}, {"cost", cost}, {"money", wallet->money}});
+    emit("zone_instalment", {{"pay", pay}, {"paid", openPart}, {"cost", cost}, {"money", wallet->money()}});
     if (openPart >= cost) {
         const bool first = canvas() && canvas()->activeSelf();
         reveal();

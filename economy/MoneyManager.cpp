@@ -37,9 +37,9 @@ void MoneyManager::describe(Fields& f) {
 void MoneyManager::onCreate() {
     LoadMoney();
     InstantiateMoneyPool();
-    cam = world().mainCamera();
+    camera_ = world().mainCamera();
     UIManager::OnSuccess.subscribe(GameStatus(this, &MoneyManager::SaveMoney));
-    usm = world().findComponent<UpgradeSystemManager>();
+    panel_ = world().findComponent<UpgradeSystemManager>();
     if (!moneyTargetInUI) Warn("moneyTargetInUI is not set: coins land where they start");
     if (!moneyText) Warn("moneyText is not set: the amount is shown nowhere");
 }
@@ -48,21 +48,21 @@ void MoneyManager::LoadMoney() {
     SettingsStore& store = world().store();
     const StoredValue<float> stored = store.readFloat(Key::Money);
     if (stored.present && std::isfinite(stored.value)) {
-        money = stored.value;
+        money_ = stored.value;
         bool rewrite = false;
         if (!stored.problem.empty()) { // an int, or beyond the float range: its value is kept
             Warn(std::string("the setting \"") + Key::Money + "\" " + stored.problem);
             rewrite = true;
         }
-        if (money < 0) {
+        if (money_ < 0) {
             // Callers never spend more than they have, so a debt can only be damage.
             std::ostringstream amount;
-            amount << money;
+            amount << money_;
             Warn("the amount stored under \"Money\" is negative (" + amount.str() + "); it is set to 0");
-            money = 0;
+            money_ = 0;
             rewrite = true;
         }
-        if (rewrite) store.setFloat(Key::Money, money); // once: the next read is clean
+        if (rewrite) store.setFloat(Key::Money, money_); // once: the next read is clean
         ShowMoney();
         return;
     }
@@ -70,18 +70,18 @@ void MoneyManager::LoadMoney() {
     if (stored.present) Warn("the amount stored under \"Money\" is not a finite number; it is replaced");
     // First run: the label keeps its scene text until the amount first changes.
     if (auto* controller = world().findComponent<LevelController>()) {
-        money = static_cast<float>(controller->firstMoney());
-        store.setFloat(Key::Money, money);
+        money_ = static_cast<float>(controller->firstMoney());
+        store.setFloat(Key::Money, money_);
     } else {
         // No start money here. The key stays absent, so that the first level controller
         // the player meets still grants its own, unless a damaged amount must be overwritten.
-        money = 0;
-        if (stored.present) store.setFloat(Key::Money, money);
+        money_ = 0;
+        if (stored.present) store.setFloat(Key::Money, money_);
     }
 }
 
 void MoneyManager::InstantiateMoneyPool() {
-    moneyList.clear();
+    pool_.clear();
     if (!moneyObject) {
         Warn("moneyObject is not set: no coin can fly, and coins credit nothing");
         return;
@@ -92,11 +92,11 @@ void MoneyManager::InstantiateMoneyPool() {
 
 void MoneyManager::growPool(int count) {
     if (!moneyObject) return;
-    for (; coinsMade_ < std::min(count, moneyPoolCount); ++coinsMade_) {
+    for (; coinsMade_ < std::min(count, poolSize_); ++coinsMade_) {
         SceneObject& coin = world().instantiate(*moneyObject);
         coin.transform().setParent(&transform(), true);
         coin.setActive(false);
-        moneyList.emplace_back(&coin);
+        pool_.emplace_back(&coin);
     }
 }
 
@@ -105,18 +105,18 @@ Routine MoneyManager::BuildPoolOverFrames(Ref<MoneyManager> wallet) {
     for (int made = kCoinsPerFrame;; made += kCoinsPerFrame) {
         co_await wait(0);
         MoneyManager* self = wallet.get();
-        if (!self || self->coinsMade_ >= self->moneyPoolCount) co_return;
+        if (!self || self->coinsMade_ >= self->poolSize_) co_return;
         self->growPool(made);
     }
 }
 
 const std::deque<Ref<SceneObject>>& MoneyManager::pool() {
-    growPool(moneyPoolCount);
-    return moneyList;
+    growPool(poolSize_);
+    return pool_;
 }
 
 void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 position) {
-    Camera* camera = cam.get();
+    Camera* camera = camera_.get();
     if (!camera) {
         Warn("no main camera to place coins at a world position; they start at the screen centre");
         CreateMoney(count, saveMoneyImmediately);
@@ -126,7 +126,7 @@ void MoneyManager::CreateMoney(int count, bool saveMoneyImmediately, Vec3 positi
     if (count > 0)
         ShowEarned(position,
                    static_cast<float>(count) *
-                       (moneyObjectValue + static_cast<float>(world().store().getInt(kIncomeKey))),
+                       (coinValue_ + static_cast<float>(world().store().getInt(kIncomeKey))),
                    true);
     for (int i = 0; i < count; ++i)
         startRoutine(
@@ -152,15 +152,15 @@ Routine MoneyManager::FlyCoinAfter(Ref<MoneyManager> wallet, float time, Vec3 po
 }
 
 void MoneyManager::FlyCoin(Vec3 position, bool saveMoney) {
-    growPool(moneyPoolCount); // the first coin finds the whole pool, in its order
-    while (!moneyList.empty() && !moneyList.front())
-        moneyList.pop_front();     // destroyed by someone else
-    if (moneyList.empty()) return; // more coins in flight than the pool holds: this one is skipped
-    Ref<SceneObject> coin = moneyList.front();
+    growPool(poolSize_); // the first coin finds the whole pool, in its order
+    while (!pool_.empty() && !pool_.front())
+        pool_.pop_front();     // destroyed by someone else
+    if (pool_.empty()) return; // more coins in flight than the pool holds: this one is skipped
+    Ref<SceneObject> coin = pool_.front();
     coin->setActive(true);
     Transform& t = coin->transform();
     t.setPosition(position);
-    moneyList.pop_front();
+    pool_.pop_front();
     const Vec3 target = moneyTargetInUI ? moneyTargetInUI->position() : position;
     world()
         .scheduler()
@@ -174,20 +174,20 @@ void MoneyManager::CoinLanded(Ref<SceneObject> coin, bool saveMoney) {
     if (saveMoney) SaveMoney(); // the amount before this coin's credit
     if (SceneObject* c = coin.get()) {
         c->setActive(false);
-        moneyList.push_back(coin);
+        pool_.push_back(coin);
     }
-    IncreaseMoneyAndWrite(moneyObjectValue);
+    IncreaseMoneyAndWrite(coinValue_);
 }
 
 bool MoneyManager::IncreaseMoneyAndWrite(float addingMoney) {
     const int income = world().store().getInt(kIncomeKey);
-    const float next = money + (static_cast<float>(income) + addingMoney);
+    const float next = money_ + (static_cast<float>(income) + addingMoney);
     if (!std::isfinite(next)) {
-        Warn("refused to change the amount " + formatMoney(money, moneyFormat) + " by " +
+        Warn("refused to change the amount " + formatMoney(money_, format_) + " by " +
              std::to_string(addingMoney) + ": the result is not a finite number");
         return false;
     }
-    money = next;
+    money_ = next;
     ShowMoney();
     SaveMoney();
     if (addingMoney > 0) world().sound().play(Sounds::Coin);
@@ -202,12 +202,12 @@ void MoneyManager::ShowEarned(const Vec3& at, float amount, bool walletFlies) {
 }
 
 void MoneyManager::SaveMoney() {
-    world().store().setFloat(Key::Money, money);
-    if (UpgradeSystemManager* panel = usm.get()) panel->SetUpgradeSystem();
+    world().store().setFloat(Key::Money, money_);
+    if (UpgradeSystemManager* panel = panel_.get()) panel->SetUpgradeSystem();
 }
 
 void MoneyManager::ShowMoney() {
-    if (Text* label = moneyText.get()) label->text = formatMoney(money, moneyFormat);
+    if (Text* label = moneyText.get()) label->text = formatMoney(money_, format_);
 }
 
 void MoneyManager::Warn(const std::string& what) const {

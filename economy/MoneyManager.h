@@ -48,25 +48,24 @@ public:
     // coins flying from it to the money icon (drawn only: the money is paid by the caller).
     void ShowEarned(const Vec3& at, float amount, bool walletFlies = false);
 
-    const Template* moneyObject = nullptr;  // one coin, a UI object
-    std::deque<Ref<SceneObject>> moneyList; // the pool: taken at the front, returned at the back
-    int moneyPoolCount = 600;
-    // The pool, finished first if it is still being built.
+    // Starts a pool of `coins` instead of 600: set before the wallet is created (small test scenes).
+    void setPoolSize(int coins) { poolSize_ = coins; }
+    // The pool, finished first if it is still being built: taken at the front, returned at the back.
     const std::deque<Ref<SceneObject>>& pool();
-    Ref<Transform> moneyTargetInUI; // the money icon the coins fly to
+    float money() const { return money_; }
+    const std::string& moneyFormat() const { return format_; } // read by the upgrade panel too
+
+    // The scene contract.
+    const Template* moneyObject = nullptr; // one coin, a UI object
+    Ref<Transform> moneyTargetInUI;        // the money icon the coins fly to
     Ref<Text> moneyText;
-    float money = 0;
-    float moneyObjectValue = 5; // the credit of one landed coin
-    Ref<Camera> cam;
-    std::string moneyFormat = kDefaultMoneyFormat; // read by the upgrade panel too
-    Ref<UpgradeSystemManager> usm;                 // absent in scenes without an upgrade panel
 
 private:
     // The stored amount; one of the other type is kept, a negative one becomes 0, one that
     // is not finite is replaced as on first run; each with one warning and a rewrite.
     void LoadMoney();
     void InstantiateMoneyPool();
-    // Clones coins up to `count` in all (at most moneyPoolCount), appended in order.
+    // Clones coins up to `count` in all (at most the pool size), appended in order.
     void growPool(int count);
     static Routine BuildPoolOverFrames(Ref<MoneyManager> wallet);
     // Waits `time`, then flies one coin from `position` (screen pixels) to the money icon.
@@ -76,7 +75,14 @@ private:
     void CoinLanded(Ref<SceneObject> coin, bool saveMoney);
     void ShowMoney();
     void Warn(const std::string& what) const;
+    std::deque<Ref<SceneObject>> pool_;
+    int poolSize_ = 600;
     int coinsMade_ = 0;
+    float money_ = 0;
+    float coinValue_ = 5; // the credit of one landed coin
+    std::string format_ = kDefaultMoneyFormat;
+    Ref<Camera> camera_;
+    Ref<UpgradeSystemManager> panel_; // absent in scenes without an upgrade panel
 };
 
 } // namespace sf

@@ -251,7 +251,7 @@ void UpgradeSystemBaseManager::SetMoney(float number) {
 
 std::string UpgradeSystemBaseManager::moneyFormat() const {
     const MoneyManager* wallet = MoneyManager::Instance();
-    return wallet ? wallet->moneyFormat : kDefaultMoneyFormat;
+    return wallet ? wallet->moneyFormat() : kDefaultMoneyFormat;
 }
 
 void UpgradeSystemBaseManager::Warn(const std::string& what) const {

@@ -20,24 +20,25 @@ void WalletHud::onSceneStart() {
     if (!wallet) wallet = world().findComponent<MoneyManager>();
     wallet_ = Ref<MoneyManager>(wallet);
     if (!wallet) return;
-    if (Text* label = wallet->moneyText.get()) label->text = formatMoney(wallet->money, wallet->moneyFormat);
-    last_ = wallet->money;
+    if (Text* label = wallet->moneyText.get())
+        label->text = formatMoney(wallet->money(), wallet->moneyFormat());
+    last_ = wallet->money();
     showEarned();
 }
 
 void WalletHud::onFrame() {
     MoneyManager* wallet = wallet_.get();
     if (!wallet) return;
-    if (wallet->money > last_) {
-        earned_ += wallet->money - last_;
+    if (wallet->money() > last_) {
+        earned_ += wallet->money() - last_;
         shown_ = false;
     }
-    last_ = wallet->money;
+    last_ = wallet->money();
     if (!shown_) showEarned();
 }
 
 void WalletHud::showEarned() {
-    const std::string format = wallet_ ? wallet_->moneyFormat : std::string(kDefaultMoneyFormat);
+    const std::string format = wallet_ ? wallet_->moneyFormat() : std::string(kDefaultMoneyFormat);
     for (const Ref<SceneObject>& o : earnedLabels)
         if (SceneObject* line = o.get())
             if (Text* label = line->getComponent<Text>())

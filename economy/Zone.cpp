@@ -155,13 +155,13 @@ void Zone::tryPayment(float price, HubBuyer* buyer) {
     }
     MoneyManager* wallet = this->wallet();
     if (!wallet) return;
-    if (wallet->money >= price) {
+    if (wallet->money() >= price) {
         if (!wallet->IncreaseMoneyAndWrite(-price)) return; // not taken: nothing bought
         isOpenProcess = true;
         purchased();
         Vibrations::Succes();
         world().sound().play(Sounds::Purchase);
-        emit("zone_paid", {{"price", price}, {"money", wallet->money}});
+        emit("zone_paid", {{"price", price}, {"money", wallet->money()}});
         if (buyer) buyer->InstantiateMoney();
         startRoutine(SetFill(Ref<Zone>(this)));
     } else {
@@ -169,7 +169,7 @@ void Zone::tryPayment(float price, HubBuyer* buyer) {
         Vibrations::Failure();
         world().sound().play(Sounds::Refusal);
         setNotEnough(true);
-        emit("zone_refused", {{"price", price}, {"money", wallet->money}});
+        emit("zone_refused", {{"price", price}, {"money", wallet->money()}});
         startRoutine(SetFalse(Ref<Zone>(this)));
     }
 }

@@ -39,13 +39,6 @@ public:
     // Sets the group alpha of every direct child with a canvas group to 0 when isCpiVideo.
     void CPIVideo();
 
-    Ref<Button> tapToStartBtn;
-    Ref<Button> tapToRetryBtn;
-    Ref<Button> tapToContinue;
-    Ref<SceneObject> successPanel;
-    Ref<SceneObject> failPanel;
-    Ref<Text> levelText;
-    Ref<SceneObject> tuto;
     bool isCpiVideo = false; // set by the designer to hide the overlay for video capture
 
 private:
@@ -55,6 +48,15 @@ private:
     SceneObject* child(std::string_view name, SceneObject* parent = nullptr) const;
     template <class T> T* below(SceneObject* holder, std::string_view what) const;
     void showPanel(Ref<SceneObject>& panel, void (*haptic)());
+
+    // What InitObjects found.
+    Ref<Button> tapToStartBtn;
+    Ref<Button> tapToRetryBtn;
+    Ref<Button> tapToContinue;
+    Ref<SceneObject> successPanel;
+    Ref<SceneObject> failPanel;
+    Ref<Text> levelText;
+    Ref<SceneObject> tuto;
 };
 
 } // namespace sf

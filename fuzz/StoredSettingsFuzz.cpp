@@ -229,13 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<double> start;
     for (int frame = 0; frame < 120; ++frame) {
         if (const sf::MoneyManager* wallet = sf::MoneyManager::Instance(); wallet && !start)
-            start = wallet->money;
+            start = wallet->money();
         autoplayer.beforeFrame(world);
         tryEverything(world);
         world.frame(1.0 / 60);
         if (const sf::MoneyManager* wallet = sf::MoneyManager::Instance()) {
-            if (!std::isfinite(wallet->money)) __builtin_trap();
-            if (start && double(wallet->money) - *start > kMostEarned) __builtin_trap();
+            if (!std::isfinite(wallet->money())) __builtin_trap();
+            if (start && double(wallet->money()) - *start > kMostEarned) __builtin_trap();
         }
     }
     return 0;

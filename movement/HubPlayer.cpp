@@ -32,7 +32,7 @@ Vec2 flat(const Vec3& p) {
 
 float walletMoney() {
     const MoneyManager* wallet = MoneyManager::Instance();
-    return wallet ? wallet->money : 0.0f;
+    return wallet ? wallet->money() : 0.0f;
 }
 
 // What standing in the zone now would buy, or a negative number when nothing.

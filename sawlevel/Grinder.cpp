@@ -35,10 +35,10 @@ void Grinder::onTriggerEnter(Collider& other) {
         if (controller) controller->BaloncukGoes();
     }
     MoneyManager* wallet = MoneyManager::Instance();
-    const float before = wallet ? wallet->money : 0;
+    const float before = wallet ? wallet->money() : 0;
     if (controller) controller->MoneyEarn(tag == "diamond" ? 10 : 2);
-    if (wallet && wallet->money > before)
-        wallet->ShowEarned(o.transform().position(), wallet->money - before);
+    if (wallet && wallet->money() > before)
+        wallet->ShowEarned(o.transform().position(), wallet->money() - before);
     o.setTag("Untagged");
     o.setActive(false);
     ++cnt;

@@ -14,7 +14,12 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 out=build-fuzz
-read -ra targets <<<"${FUZZ_TARGETS:-SceneFile InputScript Picture HubScene RunnerScene StoredSettings}"
+# Every fuzz/NAMEFuzz.cpp is a target, fuzz_NAME: the folder is the list, as for CMake.
+all=()
+for f in fuzz/*Fuzz.cpp; do
+  all+=("$(basename "$f" Fuzz.cpp)")
+done
+read -ra targets <<<"${FUZZ_TARGETS:-${all[*]}}"
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAWFIELD_FUZZ=ON \
   -DSAWFIELD_BENCH=OFF >/dev/null

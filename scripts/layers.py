@@ -27,7 +27,7 @@ import sys
 DOC = "docs/architecture.md"
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".inl", ".ipp")
 # Where an include is looked for (a quoted one first in the including file's own folder):
-# the include folders the build gives, the root to every library and tests/ to the tests.
+# the include folders the build gives, each library's headers as from the root, and tests/ to the tests.
 INCLUDE_ROOTS = ("", "tests")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ARROW = re.compile(r"^(\S+)\s*->\s*(.*)$")

@@ -62,7 +62,7 @@ BENCHMARK(BM_DrawFrame10000)->Unit(benchmark::kMillisecond);
 // Every scene of the bundled build, named after it (the launch scene hands over at once).
 void registerShippedScenes() {
     std::vector<std::string> errors;
-    const std::string file = std::string(SAWFIELD_SOURCE_DIR) + "/content/build.json";
+    const std::string file = bundledBuildFile();
     auto build = loadGameBuild(file, errors);
     if (!build) return;
     for (int i = 0; i < build->sceneCount(); ++i)

@@ -14,7 +14,16 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kEps = 1e-6;
 
-class MoneyManagerTest : public EconomyFixture {};
+class MoneyManagerTest : public EconomyFixture {
+protected:
+    // The coins made so far, resting or in flight.
+    std::size_t coinsUnderTheWallet() const {
+        std::size_t n = 0;
+        for (Transform* c : wallet->transform().children())
+            n += c->object().name() == "Coin(Clone)";
+        return n;
+    }
+};
 
 struct StartCase {
     const char* name;
@@ -35,7 +44,7 @@ TEST_P(MoneyManagerStartTest, StartingAmountComesFromTheStoreOrOnFirstRunFromThe
     world.trace().clearRecorded();
     load({.controller = c.controller, .firstMoney = 100});
 
-    EXPECT_FLOAT_EQ(wallet->money, c.money);
+    EXPECT_FLOAT_EQ(wallet->money(), c.money);
     EXPECT_EQ(world.store().hasKey(Key::Money), c.storedNow.has_value());
     if (c.storedNow) {
         EXPECT_FLOAT_EQ(stored(), *c.storedNow);
@@ -112,7 +121,7 @@ TEST_F(MoneyManagerTest, AnIntAmountIsKeptAndANegativeOneBecomesZeroEachSaidOnce
         c.store(world.store());
         world.trace().clearRecorded();
         load({.firstMoney = 100});
-        EXPECT_EQ(wallet->money, c.money);
+        EXPECT_EQ(wallet->money(), c.money);
         EXPECT_EQ(moneyWrites(), (std::vector<float>{c.money}));
         const StoredValue<float> now = world.store().readFloat(Key::Money);
         EXPECT_EQ(now.value, c.money);
@@ -123,7 +132,7 @@ TEST_F(MoneyManagerTest, AnIntAmountIsKeptAndANegativeOneBecomesZeroEachSaidOnce
         EXPECT_EQ(says, c.says);
         world.trace().clearRecorded();
         load({.firstMoney = 100}); // mended: the next scene reads it without a word
-        EXPECT_EQ(wallet->money, c.money);
+        EXPECT_EQ(wallet->money(), c.money);
         EXPECT_TRUE(warnings().empty());
     }
 }
@@ -135,10 +144,10 @@ TEST_F(MoneyManagerTest, EveryChangeAddsTheIncomeLevelGainsAndSpendingsAlike) {
     world.trace().clearRecorded();
     for (int unit = 0; unit < 3; ++unit)
         wallet->IncreaseMoneyAndWrite(1); // MoneyEarn(3)
-    EXPECT_FLOAT_EQ(wallet->money, 109);
+    EXPECT_FLOAT_EQ(wallet->money(), 109);
     EXPECT_FLOAT_EQ(stored(), 109);
     wallet->IncreaseMoneyAndWrite(-50); // a purchase of 50
-    EXPECT_FLOAT_EQ(wallet->money, 61);
+    EXPECT_FLOAT_EQ(wallet->money(), 61);
     EXPECT_FLOAT_EQ(stored(), 61);
     EXPECT_EQ(moneyLabel->text, "61");
     EXPECT_EQ(moneyWrites(), (std::vector<float>{103, 106, 109, 61}));
@@ -162,13 +171,13 @@ TEST_F(MoneyManagerTest, ANonFiniteChangeIsRefusedAndTheStoredAmountStaysSound) 
         load();
         world.trace().clearRecorded();
         wallet->IncreaseMoneyAndWrite(c.adding);
-        EXPECT_EQ(wallet->money, c.start);
+        EXPECT_EQ(wallet->money(), c.start);
         EXPECT_EQ(stored(), c.start);
         EXPECT_TRUE(moneyWrites().empty());
         ASSERT_EQ(warnings().size(), 1u);
         EXPECT_NE(warnings()[0].find("not a finite number"), std::string::npos) << warnings()[0];
         wallet->IncreaseMoneyAndWrite(-1); // the wallet still works
-        EXPECT_EQ(wallet->money, c.start - 1);
+        EXPECT_EQ(wallet->money(), c.start - 1);
     }
 }
 
@@ -179,8 +188,8 @@ TEST_F(MoneyManagerTest, CreatingNoCoinFliesAndCreditsNothing) {
     wallet->CreateMoney(0, true);
     wallet->CreateMoney(0, true, Vec3(1, 2, 3));
     run(2);
-    EXPECT_EQ(wallet->moneyList.size(), 600u);
-    EXPECT_FLOAT_EQ(wallet->money, 10);
+    EXPECT_EQ(wallet->pool().size(), 600u);
+    EXPECT_FLOAT_EQ(wallet->money(), 10);
     EXPECT_TRUE(moneyWrites().empty());
 }
 
@@ -188,25 +197,25 @@ TEST_F(MoneyManagerTest, CreatingNoCoinFliesAndCreditsNothing) {
 TEST_F(MoneyManagerTest, CoinsLeaveFiveHundredthsApartLandASecondLaterAndCreditFivePlusIncome) {
     world.store().setInt("upg2", 2);
     load();
-    ASSERT_FALSE(wallet->usm);
+    ASSERT_EQ(panel, nullptr);
     const double t0 = world.time();
     const std::vector<Ref<SceneObject>> flown(wallet->pool().begin(), wallet->pool().begin() + 3);
     wallet->CreateMoney(3, false);
 
     std::vector<double> starts, lands;
     std::vector<float> credits;
-    std::size_t pool = wallet->moneyList.size();
-    float money = wallet->money;
+    std::size_t pool = wallet->pool().size();
+    float money = wallet->money();
     while (world.time() < t0 + 1.5) {
         step();
-        for (; pool > wallet->moneyList.size(); --pool)
+        for (; pool > wallet->pool().size(); --pool)
             starts.push_back(world.time() - t0);
-        if (wallet->money != money) {
+        if (wallet->money() != money) {
             lands.push_back(world.time() - t0);
-            credits.push_back(wallet->money - money);
-            money = wallet->money;
+            credits.push_back(wallet->money() - money);
+            money = wallet->money();
         }
-        pool = wallet->moneyList.size();
+        pool = wallet->pool().size();
     }
     ASSERT_EQ(starts.size(), 3u);
     ASSERT_EQ(lands.size(), 3u);
@@ -275,40 +284,40 @@ TEST_F(MoneyManagerTest, SavingImmediatelyStoresTheAmountBeforeAndAfterTheCoinsC
 
 TEST_F(MoneyManagerTest, ThePoolGrowsOverTheFirstFramesAndIsWholeForTheFirstCoin) {
     load();
-    EXPECT_EQ(wallet->moneyList.size(), 60u); // one frame after the load: a slice, not all 600
+    EXPECT_EQ(coinsUnderTheWallet(), 60u); // one frame after the load: a slice, not all 600
     run(0.2);
-    EXPECT_EQ(wallet->moneyList.size(), 600u);
+    EXPECT_EQ(coinsUnderTheWallet(), 600u);
     load();
     wallet->CreateMoney(1, false);
     step(); // the first coin takes off from the whole pool
-    EXPECT_EQ(wallet->moneyList.size(), 599u);
+    EXPECT_EQ(wallet->pool().size(), 599u);
     run(1.2);
-    EXPECT_EQ(wallet->moneyList.size(), 600u);
+    EXPECT_EQ(wallet->pool().size(), 600u);
 }
 
 TEST_F(MoneyManagerTest, ThePoolHandsOutCoinsFirstInFirstOutAndSkipsACoinWhenEmpty) {
     load();
     ASSERT_EQ(wallet->pool().size(), 600u);
-    for (const Ref<SceneObject>& coin : wallet->moneyList) {
+    for (const Ref<SceneObject>& coin : wallet->pool()) {
         ASSERT_TRUE(coin);
         EXPECT_FALSE(coin->activeSelf());
         EXPECT_EQ(coin->name(), "Coin(Clone)");
         EXPECT_EQ(coin->transform().parent(), &wallet->transform());
     }
-    const Ref<SceneObject> first = wallet->moneyList[0], second = wallet->moneyList[1];
+    const Ref<SceneObject> first = wallet->pool()[0], second = wallet->pool()[1];
     wallet->CreateMoney(1, false);
     run(1.2);
-    EXPECT_EQ(wallet->moneyList.back(), first);
-    EXPECT_EQ(wallet->moneyList.front(), second);
+    EXPECT_EQ(wallet->pool().back(), first);
+    EXPECT_EQ(wallet->pool().front(), second);
 
     world.trace().clearRecorded();
     for (int i = 0; i < 601; ++i)
         wallet->CreateMoney(1, false); // all due in the same frame
     step();
-    EXPECT_TRUE(wallet->moneyList.empty());
+    EXPECT_TRUE(wallet->pool().empty());
     run(1.2);
-    EXPECT_EQ(wallet->moneyList.size(), 600u);
-    EXPECT_FLOAT_EQ(wallet->money, 5 + 600 * 5); // the 601st coin neither flew nor credited
+    EXPECT_EQ(wallet->pool().size(), 600u);
+    EXPECT_FLOAT_EQ(wallet->money(), 5 + 600 * 5); // the 601st coin neither flew nor credited
     EXPECT_EQ(moneyWrites().size(), 600u);
 }
 
@@ -322,19 +331,20 @@ TEST_F(MoneyManagerTest, SuccessSavesTheAmountForAsLongAsTheWalletLives) {
     world.store().setFloat(Key::Money, 1);
     load({.controller = false});
     world.trace().clearRecorded();
-    wallet->money = 2; // only this scene's wallet may answer, and once
+    wallet->IncreaseMoneyAndWrite(1); // only this scene's wallet may answer, and once
+    world.trace().clearRecorded();
     UIManager::OnSuccess.raise();
     EXPECT_EQ(moneyWrites(), std::vector<float>{2});
 }
 
 TEST_F(MoneyManagerTest, AWalletWithoutCoinTemplateOrIconWarnsAndKeepsWorking) {
     load({.coinTemplate = false});
-    EXPECT_TRUE(wallet->moneyList.empty());
+    EXPECT_TRUE(wallet->pool().empty());
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_NE(warnings()[0].find("moneyObject"), std::string::npos) << warnings()[0];
     wallet->CreateMoney(2, false);
     run(1.5);
-    EXPECT_FLOAT_EQ(wallet->money, 0);
+    EXPECT_FLOAT_EQ(wallet->money(), 0);
 
     world.trace().clearRecorded();
     load({.moneyIcon = false});
@@ -342,7 +352,7 @@ TEST_F(MoneyManagerTest, AWalletWithoutCoinTemplateOrIconWarnsAndKeepsWorking) {
     EXPECT_NE(warnings()[0].find("moneyTargetInUI"), std::string::npos) << warnings()[0];
     wallet->CreateMoney(1, false);
     run(1.2);
-    EXPECT_FLOAT_EQ(wallet->money, 5);
+    EXPECT_FLOAT_EQ(wallet->money(), 5);
 }
 
 } // namespace

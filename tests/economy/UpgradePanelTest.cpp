@@ -101,8 +101,8 @@ TEST_F(UpgradePanelTest, TwoPurchasesRaiseLevelAndPriceAndApplyTheUpgradeOfTheir
         EXPECT_EQ(levelLabel(n).text, "LVL 3");
         EXPECT_EQ(priceLabel(n).text, "200");
         // 100 + 150 taken, less the income level added to each change.
-        EXPECT_FLOAT_EQ(wallet->money, 1000 - 250 + 2);
-        EXPECT_EQ(stored(), wallet->money);
+        EXPECT_FLOAT_EQ(wallet->money(), 1000 - 250 + 2);
+        EXPECT_EQ(stored(), wallet->money());
         const Json first = {{"button", n}, {"level", 2}, {"price", 100}};
         const Json second = {{"button", n}, {"level", 3}, {"price", 150}};
         EXPECT_EQ(upgrades(), (std::vector<Json>{first, second}));
@@ -217,7 +217,7 @@ TEST_F(UpgradePanelTest, AFractionalStoredPriceAboveTheAmountIsRefusedThoughItsL
     ASSERT_EQ(priceLabel(3).text, "100");
     click(3);
     expectRefused(3, 4, 100.4f, 100.2f);
-    EXPECT_GE(wallet->money, 0);
+    EXPECT_GE(wallet->money(), 0);
 }
 
 TEST_F(UpgradePanelTest, AButtonIsDimmedWhileItsPriceIsAboveTheAmount) {
@@ -249,7 +249,7 @@ TEST_F(UpgradePanelTest, EveryChangeOfTheAmountRecoloursThePanel) {
     ASSERT_EQ(button(1).getComponent<Image>()->color.a, 0.6f);
     wallet->CreateMoney(2, false); // two coins of 5 land within the next 1.1 s
     run(1.2);
-    EXPECT_FLOAT_EQ(wallet->money, 100);
+    EXPECT_FLOAT_EQ(wallet->money(), 100);
     EXPECT_EQ(button(1).getComponent<Image>()->color.a, 1);
     click(1);
     EXPECT_EQ(button(1).getComponent<Image>()->color.a, 0.6f); // 0 left, the next costs 150

@@ -53,7 +53,7 @@ protected:
         step();
     }
     void setMoney(float money) { world.store().setFloat(Key::Money, money); }
-    float money() const { return wallet->money; }
+    float money() const { return wallet->money(); }
 
     template <class T> T& zone(const std::string& name) const { return *world.find(name)->getComponent<T>(); }
     SceneObject* child(const std::string& zoneName, const std::string& name) const {

@@ -91,6 +91,11 @@ protected:
         step(); // scene start: the overlay finds its buttons
     }
     UIManager* overlay() { return dynamic_cast<UIManager*>(UIBaseManager::Instance()); }
+    // A button of the current scene's overlay, by its path below the overlay's root.
+    Button* button(const std::string& path) {
+        SceneObject* o = world.find("Canvas/" + path);
+        return o ? o->getComponent<Button>() : nullptr;
+    }
     std::vector<int> loaded() {
         std::vector<int> out;
         for (auto& e : events("scene"))
@@ -105,7 +110,7 @@ TEST_F(ProgressionTest, ContinueChoosesAtTheClickAndLoadsOneSecondLater) {
     launch();
     ASSERT_TRUE(overlay());
     overlay()->SuccesGame();
-    click(overlay()->tapToContinue.get());
+    click(button("FullscreenSuccess/ContinueButton"));
     EXPECT_EQ(world.store().getInt(Key::Level), 6);
     auto* progression = world.findComponent<LevelManager>();
     EXPECT_EQ(progression->level, 1); // chosen at once
@@ -118,7 +123,7 @@ TEST_F(ProgressionTest, ContinueChoosesAtTheClickAndLoadsOneSecondLater) {
     step();
     ASSERT_EQ(world.findComponent<LevelManager>(), progression);
     overlay()->FailGame();
-    click(overlay()->tapToRetryBtn.get());
+    click(button("FullscreenFail/RetryButton"));
     run(1.05);
     EXPECT_EQ(loaded(), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(world.store().getInt(Key::Level), 6);
@@ -137,14 +142,14 @@ TEST_F(ProgressionTest, WithOneLevelSceneEveryClickLoadsItWhileTheLevelCounts) {
     launch();
     for (int expected = 1; expected <= 3; ++expected) {
         overlay()->SuccesGame();
-        click(overlay()->tapToContinue.get());
+        click(button("FullscreenSuccess/ContinueButton"));
         run(1.05);
         step();
         EXPECT_EQ(world.currentSceneIndex(), 1);
         EXPECT_EQ(world.store().getInt(Key::Level), expected);
     }
     overlay()->FailGame();
-    click(overlay()->tapToRetryBtn.get());
+    click(button("FullscreenFail/RetryButton"));
     run(1.05);
     EXPECT_EQ(loaded(), (std::vector<int>{0, 1, 1, 1, 1}));
     EXPECT_EQ(world.store().getInt(Key::Level), 3);

@@ -80,14 +80,12 @@ TEST_F(UIManagerTest, SceneStartFindsTheOverlayAndShowsAHiddenStartButton) {
     o.start->object().setActive(false);
     step();
     EXPECT_TRUE(o.start->object().activeSelf());
-    EXPECT_EQ(o.manager->tapToStartBtn.get(), o.start);
-    EXPECT_EQ(o.manager->tapToContinue.get(), o.next); // found while its panel is hidden
-    EXPECT_EQ(o.manager->tapToRetryBtn.get(), o.retry);
-    EXPECT_EQ(o.manager->successPanel.get(), o.success);
-    EXPECT_EQ(o.manager->failPanel.get(), o.fail);
-    EXPECT_EQ(o.manager->tuto.get(), o.tapTap);
     EXPECT_EQ(UIBaseManager::Instance(), o.manager);
     EXPECT_TRUE(events("log").empty());
+    // The panels' buttons were found while their panels were hidden: each answers its click.
+    click(o.next);
+    click(o.retry);
+    EXPECT_EQ(raised, (std::vector<std::string>{"OnLoadNextLevel", "OnRetry"}));
 }
 
 TEST_F(UIManagerTest, TapToStartWorksOnceAndTellsTheLevelController) {

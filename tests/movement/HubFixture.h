@@ -116,7 +116,7 @@ protected:
         wallet->moneyObject = &coin_;
         wallet->moneyText =
             world.createBuildObject("MoneyText", &walletObject.transform()).addComponent<Text>();
-        wallet->moneyPoolCount = 20;
+        wallet->setPoolSize(20);
         built_.push_back(&walletObject);
         for (SceneObject* o : built_)
             world.awaken(*o);

@@ -94,7 +94,7 @@ TEST_F(IdleCharacterTest, MoneyIsCollectedWhileWalkingAndOneCoinCreditsTheWallet
     EXPECT_TRUE(pickupRef.expired());
     EXPECT_EQ(events("haptic").at(0).fields["kind"], 4); // light
     run(1.1);
-    EXPECT_FLOAT_EQ(wallet->money, 15);
+    EXPECT_FLOAT_EQ(wallet->money(), 15);
 }
 
 TEST_F(IdleCharacterTest, AStopInAZoneRequestsOnePaymentUntilTheStickIsPushedAgain) {

@@ -56,19 +56,34 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
+// A material's colour as a face turned `light` of the way to the light shows it (0.8: the front).
+Rgb lit(const Color& c, float light = 0.8f) {
+    return {c.r * light, c.g * light, c.b * light};
+}
+
+// The bound framebuffer's pixels, RGBA, rows from the bottom.
+std::vector<unsigned char> readPixels(int width, int height) {
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+Rgb pixelAt(const std::vector<unsigned char>& pixels, int width, int x, int y) {
+    const unsigned char* p = &pixels[(std::size_t(y) * width + x) * 4];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+}
+
 // One drawn frame, read back; probes in the world's screen pixels (origin bottom left).
 class Picture {
 public:
-    Picture(const World& world) : screenW_(world.screenWidth()), screenH_(world.screenHeight()) {
-        pixels_.resize(std::size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    }
+    Picture(const World& world)
+        : screenW_(world.screenWidth()), screenH_(world.screenHeight()),
+          pixels_(readPixels(kWidth, kHeight)) {}
     Rgb at(Vec2 screen) const {
         const int x = std::clamp(int(screen.x * kWidth / screenW_), 0, kWidth - 1);
         const int y = std::clamp(int(screen.y * kHeight / screenH_), 0, kHeight - 1);
-        const unsigned char* p = &pixels_[(std::size_t(y) * kWidth + x) * 4];
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+        return pixelAt(pixels_, kWidth, x, y);
     }
     float scale() const { return float(kWidth) / screenW_; }
 
@@ -99,6 +114,12 @@ protected:
         while (s.world().time() + 1e-9 < seconds)
             s.tick(1.0 / 60);
     }
+    // Lets the autoplayer play until the success panel shows, for at most 400 s of game time.
+    static bool playUntilWon(Session& s) {
+        while (!s.world().find("Canvas/FullscreenSuccess") && s.world().time() < 400)
+            s.tick(1.0 / 60);
+        return s.world().find("Canvas/FullscreenSuccess") != nullptr;
+    }
     static Picture draw(World& world) {
         renderer_->draw(world, kWidth, kHeight);
         glFinish();
@@ -112,7 +133,7 @@ protected:
             const Material* m = r->material();
             if (!m || m->name.rfind("Piece", 0) != 0) continue;
             for (float light : {0.7f, 0.8f, 0.9f}) {
-                const float d = seen.distance({m->color.r * light, m->color.g * light, m->color.b * light});
+                const float d = seen.distance(lit(m->color, light));
                 if (d < bestDistance) bestDistance = d, best = m->name;
             }
         }
@@ -132,6 +153,19 @@ SessionSettings settings(int scene, std::string input = "", bool autoplay = fals
     return s;
 }
 
+// The first scene of the bundled build whose name starts with `prefix`, or -1.
+int sceneNamed(const std::string& prefix) {
+    std::vector<std::string> errors;
+    auto build = loadGameBuild(bundledBuildFile(), errors);
+    if (!build) {
+        ADD_FAILURE() << "the bundled build does not load: " << (errors.empty() ? "" : errors.front());
+        return -1;
+    }
+    for (int i = 0; i < build->sceneCount(); ++i)
+        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
 struct PiecePlace {
     Ref<SceneObject> piece;
     Vec3 world;
@@ -148,14 +182,9 @@ std::vector<PiecePlace> piecesOf(World& world) {
 
 TEST_F(ScreenshotTest, PiecesAreDrawnInTheirColoursWhereTheCameraProjectsThem) {
     // Two saw levels by name, wherever the build order puts them.
-    std::vector<std::string> errors;
-    const auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build) << errors.front();
-    std::vector<int> levels;
-    for (int i = 0; i < build->sceneCount(); ++i)
-        if (build->sceneName(i) == "Level01" || build->sceneName(i) == "Level04") levels.push_back(i);
-    ASSERT_EQ(levels.size(), 2u);
-    for (int scene : levels) {
+    for (const char* level : {"Level01", "Level04"}) {
+        const int scene = sceneNamed(level);
+        ASSERT_GE(scene, 0) << level;
         auto s = open(settings(scene));
         ASSERT_TRUE(s);
         runUntil(*s, 0.3);
@@ -296,10 +325,8 @@ TEST_F(ScreenshotTest, TheLevelLabelAndTheButtonsAreWhereTheOverlayPutsThem) {
 TEST_F(ScreenshotTest, TheSuccessPanelShowsAfterAWin) {
     auto s = open(settings(1, "", true));
     ASSERT_TRUE(s);
+    ASSERT_TRUE(playUntilWon(*s)) << "no win in 400 s";
     World& w = s->world();
-    while (!w.find("Canvas/FullscreenSuccess") && w.time() < 400)
-        s->tick(1.0 / 60);
-    ASSERT_TRUE(w.find("Canvas/FullscreenSuccess")) << "no win in 400 s";
     runUntil(*s, w.time() + 0.2);
     const Picture picture = draw(w);
     // The panel darkens the whole scene and holds the green continue button.
@@ -350,12 +377,7 @@ TEST_F(ScreenshotTest, TheTenThousandPieceLevelIsAFewDrawCalls) {
 // `kind`, the body at `bodyPath` in its colour where the camera sees it, and at `groundOffset`
 // pixels from it the ground: neither the body's colour nor the empty background.
 void ScreenshotTest::expectBodyOnGround(const std::string& kind, const char* bodyPath, Vec2 groundOffset) {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build);
-    int scene = -1;
-    for (int i = 0; i < build->sceneCount() && scene < 0; ++i)
-        if (build->sceneName(i).rfind(kind, 0) == 0) scene = i;
+    const int scene = sceneNamed(kind);
     if (scene < 0) GTEST_SKIP() << "the bundled build has no scene named " << kind << "...";
     auto s = open(settings(scene));
     ASSERT_TRUE(s);
@@ -368,11 +390,11 @@ void ScreenshotTest::expectBodyOnGround(const std::string& kind, const char* bod
     const Picture picture = draw(w);
     const Vec3 at = w.mainCamera()->worldToScreenPoint(body->transform().position());
     const Rgb seen = picture.at({at.x, at.y});
-    const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
-    EXPECT_LT(seen.distance(lit), 0.35f) << bodyPath << " looks " << seen << ", its material " << lit;
+    EXPECT_LT(seen.distance(lit(m->color)), 0.35f)
+        << bodyPath << " looks " << seen << ", its material " << lit(m->color);
     const Rgb ground = picture.at(Vec2(at.x, at.y) + groundOffset);
     EXPECT_GT(ground.distance(kBackground), 0.1f) << ground;
-    EXPECT_GT(ground.distance(lit), 0.3f) << ground;
+    EXPECT_GT(ground.distance(lit(m->color)), 0.3f) << ground;
 }
 
 // The runner on its track, the track below it.
@@ -421,16 +443,6 @@ TEST_F(ScreenshotTest, WorldSpaceLabelsSitWhereTheCameraSeesThemAndImagesTurn) {
     EXPECT_LT(picture.at({800, 500}).distance(kBackground), 0.1f) << "the bar did not turn";
 }
 
-// The first scene of the bundled build whose name starts with `prefix`, or -1.
-int sceneNamed(const std::string& prefix) {
-    std::vector<std::string> errors;
-    auto build = loadGameBuild(bundledBuildFile(), errors);
-    if (!build) return -1;
-    for (int i = 0; i < build->sceneCount(); ++i)
-        if (build->sceneName(i).rfind(prefix, 0) == 0) return i;
-    return -1;
-}
-
 // --- words on the screen, read back by OCR --------------------------------------------------
 
 // A picture in memory, rows from the top, RGB.
@@ -448,9 +460,7 @@ struct Shot {
     static Shot ofWindow() {
         Shot s;
         s.width = kWidth, s.height = kHeight;
-        std::vector<unsigned char> rgba(std::size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const std::vector<unsigned char> rgba = readPixels(kWidth, kHeight);
         s.rgb.resize(std::size_t(kWidth) * kHeight * 3);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -464,6 +474,10 @@ struct Shot {
 // Where the world's screen lies in the picture: x, y from the bottom left, width, height.
 struct Placement {
     float x = 0, y = 0, w = 0, h = 0, screenW = 1, screenH = 1;
+    // The world's whole screen drawn across the window.
+    static Placement ofWindow(const World& world) {
+        return {0, 0, float(kWidth), float(kHeight), float(world.screenWidth()), float(world.screenHeight())};
+    }
     // Picture pixels (from the top left) of a rectangle in screen pixels.
     void toPicture(const Rect& r, int pictureHeight, int& x0, int& y0, int& x1, int& y1) const {
         x0 = int(std::floor(x + r.min.x * w / screenW)), x1 = int(std::ceil(x + r.max.x * w / screenW));
@@ -728,23 +742,27 @@ TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
         MoneyManager* wallet = w.findComponent<MoneyManager>();
         ASSERT_TRUE(wallet);
         wallet->IncreaseMoneyAndWrite(35);
-        const Placement at{
-            0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
-        UIBaseManager::Instance()->FailGame();
-        runUntil(*s, 0.4);
-        draw(w);
-        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
-                       {{"Canvas/FullscreenFail/Card/Title", c.failed},
-                        {"Canvas/FullscreenFail/Card/Earned", "+35"},
-                        {"Canvas/FullscreenFail/RetryButton/Label", "RETRY"}});
-        w.find("Canvas/FullscreenFail")->setActive(false);
-        UIBaseManager::Instance()->SuccesGame();
-        runUntil(*s, 0.5);
-        draw(w);
-        expectReadable(Shot::ofWindow(), at, overlayLayout(w),
-                       {{"Canvas/FullscreenSuccess/Card/Title", c.won},
-                        {"Canvas/FullscreenSuccess/Card/Earned", "+35"},
-                        {"Canvas/FullscreenSuccess/ContinueButton/Label", "NEXT"}});
+        const Placement at = Placement::ofWindow(w);
+        struct End {
+            const char* panel;
+            void (UIBaseManager::*show)();
+            const char* title;
+            const char* button;
+            const char* says;
+        };
+        for (const End& e :
+             {End{"Canvas/FullscreenFail", &UIBaseManager::FailGame, c.failed, "RetryButton", "RETRY"},
+              End{"Canvas/FullscreenSuccess", &UIBaseManager::SuccesGame, c.won, "ContinueButton", "NEXT"}}) {
+            (UIBaseManager::Instance()->*e.show)();
+            runUntil(*s, w.time() + 0.1);
+            draw(w);
+            const std::string panel = e.panel;
+            expectReadable(Shot::ofWindow(), at, overlayLayout(w),
+                           {{panel + "/Card/Title", e.title},
+                            {panel + "/Card/Earned", "+35"},
+                            {panel + "/" + e.button + "/Label", e.says}});
+            w.find(panel)->setActive(false);
+        }
     }
 }
 
@@ -767,7 +785,7 @@ TEST_F(ScreenshotTest, APadTheWalletCannotPaySaysNotEnough) {
                 w.find("MeadowSpeed/Canvas/NotEnough")->activeSelf())
         << "the zone did not refuse the payment";
     draw(w);
-    const Placement at{0, 0, float(kWidth), float(kHeight), float(w.screenWidth()), float(w.screenHeight())};
+    const Placement at = Placement::ofWindow(w);
     expectReadable(Shot::ofWindow(), at, overlayLayout(w), {{"MeadowSpeed/Canvas/NotEnough", "NOT ENOUGH"}});
 }
 
@@ -882,14 +900,9 @@ public:
     void draw(FrameRenderer& renderer, const World& world) {
         renderer.draw(world, width_, height_);
         glFinish();
-        pixels_.resize(std::size_t(width_) * height_ * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        pixels_ = readPixels(width_, height_);
     }
-    Rgb at(int x, int y) const {
-        const unsigned char* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
-        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
-    }
+    Rgb at(int x, int y) const { return pixelAt(pixels_, width_, x, y); }
 
 private:
     int width_, height_;
@@ -937,8 +950,8 @@ TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWorldAcrossItsWidthForEveryKind) 
         const Material* m = body->getComponent<MeshRenderer>()->material();
         const Vec3 p = w.mainCamera()->worldToScreenPoint(body->transform().position());
         const Rgb seen = frame.at(int(stripLeft + p.x * scale), int(p.y * scale));
-        const Rgb lit{m->color.r * 0.8f, m->color.g * 0.8f, m->color.b * 0.8f};
-        EXPECT_LT(seen.distance(lit), 0.35f) << "looks " << seen << ", its material " << lit;
+        EXPECT_LT(seen.distance(lit(m->color)), 0.35f)
+            << "looks " << seen << ", its material " << lit(m->color);
     }
 }
 
@@ -979,10 +992,8 @@ TEST_F(ScreenshotTest, TheSawIsBigAndLeavesATrailAndMoneyPopsAndFlies) {
 TEST_F(ScreenshotTest, AWinBurstsIntoConfetti) {
     auto s = open(settings(1, "", true));
     ASSERT_TRUE(s);
+    ASSERT_TRUE(playUntilWon(*s)) << "no win in 400 s";
     World& w = s->world();
-    while (!w.find("Canvas/FullscreenSuccess") && w.time() < 400)
-        s->tick(1.0 / 60);
-    ASSERT_TRUE(w.find("Canvas/FullscreenSuccess")) << "no win in 400 s";
     draw(w); // the frame of the win, with its cue
     runUntil(*s, w.time() + 0.5);
     draw(w);

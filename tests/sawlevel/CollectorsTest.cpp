@@ -116,9 +116,9 @@ TEST_F(CollectorsTest, TheGrinderPaysByKindThroughTheWallet) {
         reset();
         world.store().setInt("upg2", c.income);
         collectorLevel();
-        const float before = wallet->money;
+        const float before = wallet->money();
         SceneObject& o = ground(c.tag);
-        EXPECT_FLOAT_EQ(wallet->money - before, c.gain);
+        EXPECT_FLOAT_EQ(wallet->money() - before, c.gain);
         EXPECT_EQ(o.activeSelf(), !c.collected);
         EXPECT_EQ(o.tag(), c.collected ? "Untagged" : c.tag);
         EXPECT_EQ(grinder->cnt, c.collected ? 1 : 0);
@@ -153,14 +153,14 @@ TEST_F(CollectorsTest, EveryOtherCatchTossesACoinWithARigidImpact) {
 TEST_F(CollectorsTest, ACollectedObjectIsNeverPaidTwice) {
     collectorLevel();
     SceneObject& o = ground("diamond");
-    const float paid = wallet->money;
+    const float paid = wallet->money();
     ASSERT_FLOAT_EQ(paid, 10);
 
     // Back in play inside the grinder, and an enter delivered again: both find it untagged.
     o.setActive(true);
     run(0.1);
     grinder->onTriggerEnter(*o.getComponent<BoxCollider>());
-    EXPECT_FLOAT_EQ(wallet->money, paid);
+    EXPECT_FLOAT_EQ(wallet->money(), paid);
     EXPECT_EQ(grinder->cnt, 1);
     EXPECT_EQ(live("GrindCoin(Clone)").size(), 1u);
     EXPECT_EQ(live("GrindVfx(Clone)").size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(CollectorsTest, AnObjectWithoutAMeshRendererIsCollectedAndReported) {
     ground("ReadyForCoin", false);
     ground("ReadyForCoin", false);
     EXPECT_EQ(grinder->cnt, 2);
-    EXPECT_FLOAT_EQ(wallet->money, 4);
+    EXPECT_FLOAT_EQ(wallet->money(), 4);
     const std::vector<SceneObject*> effects = live("GrindVfx(Clone)");
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(nameOf(effects[0]->getComponentInChildren<ParticleRenderer>()->material), "VfxOwn");
@@ -212,7 +212,7 @@ TEST_F(CollectorsTest, WithoutItsTemplatesTheGrinderStillPaysAndSaysWhatIsMissin
 
     ground("diamond");
     EXPECT_EQ(grinder->cnt, 1);
-    EXPECT_FLOAT_EQ(wallet->money, 10);
+    EXPECT_FLOAT_EQ(wallet->money(), 10);
     EXPECT_EQ(haptics(static_cast<int>(HapticType::RigidImpact)), 1);
 }
 
@@ -232,12 +232,12 @@ TEST_F(CollectorsTest, ABubbleThatDriftsOutLowersTheCounterWithoutPay) {
         reset();
         collectorLevel(2);
         const Ref<SceneObject> drifting = bubbles[0];
-        const float before = wallet->money;
+        const float before = wallet->money();
         drifting->transform().setPosition(c.at);
         step(1);
         EXPECT_EQ(!drifting, c.gone);
         EXPECT_EQ(counter->text, c.gone ? "1" : "2");
-        EXPECT_FLOAT_EQ(wallet->money, before);
+        EXPECT_FLOAT_EQ(wallet->money(), before);
         EXPECT_FALSE(nextButton->activeSelf());
     }
 }
@@ -249,7 +249,7 @@ TEST_F(CollectorsTest, TheLastBubbleShowsTheNextLevelButtonHoweverItGoes) {
         collectorLevel(1);
         ASSERT_EQ(counter->text, "1");
         ASSERT_FALSE(nextButton->activeSelf());
-        const float before = wallet->money;
+        const float before = wallet->money();
         if (intoGrinder)
             grind(*bubbles[0]);
         else {
@@ -259,7 +259,7 @@ TEST_F(CollectorsTest, TheLastBubbleShowsTheNextLevelButtonHoweverItGoes) {
         EXPECT_EQ(counter->text, "0");
         EXPECT_TRUE(nextButton->activeSelf());
         EXPECT_FALSE(counter->object().activeSelf());
-        EXPECT_FLOAT_EQ(wallet->money - before, intoGrinder ? 2.0f : 0.0f);
+        EXPECT_FLOAT_EQ(wallet->money() - before, intoGrinder ? 2.0f : 0.0f);
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(CollectorsTest, TheBlackHoleSwallowsOnlyCutPiecesAndPaysNothing) {
         run(0.1);
         const bool swallowed = std::string(tag) == "ReadyForCoin";
         EXPECT_EQ(!o, swallowed);
-        EXPECT_FLOAT_EQ(wallet->money, 0);
+        EXPECT_FLOAT_EQ(wallet->money(), 0);
     }
 }
 

@@ -274,10 +274,10 @@ TEST_F(LevelControllerTest, PaysOneWalletPaymentPerUnit) {
         reset();
         world.store().setInt("upg2", c.income);
         level();
-        const float before = wallet->money;
+        const float before = wallet->money();
         gm->MoneyEarn(c.count);
-        EXPECT_FLOAT_EQ(wallet->money - before, c.gain);
-        EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), wallet->money);
+        EXPECT_FLOAT_EQ(wallet->money() - before, c.gain);
+        EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), wallet->money());
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(LevelControllerTest, TheWalletStartsWithTheControllersFirstMoney) {
     gm->FirstMoney = 100;
     begin();
     EXPECT_EQ(gm->firstMoney(), 100);
-    EXPECT_FLOAT_EQ(wallet->money, 100);
+    EXPECT_FLOAT_EQ(wallet->money(), 100);
     EXPECT_FLOAT_EQ(world.store().getFloat(Key::Money), 100);
 }
 

@@ -109,7 +109,7 @@ protected:
         SceneObject& walletObject = make("Wallet");
         wallet = walletObject.addComponent<MoneyManager>();
         wallet->moneyObject = &coin;
-        wallet->moneyPoolCount = 4;
+        wallet->setPoolSize(4);
         wallet->moneyText = make("MoneyLabel", &walletObject).addComponent<Text>();
         wallet->moneyTargetInUI = &make("MoneyIcon", &walletObject).transform();
 

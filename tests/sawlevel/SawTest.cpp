@@ -222,13 +222,13 @@ TEST_F(SawTest, TheSweepCutsEvenPositionsAndPaysForTheOddOnes) {
         level({.groups = {{"0", 3}, {"1", 2}}, .capacity = c.capacity});
         const std::vector<SceneObject*> list = world.findAllWithTag("piece");
         ASSERT_EQ(list.size(), 5u);
-        const float before = wallet->money;
+        const float before = wallet->money();
         saw()->KillAllPieces();
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(isCut(*list[i]), c.cut[i]) << i;
             EXPECT_EQ(list[i]->activeSelf(), i % 2 == 0) << i;
         }
-        EXPECT_FLOAT_EQ(wallet->money - before, 2);
+        EXPECT_FLOAT_EQ(wallet->money() - before, 2);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(SawTest, ASawMadeWithFewerThanSixPiecesLeftWinsAtOnce) {
     EXPECT_FALSE(sawObject);
     EXPECT_TRUE(overlay.success->activeSelf());
     EXPECT_EQ(statusRaised("OnSuccess"), 1);
-    EXPECT_FLOAT_EQ(wallet->money, 2);
+    EXPECT_FLOAT_EQ(wallet->money(), 2);
 }
 
 TEST_F(SawTest, ASawFullWithSixPiecesLeftLeavesAndTheNextSawComes) {
