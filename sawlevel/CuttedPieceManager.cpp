@@ -15,17 +15,13 @@ namespace sf {
 
 namespace {
 
-constexpr std::string_view kNoColour = "-1"; // pieces that match no saw until a recolouring
-constexpr std::string_view kFinish = "Finish";
-constexpr std::string_view kRigid = "rigid"; // kinematic bodies released by the first cut
-
 bool handleOrder(const HandleId& a, const HandleId& b) {
     return a.index != b.index ? a.index < b.index : a.generation < b.generation;
 }
 
 // Children of the field that are not colour groups and have no colour position.
 bool isCounted(std::string_view name) {
-    return name != kNoColour && name != kFinish && name != kRigid;
+    return name != PieceGroups::noColour && name != PieceGroups::finish && name != PieceGroups::rigid;
 }
 
 } // namespace
@@ -56,8 +52,8 @@ void CuttedPieceManager::onSceneStart() {
 
     for (Transform* groupT : std::vector<Transform*>(transform().children())) {
         SceneObject& group = groupT->object();
-        if (group.name() == kFinish) continue;
-        const bool registered = group.name() != kNoColour;
+        if (group.name() == PieceGroups::finish) continue;
+        const bool registered = group.name() != PieceGroups::noColour;
         // A group's own list, also when a "-1" group or "Finish" stands before it.
         if (registered) parcalar.emplace_back();
         for (Transform* pieceT : groupT->children()) {
@@ -190,7 +186,7 @@ std::vector<std::string> CuttedPieceManager::validate(const SceneObject& field) 
     for (const Transform* groupT : field.transform().children()) {
         const SceneObject& group = groupT->object();
         const std::string& name = group.name();
-        if (name != kFinish)
+        if (name != PieceGroups::finish)
             for (const Transform* pieceT : groupT->children()) {
                 const SceneObject& piece = pieceT->object();
                 if (!piece.getComponent<BoxCollider>())
@@ -198,14 +194,14 @@ std::vector<std::string> CuttedPieceManager::validate(const SceneObject& field) 
                 if (!piece.getComponent<MeshRenderer>())
                     problems.push_back(piece.path() + ": a piece needs a MeshRenderer");
             }
-        if (name == kFinish || name == kNoColour) {
-            if (name == kNoColour && ++noColourGroups == 2)
-                problems.push_back(group.path() + ": a second " + quoted(kNoColour) +
+        if (name == PieceGroups::finish || name == PieceGroups::noColour) {
+            if (name == PieceGroups::noColour && ++noColourGroups == 2)
+                problems.push_back(group.path() + ": a second " + quoted(PieceGroups::noColour) +
                                    " group; at most one is allowed");
             if (tail.empty()) tail = name;
             continue;
         }
-        if (name == kRigid) continue;
+        if (name == PieceGroups::rigid) continue;
         int k = 0;
         if (!parseIndex(name, k) || k < 0) {
             problems.push_back(group.path() + ": colour group name " + quoted(name) +

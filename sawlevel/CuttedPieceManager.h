@@ -26,6 +26,15 @@ namespace sf {
 struct Material;
 class Template;
 
+// The names of the field's children that are no colour group, as the level maker writes them
+// and the field reads them.
+struct PieceGroups {
+    PieceGroups() = delete;
+    static constexpr std::string_view noColour = "-1"; // pieces that match no saw until a recolouring
+    static constexpr std::string_view finish = "Finish";
+    static constexpr std::string_view rigid = "rigid"; // kinematic bodies released by the first cut
+};
+
 class CuttedPieceManager : public Component {
 public:
     void describe(Fields& f) override; // Indexxes, SawMaterialsIndexes, SupposedToMaterialOfPieces, HasRigid
