@@ -4,6 +4,7 @@
 #include "platform/scene/Build.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/WarnOnce.h"
 #include "platform/scene/World.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
@@ -42,10 +43,6 @@ void CuttedPieceManager::describe(Fields& f) {
     f.field("HasRigid", HasRigid);
 }
 
-void CuttedPieceManager::warnOnce(const std::string& key, const std::string& message) {
-    if (warned_.insert(key).second) world().log().warning(message);
-}
-
 void CuttedPieceManager::onSceneStart() {
     const GManager* controller = world().findComponent<GManager>();
     trail_ = controller ? controller->TrailRend : nullptr;
@@ -63,7 +60,7 @@ void CuttedPieceManager::onSceneStart() {
             piece.setName(group.name());
             const BoxCollider* box = piece.getComponent<BoxCollider>();
             if (!box) {
-                warnOnce("box:" + group.name(),
+                warnOnce(warned_, "box:" + group.name(), world().log(),
                          piece.path() + ": a piece needs a BoxCollider; left out of its colour");
                 continue;
             }
@@ -111,8 +108,9 @@ std::vector<int> CuttedPieceManager::GetPieceCountByColorIndex() {
             if (piece->object().activeInHierarchy()) ++active;
         int k = 0;
         if (!parseIndex(name, k) || k < 0) {
-            warnOnce("name:" + name, groupT->object().path() + ": colour group name \"" + name +
-                                         "\" is not a colour index; its pieces are not counted");
+            warnOnce(warned_, "name:" + name, world().log(),
+                     groupT->object().path() + ": colour group name \"" + name +
+                         "\" is not a colour index; its pieces are not counted");
             continue;
         }
         if (static_cast<std::size_t>(k) < counts.size())
@@ -146,9 +144,9 @@ Routine CuttedPieceManager::SetSameIndexNumerator(std::string index) {
                        static_cast<std::size_t>(colour) < SupposedToMaterialOfPieces.size();
     // Without a material the field still takes the colour, so that the door still works.
     if (!known)
-        warnOnce("material:" + index, object().path() +
-                                          ": SupposedToMaterialOfPieces has no entry for colour index \"" +
-                                          index + "\"; the pieces keep their materials");
+        warnOnce(warned_, "material:" + index, world().log(),
+                 object().path() + ": SupposedToMaterialOfPieces has no entry for colour index \"" + index +
+                     "\"; the pieces keep their materials");
     const Material* m = known ? SupposedToMaterialOfPieces[static_cast<std::size_t>(colour)] : nullptr;
 
     if (known) {

@@ -70,10 +70,7 @@ public:
 private:
     Routine SetSameIndexNumerator(std::string index);
     void paint(SceneObject& piece, const Material* m) const;
-    // Logs `message` once per `key` for this field.
-    void warnOnce(const std::string& key, const std::string& message);
-
-    std::set<std::string> warned_;
+    std::set<std::string> warned_; // the keys of the warnings given (warnOnce)
     const Template* trail_ = nullptr;
     // The pieces prepared at scene start, sorted, and whether each has its trail yet.
     std::vector<HandleId> prepared_;

@@ -78,7 +78,7 @@ public:
     float scaleIndex() const { return ScaleIndex; }
     // Coins tossed by CoinAdded.
     int coinsTossed() const { return coinCount; }
-    // Reports a fault of the scene content once per level.
+    // Reports a fault of the scene content once per level, for the level and its saws alike.
     void warnOnce(const std::string& key, const std::string& message);
 
     // Set by the scene (describe); the upgrades raise the two capacities during a level.
