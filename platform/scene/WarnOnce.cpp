@@ -10,8 +10,8 @@ void warnAbout(const SceneObject& about, std::string_view who, const std::string
     about.world().log().warning(about.path() + ": " + std::string(who) + ": " + message);
 }
 
-void warnAbout(const Component& on, std::string_view who, const std::string& message) {
-    warnAbout(on.object(), who, message);
+void warnAbout(const Component& about, std::string_view who, const std::string& message) {
+    warnAbout(about.object(), who, message);
 }
 
 } // namespace sf

@@ -27,26 +27,22 @@ bool firstTime(std::set<Key, Less, Alloc>& said, const std::type_identity_t<Key>
     return said.insert(key).second;
 }
 
-// Logs "<object path>: <who>: <message>" as a warning of the object's world.
-void warnAbout(const SceneObject& about, std::string_view who, const std::string& message);
-
 // Logs `message` as a warning the first time `key` comes to `said`.
 template <class Said, class Key>
 void warnOnce(Said& said, const Key& key, Log& log, const std::string& message) {
     if (firstTime(said, key)) log.warning(message);
 }
 
-// The same of an object, in the words of `who`: "<object path>: <who>: <message>".
-template <class Said, class Key>
-void warnOnce(Said& said, const Key& key, const SceneObject& about, std::string_view who,
+// Logs "<object path>: <who>: <message>" as a warning of the object's world; `about` is the
+// object or one of its components.
+void warnAbout(const SceneObject& about, std::string_view who, const std::string& message);
+void warnAbout(const Component& about, std::string_view who, const std::string& message);
+
+// The same the first time `key` comes to `said`.
+template <class Said, class Key, class About>
+void warnOnce(Said& said, const Key& key, const About& about, std::string_view who,
               const std::string& message) {
     if (firstTime(said, key)) warnAbout(about, who, message);
-}
-void warnAbout(const Component& on, std::string_view who, const std::string& message);
-template <class Said, class Key>
-void warnOnce(Said& said, const Key& key, const Component& on, std::string_view who,
-              const std::string& message) {
-    if (firstTime(said, key)) warnAbout(on, who, message);
 }
 
 } // namespace sf
