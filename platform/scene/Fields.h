@@ -49,7 +49,8 @@ struct ComponentSlot {
 // clone copies it (World::clone; platform/scene/Clone.cpp remaps the types that hold references
 // into the scene), and the scene files' reader and writer (platform/files/SceneFileFields.cpp)
 // visit every type of the list, so the compiler asks them for its reading and its writing. The
-// test FieldTypes.EveryTypeIsReadWrittenAndCloned holds one field of each.
+// test SceneFileTest.EveryFieldTypeIsReadWrittenAndCloned (tests/platform) holds one field of
+// each and follows it through all three.
 using FieldRef =
     std::variant<int*, float*, bool*, std::string*, Vec2*, Vec3*, Color*, std::vector<std::string>*,
                  std::vector<float>*, std::vector<Vec3>*, Ref<SceneObject>*, std::vector<Ref<SceneObject>>*,
@@ -121,7 +122,7 @@ void Fields::field(std::string_view name, Ref<T>& ref) {
 }
 
 // A visitor that ignores every field and method; a visitor that wants a few of them derives
-// from it and overrides those.
+// from it and overrides those (the fields of one type it picks with fieldAs).
 class IgnoreFields : public Fields {
 public:
     void field(std::string_view, FieldRef) override {}
