@@ -1,6 +1,7 @@
 #include "app/LevelMaker.h"
 
 #include "platform/core/Random.h"
+#include "sawlevel/CuttedPieceManager.h"
 #include "sawlevel/TransformDoorObjects.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
             const float x = (static_cast<float>(i) - (r.heldDiamonds - 1) / 2.0f) * 0.7f;
             children.push_back({{"template", "GoldBar"}, {"position", vec3(x, top + 0.5f * size + 0.2f, 0)}});
         }
-        groups.push_back({{"name", "rigid"}, {"children", children}});
+        groups.push_back({{"name", PieceGroups::rigid}, {"children", children}});
     }
     if (pic.count(kGrey) > 0) {
         OJson children = OJson::array();
@@ -265,12 +266,13 @@ std::optional<OJson> makeLevel(const Picture& pic, const LevelRecipe& r, const O
             for (int x = 0; x < pic.width; ++x)
                 if (pic.at(x, y) == kGrey && !underFinish(x, y))
                     children.push_back(piece("Piece", cellX(x), cellY(y), size));
-        groups.push_back({{"name", "-1"}, {"children", children}});
+        groups.push_back({{"name", PieceGroups::noColour}, {"children", children}});
     }
     if (r.finish) {
         const float fxw = (cellX(fx0) + cellX(fx0 + fw - 1)) / 2,
                     fyw = (cellY(fy0) + cellY(fy0 + fw - 1)) / 2;
-        groups.push_back({{"template", "Finish"}, {"name", "Finish"}, {"position", vec3(fxw, fyw, 0)}});
+        groups.push_back(
+            {{"template", "Finish"}, {"name", PieceGroups::finish}, {"position", vec3(fxw, fyw, 0)}});
     }
 
     OJson scene = sceneFromBase(base, r);

@@ -9,10 +9,10 @@
 #include "movement/JoystickControl.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Fields.h"
+#include "platform/scene/WarnOnce.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Graphic.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace sf {
@@ -137,10 +137,7 @@ void IdleCharacter::highlight(SceneObject& zone, float alpha) {
 }
 
 void IdleCharacter::warnOnce(const SceneObject& about, const std::string& what) {
-    const auto key = std::make_pair(about.handleId(), what);
-    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
-    warned_.push_back(key);
-    world().log().warning(about.path() + ": IdleCharacter: " + what);
+    sf::warnOnce(warned_, std::pair(about.handleId(), what), about, "IdleCharacter", what);
 }
 
 } // namespace sf

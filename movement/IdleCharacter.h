@@ -10,6 +10,7 @@
 #include "economy/HubCharacter.h"
 #include "platform/core/Handle.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,9 @@ public:
 
 private:
     void highlight(SceneObject& zone, float alpha);
+    // Says `what` of `about` once.
     void warnOnce(const SceneObject& about, const std::string& what);
-    std::vector<std::pair<HandleId, std::string>> warned_;
+    std::set<std::pair<HandleId, std::string>> warned_;
     bool fullShown_ = false; // the full notice is up (for the trace: said once per stay)
 };
 

@@ -4,6 +4,7 @@
 #include "platform/scene/Build.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/WarnOnce.h"
 #include "platform/scene/World.h"
 #include "platform/visual/Renderers.h"
 #include "sawlevel/GManager.h"
@@ -15,17 +16,13 @@ namespace sf {
 
 namespace {
 
-constexpr std::string_view kNoColour = "-1"; // pieces that match no saw until a recolouring
-constexpr std::string_view kFinish = "Finish";
-constexpr std::string_view kRigid = "rigid"; // kinematic bodies released by the first cut
-
 bool handleOrder(const HandleId& a, const HandleId& b) {
     return a.index != b.index ? a.index < b.index : a.generation < b.generation;
 }
 
 // Children of the field that are not colour groups and have no colour position.
 bool isCounted(std::string_view name) {
-    return name != kNoColour && name != kFinish && name != kRigid;
+    return name != PieceGroups::noColour && name != PieceGroups::finish && name != PieceGroups::rigid;
 }
 
 } // namespace
@@ -46,18 +43,14 @@ void CuttedPieceManager::describe(Fields& f) {
     f.field("HasRigid", HasRigid);
 }
 
-void CuttedPieceManager::warnOnce(const std::string& key, const std::string& message) {
-    if (warned_.insert(key).second) world().log().warning(message);
-}
-
 void CuttedPieceManager::onSceneStart() {
     const GManager* controller = world().findComponent<GManager>();
     trail_ = controller ? controller->TrailRend : nullptr;
 
     for (Transform* groupT : std::vector<Transform*>(transform().children())) {
         SceneObject& group = groupT->object();
-        if (group.name() == kFinish) continue;
-        const bool registered = group.name() != kNoColour;
+        if (group.name() == PieceGroups::finish) continue;
+        const bool registered = group.name() != PieceGroups::noColour;
         // A group's own list, also when a "-1" group or "Finish" stands before it.
         if (registered) parcalar.emplace_back();
         for (Transform* pieceT : groupT->children()) {
@@ -67,7 +60,7 @@ void CuttedPieceManager::onSceneStart() {
             piece.setName(group.name());
             const BoxCollider* box = piece.getComponent<BoxCollider>();
             if (!box) {
-                warnOnce("box:" + group.name(),
+                warnOnce(warned_, "box:" + group.name(), world().log(),
                          piece.path() + ": a piece needs a BoxCollider; left out of its colour");
                 continue;
             }
@@ -115,8 +108,9 @@ std::vector<int> CuttedPieceManager::GetPieceCountByColorIndex() {
             if (piece->object().activeInHierarchy()) ++active;
         int k = 0;
         if (!parseIndex(name, k) || k < 0) {
-            warnOnce("name:" + name, groupT->object().path() + ": colour group name \"" + name +
-                                         "\" is not a colour index; its pieces are not counted");
+            warnOnce(warned_, "name:" + name, world().log(),
+                     groupT->object().path() + ": colour group name \"" + name +
+                         "\" is not a colour index; its pieces are not counted");
             continue;
         }
         if (static_cast<std::size_t>(k) < counts.size())
@@ -150,9 +144,9 @@ Routine CuttedPieceManager::SetSameIndexNumerator(std::string index) {
                        static_cast<std::size_t>(colour) < SupposedToMaterialOfPieces.size();
     // Without a material the field still takes the colour, so that the door still works.
     if (!known)
-        warnOnce("material:" + index, object().path() +
-                                          ": SupposedToMaterialOfPieces has no entry for colour index \"" +
-                                          index + "\"; the pieces keep their materials");
+        warnOnce(warned_, "material:" + index, world().log(),
+                 object().path() + ": SupposedToMaterialOfPieces has no entry for colour index \"" + index +
+                     "\"; the pieces keep their materials");
     const Material* m = known ? SupposedToMaterialOfPieces[static_cast<std::size_t>(colour)] : nullptr;
 
     if (known) {
@@ -190,7 +184,7 @@ std::vector<std::string> CuttedPieceManager::validate(const SceneObject& field) 
     for (const Transform* groupT : field.transform().children()) {
         const SceneObject& group = groupT->object();
         const std::string& name = group.name();
-        if (name != kFinish)
+        if (name != PieceGroups::finish)
             for (const Transform* pieceT : groupT->children()) {
                 const SceneObject& piece = pieceT->object();
                 if (!piece.getComponent<BoxCollider>())
@@ -198,14 +192,14 @@ std::vector<std::string> CuttedPieceManager::validate(const SceneObject& field) 
                 if (!piece.getComponent<MeshRenderer>())
                     problems.push_back(piece.path() + ": a piece needs a MeshRenderer");
             }
-        if (name == kFinish || name == kNoColour) {
-            if (name == kNoColour && ++noColourGroups == 2)
-                problems.push_back(group.path() + ": a second " + quoted(kNoColour) +
+        if (name == PieceGroups::finish || name == PieceGroups::noColour) {
+            if (name == PieceGroups::noColour && ++noColourGroups == 2)
+                problems.push_back(group.path() + ": a second " + quoted(PieceGroups::noColour) +
                                    " group; at most one is allowed");
             if (tail.empty()) tail = name;
             continue;
         }
-        if (name == kRigid) continue;
+        if (name == PieceGroups::rigid) continue;
         int k = 0;
         if (!parseIndex(name, k) || k < 0) {
             problems.push_back(group.path() + ": colour group name " + quoted(name) +

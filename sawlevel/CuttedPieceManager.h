@@ -26,6 +26,15 @@ namespace sf {
 struct Material;
 class Template;
 
+// The names of the field's children that are no colour group, as the level maker writes them
+// and the field reads them.
+struct PieceGroups {
+    PieceGroups() = delete;
+    static constexpr std::string_view noColour = "-1"; // pieces that match no saw until a recolouring
+    static constexpr std::string_view finish = "Finish";
+    static constexpr std::string_view rigid = "rigid"; // kinematic bodies released by the first cut
+};
+
 class CuttedPieceManager : public Component {
 public:
     void describe(Fields& f) override; // Indexxes, SawMaterialsIndexes, SupposedToMaterialOfPieces, HasRigid
@@ -61,10 +70,7 @@ public:
 private:
     Routine SetSameIndexNumerator(std::string index);
     void paint(SceneObject& piece, const Material* m) const;
-    // Logs `message` once per `key` for this field.
-    void warnOnce(const std::string& key, const std::string& message);
-
-    std::set<std::string> warned_;
+    std::set<std::string> warned_; // the keys of the warnings given (warnOnce)
     const Template* trail_ = nullptr;
     // The pieces prepared at scene start, sorted, and whether each has its trail yet.
     std::vector<HandleId> prepared_;

@@ -8,6 +8,7 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/WarnOnce.h"
 #include "platform/scene/World.h"
 #include "platform/schedule/Scheduler.h"
 #include "platform/ui/Ui.h"
@@ -52,7 +53,7 @@ void GManager::describe(Fields& f) {
 }
 
 void GManager::warnOnce(const std::string& key, const std::string& message) {
-    if (warned_.insert(key).second) world().log().warning(message);
+    sf::warnOnce(warned_, key, world().log(), message);
 }
 
 CuttedPieceManager* GManager::field() {

@@ -83,7 +83,7 @@ public:
     int coinsTossed() const { return coinCount; }
     // The InCorrectVfx effect at `at` for a second (one whose second is up is moved there).
     void ShowWrongVfx(const Vec3& at);
-    // Reports a fault of the scene content once per level.
+    // Reports a fault of the scene content once per level, for the level and its saws alike.
     void warnOnce(const std::string& key, const std::string& message);
 
     // Set by the scene (describe); the upgrades raise the two capacities during a level.

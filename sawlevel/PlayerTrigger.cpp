@@ -233,7 +233,7 @@ void PlayerTrigger::PieceTriggered(SceneObject& piece, bool isWrongPiece) {
         objectHasRigid = false;
         if (CuttedPieceManager* field = cpm.get()) {
             field->HasRigid = false;
-            if (Transform* rigid = field->transform().find("rigid")) {
+            if (Transform* rigid = field->transform().find(PieceGroups::rigid)) {
                 int released = 0;
                 for (Transform* child : rigid->children())
                     if (auto* body = child->object().getComponent<RigidBody>()) {

@@ -27,7 +27,7 @@ SawPathEstimate::PieceGrid::PieceGrid(const CuttedPieceManager& field, const std
     const Transform& f = field.transform();
     for (int g = 0; g < f.childCount(); ++g) {
         const SceneObject& group = f.child(g)->object();
-        if (!group.activeInHierarchy() || group.name() == "Finish") continue;
+        if (!group.activeInHierarchy() || group.name() == PieceGroups::finish) continue;
         const bool mine = group.name() == colour;
         for (Transform* p : group.transform().children()) {
             if (!p->object().activeInHierarchy() || !p->object().compareTag("piece")) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <compare>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -18,6 +19,7 @@ struct HandleId {
     std::uint32_t generation = 0;
     explicit operator bool() const { return index != 0; }
     bool operator==(const HandleId&) const = default;
+    auto operator<=>(const HandleId&) const = default; // by index, then generation
 };
 
 class Handles {

@@ -47,14 +47,12 @@ std::string checkMethod(const Registry& registry, const std::string& type, const
 
 } // namespace
 
-void FieldReader::field(std::string_view name, std::vector<ContactCall>& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (!v->is_array())
-        return expected(placeOf(name), "a list of calls {\"component\": ..., \"method\": ...}", *v);
+void FieldReader::contactCalls(std::string_view name, const Json& v, std::vector<ContactCall>& value) {
+    if (!v.is_array())
+        return expected(placeOf(name), "a list of calls {\"component\": ..., \"method\": ...}", v);
     value.clear();
-    for (std::size_t i = 0; i < v->size(); ++i) {
-        const Json& e = (*v)[i];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Json& e = v[i];
         const std::string place = sf::placeOf(placeOf(name), i);
         if (!e.is_object()) {
             expected(place, "a call {\"component\": ..., \"method\": ...}", e);
@@ -117,7 +115,7 @@ void FieldReader::field(std::string_view name, std::vector<ContactCall>& value) 
     }
 }
 
-void FieldWriter::field(std::string_view name, std::vector<ContactCall>& value) {
+Json FieldWriter::contactCalls(std::string_view name, const std::vector<ContactCall>& value) {
     Json out = Json::array();
     for (const ContactCall& call : value) {
         Json c = Json::object();
@@ -129,7 +127,7 @@ void FieldWriter::field(std::string_view name, std::vector<ContactCall>& value) 
         c["method"] = call.method;
         out.push_back(c);
     }
-    set(name, out);
+    return out;
 }
 
 } // namespace sf

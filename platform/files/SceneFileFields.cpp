@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cxxabi.h>
 #include <memory>
+#include <variant>
 
 namespace sf {
 
@@ -257,53 +258,6 @@ void FieldReader::finish() {
     }
 }
 
-void FieldReader::field(std::string_view name, int& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (v->is_number_integer() && !v->is_number_unsigned()) {
-        const auto i = v->get<std::int64_t>();
-        if (i >= INT_MIN && i <= INT_MAX) {
-            value = static_cast<int>(i);
-            return;
-        }
-    } else if (v->is_number_unsigned()) {
-        if (v->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) {
-            value = static_cast<int>(v->get<std::uint64_t>());
-            return;
-        }
-    } else if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (d == std::trunc(d) && d >= INT_MIN && d <= INT_MAX) {
-            value = static_cast<int>(d);
-            return;
-        }
-    }
-    expected(placeOf(name), "an integer", *v);
-}
-
-void FieldReader::field(std::string_view name, float& value) {
-    if (const Json* v = take(name))
-        if (std::string e = readFloat(*v, value); !e.empty()) fail(placeOf(name), e);
-}
-
-void FieldReader::field(std::string_view name, bool& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (v->is_boolean())
-        value = v->get<bool>();
-    else
-        expected(placeOf(name), "true or false", *v);
-}
-
-void FieldReader::field(std::string_view name, std::string& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (v->is_string())
-        value = v->get<std::string>();
-    else
-        expected(placeOf(name), "a string", *v);
-}
-
 void FieldReader::choice(std::string_view name, std::string& value, const std::vector<std::string>& names) {
     const Json* v = take(name);
     if (!v) return;
@@ -318,58 +272,21 @@ void FieldReader::choice(std::string_view name, std::string& value, const std::v
     fail(placeOf(name), "expected one of " + list + ", got " + quoteJson(*v));
 }
 
-void FieldReader::field(std::string_view name, Vec2& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    Vec2 r;
-    if (v->is_array() && v->size() == 2 && readFloat((*v)[0], r.x).empty() && readFloat((*v)[1], r.y).empty())
-        value = r;
-    else
-        expected(placeOf(name), "[x, y]", *v);
-}
-
-void FieldReader::field(std::string_view name, Vec3& value) {
-    if (const Json* v = take(name))
-        if (std::string e = readVec3(*v, value); !e.empty()) fail(placeOf(name), e);
-}
-
-void FieldReader::field(std::string_view name, Color& value) {
-    if (const Json* v = take(name))
-        if (std::string e = readColor(*v, value); !e.empty()) fail(placeOf(name), e);
-}
-
-template <class T, class Read>
-void FieldReader::list(std::string_view name, std::vector<T>& value, const char* shape, Read read) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (!v->is_array()) return expected(placeOf(name), shape, *v);
+template <class T, class ReadEntry>
+void FieldReader::list(std::string_view name, const Json& v, std::vector<T>& value, const char* shape,
+                       ReadEntry read) {
+    if (!v.is_array()) return expected(placeOf(name), shape, v);
     // Read into scratch that is kept, and copied into the field's own storage: thousands of
     // components set one-entry lists, and neither needs a new allocation then.
     static thread_local std::vector<T> r;
-    r.assign(v->size(), T{});
+    r.assign(v.size(), T{});
     bool ok = true;
-    for (std::size_t i = 0; i < v->size(); ++i)
-        if (std::string e = read((*v)[i], r[i]); !e.empty()) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::string e = read(v[i], r[i]); !e.empty()) {
             fail(sf::placeOf(placeOf(name), i), e);
             ok = false;
         }
     if (ok) value.assign(r.begin(), r.end()); // a list with a bad entry leaves the default whole
-}
-
-void FieldReader::field(std::string_view name, std::vector<std::string>& value) {
-    list(name, value, "a list of strings", [](const Json& e, std::string& out) {
-        if (!e.is_string()) return got("a string", e);
-        out = e.get<std::string>();
-        return std::string();
-    });
-}
-
-void FieldReader::field(std::string_view name, std::vector<float>& value) {
-    list(name, value, "a list of numbers", readFloat);
-}
-
-void FieldReader::field(std::string_view name, std::vector<Vec3>& value) {
-    list(name, value, "a list of [x, y, z]", readVec3);
 }
 
 bool FieldReader::objectRef(const std::string& place, const Json& v,
@@ -392,89 +309,173 @@ bool FieldReader::objectRef(const std::string& place, const Json& v,
     return true;
 }
 
-void FieldReader::field(std::string_view name, Ref<SceneObject>& value) {
-    if (const Json* v = take(name)) objectRef(placeOf(name), *v, [&value](SceneObject* o) { value = o; });
-}
-
-void FieldReader::field(std::string_view name, std::vector<Ref<SceneObject>>& value) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (!v->is_array()) return expected(placeOf(name), "a list of object paths", *v);
-    value.assign(v->size(), nullptr);
-    for (std::size_t i = 0; i < v->size(); ++i)
-        objectRef(sf::placeOf(placeOf(name), i), (*v)[i], [&value, i](SceneObject* o) { value[i] = o; });
-}
-
 template <class T, class Find>
-void FieldReader::named(std::string_view name, const T*& value, const char* kind, Find find) {
-    const Json* v = take(name);
-    if (!v) return;
-    if (v->is_null())
+void FieldReader::named(std::string_view name, const Json& v, const T*& value, const char* kind, Find find) {
+    if (v.is_null())
         value = nullptr;
-    else if (!v->is_string())
-        expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), *v);
-    else if (const T* found = find(v->get_ref<const std::string&>()))
+    else if (!v.is_string())
+        expected(placeOf(name), (std::string("a ") + kind + " name or null").c_str(), v);
+    else if (const T* found = find(v.get_ref<const std::string&>()))
         value = found;
     else
-        fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(*v));
+        fail(placeOf(name), std::string("no ") + kind + " " + quoteJson(v));
 }
 
-void FieldReader::field(std::string_view name, const Template*& value) {
-    named<Template>(name, value, "template", [&](const std::string& n) { return content_.findTemplate(n); });
-}
+struct FieldReader::Read {
+    FieldReader& r;
+    std::string_view name;
+    const Json& v;
 
-void FieldReader::field(std::string_view name, const Material*& value) {
-    named<Material>(name, value, "material", [&](const std::string& n) { return content_.findMaterial(n); });
-}
+    std::string place() const { return r.placeOf(name); }
+    void fail(const std::string& what) const { r.fail(place(), what); }
+    void expected(const char* what) const { r.expected(place(), what, v); }
 
-void FieldReader::field(std::string_view name, const Sprite*& value) {
-    named<Sprite>(name, value, "sprite", [&](const std::string& n) { return content_.findSprite(n); });
-}
+    void operator()(int* value) const {
+        if (v.is_number_integer() && !v.is_number_unsigned()) {
+            const auto i = v.get<std::int64_t>();
+            if (i >= INT_MIN && i <= INT_MAX) {
+                *value = static_cast<int>(i);
+                return;
+            }
+        } else if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) {
+                *value = static_cast<int>(v.get<std::uint64_t>());
+                return;
+            }
+        } else if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (d == std::trunc(d) && d >= INT_MIN && d <= INT_MAX) {
+                *value = static_cast<int>(d);
+                return;
+            }
+        }
+        expected("an integer");
+    }
 
-void FieldReader::field(std::string_view name, const PhysicMaterial*& value) {
-    named<PhysicMaterial>(name, value, "physic material",
-                          [&](const std::string& n) { return content_.findPhysicMaterial(n); });
-}
+    void operator()(float* value) const {
+        if (std::string e = readFloat(v, *value); !e.empty()) fail(e);
+    }
 
-void FieldReader::field(std::string_view name, std::vector<const Material*>& value) {
-    list(name, value, "a list of material names", [&](const Json& e, const Material*& out) {
-        if (e.is_null()) return std::string();
-        if (!e.is_string()) return got("a material name or null", e);
-        out = content_.findMaterial(e.get_ref<const std::string&>());
-        return out ? std::string() : "no material " + quoteJson(e);
-    });
-}
+    void operator()(bool* value) const {
+        if (v.is_boolean())
+            *value = v.get<bool>();
+        else
+            expected("true or false");
+    }
 
-void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
-    const Json* v = take(name);
-    if (!v) return;
+    void operator()(std::string* value) const {
+        if (v.is_string())
+            *value = v.get<std::string>();
+        else
+            expected("a string");
+    }
+
+    void operator()(Vec2* value) const {
+        Vec2 p;
+        if (v.is_array() && v.size() == 2 && readFloat(v[0], p.x).empty() && readFloat(v[1], p.y).empty())
+            *value = p;
+        else
+            expected("[x, y]");
+    }
+
+    void operator()(Vec3* value) const {
+        if (std::string e = readVec3(v, *value); !e.empty()) fail(e);
+    }
+
+    void operator()(Color* value) const {
+        if (std::string e = readColor(v, *value); !e.empty()) fail(e);
+    }
+
+    void operator()(std::vector<std::string>* value) const {
+        r.list(name, v, *value, "a list of strings", [](const Json& e, std::string& out) {
+            if (!e.is_string()) return got("a string", e);
+            out = e.get<std::string>();
+            return std::string();
+        });
+    }
+
+    void operator()(std::vector<float>* value) const {
+        r.list(name, v, *value, "a list of numbers", readFloat);
+    }
+
+    void operator()(std::vector<Vec3>* value) const {
+        r.list(name, v, *value, "a list of [x, y, z]", readVec3);
+    }
+
+    void operator()(Ref<SceneObject>* value) const {
+        r.objectRef(place(), v, [value](SceneObject* o) { *value = o; });
+    }
+
+    void operator()(std::vector<Ref<SceneObject>>* value) const {
+        if (!v.is_array()) return expected("a list of object paths");
+        value->assign(v.size(), nullptr);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            r.objectRef(sf::placeOf(place(), i), v[i], [value, i](SceneObject* o) { (*value)[i] = o; });
+    }
+
+    void operator()(const Template** value) const {
+        r.named<Template>(name, v, *value, "template",
+                          [&](const std::string& n) { return r.content_.findTemplate(n); });
+    }
+
+    void operator()(const Material** value) const {
+        r.named<Material>(name, v, *value, "material",
+                          [&](const std::string& n) { return r.content_.findMaterial(n); });
+    }
+
+    void operator()(const Sprite** value) const {
+        r.named<Sprite>(name, v, *value, "sprite",
+                        [&](const std::string& n) { return r.content_.findSprite(n); });
+    }
+
+    void operator()(const PhysicMaterial** value) const {
+        r.named<PhysicMaterial>(name, v, *value, "physic material",
+                                [&](const std::string& n) { return r.content_.findPhysicMaterial(n); });
+    }
+
+    void operator()(std::vector<const Material*>* value) const {
+        r.list(name, v, *value, "a list of material names", [&](const Json& e, const Material*& out) {
+            if (e.is_null()) return std::string();
+            if (!e.is_string()) return got("a material name or null", e);
+            out = r.content_.findMaterial(e.get_ref<const std::string&>());
+            return out ? std::string() : "no material " + quoteJson(e);
+        });
+    }
+
+    void operator()(std::vector<SceneCall>* value) const;
+
+    void operator()(std::vector<ContactCall>* value) const { r.contactCalls(name, v, *value); }
+};
+
+void FieldReader::Read::operator()(std::vector<SceneCall>* calls) const {
+    std::vector<SceneCall>& value = *calls;
     const char* shape = "a list of calls {\"target\": ..., \"method\": ...}";
-    if (!v->is_array()) return expected(placeOf(name), shape, *v);
+    if (!v.is_array()) return expected(shape);
     value.clear();
-    for (std::size_t i = 0; i < v->size(); ++i) {
-        const Json& e = (*v)[i];
-        const std::string place = sf::placeOf(placeOf(name), i);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Json& e = v[i];
+        const std::string place = sf::placeOf(this->place(), i);
         if (!e.is_object()) {
-            expected(place, "a call {\"target\": ..., \"method\": ...}", e);
+            r.expected(place, "a call {\"target\": ..., \"method\": ...}", e);
             continue;
         }
         bool ok = true;
         for (auto it = e.begin(); it != e.end(); ++it)
             if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
                 it.key() != "argument") {
-                fail(sf::placeOf(place, it.key()),
-                     "unknown key (a call has target, component, method, argument)");
+                r.fail(sf::placeOf(place, it.key()),
+                       "unknown key (a call has target, component, method, argument)");
                 ok = false;
             }
         auto text = [&](const char* key, bool required) -> std::string {
             auto it = e.find(key);
             if (it == e.end()) {
-                if (required) fail(place, std::string("a call needs \"") + key + "\"");
+                if (required) r.fail(place, std::string("a call needs \"") + key + "\"");
                 ok = ok && !required;
                 return "";
             }
             if (!it->is_string() || it->get<std::string>().empty()) {
-                expected(sf::placeOf(place, key), "a non-empty string", *it);
+                r.expected(sf::placeOf(place, key), "a non-empty string", *it);
                 ok = false;
                 return "";
             }
@@ -485,7 +486,7 @@ void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
         const std::string componentType = text("component", false);
         const bool hasArgument = e.contains("argument");
         if (hasArgument && !e["argument"].is_null() && !e["argument"].is_string()) {
-            expected(sf::placeOf(place, "argument"), kObjectRef, e["argument"]);
+            r.expected(sf::placeOf(place, "argument"), kObjectRef, e["argument"]);
             ok = false;
         }
         if (!ok) continue;
@@ -494,7 +495,7 @@ void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
         call.method = method;
         call.hasArgument = hasArgument;
         value.push_back(call);
-        pending_.push_back(
+        r.pending_.push_back(
             {sf::placeOf(place, "target"),
              [&value, index, target, method, componentType, hasArgument](const Scope& scope) -> std::string {
                  std::string why;
@@ -521,9 +522,13 @@ void FieldReader::field(std::string_view name, std::vector<SceneCall>& value) {
                  return "";
              }});
         if (hasArgument && e["argument"].is_string())
-            objectRef(sf::placeOf(place, "argument"), e["argument"],
-                      [&value, index](SceneObject* o) { value[index].argument = o; });
+            r.objectRef(sf::placeOf(place, "argument"), e["argument"],
+                        [&value, index](SceneObject* o) { value[index].argument = o; });
     }
+}
+
+void FieldReader::field(std::string_view name, FieldRef value) {
+    if (const Json* v = take(name)) std::visit(Read{*this, name, *v}, value);
 }
 
 void FieldReader::enumeration(std::string_view name, int& value,
@@ -584,90 +589,84 @@ Json FieldWriter::ref(std::string_view name, const SceneObject* object) {
     return r;
 }
 
-void FieldWriter::field(std::string_view name, int& value) {
-    set(name, value);
-}
-void FieldWriter::field(std::string_view name, float& value) {
-    set(name, jsonNumber(value));
-}
-void FieldWriter::field(std::string_view name, bool& value) {
-    set(name, value);
-}
-void FieldWriter::field(std::string_view name, std::string& value) {
-    set(name, value);
-}
-void FieldWriter::field(std::string_view name, Vec2& value) {
-    set(name, vec({value.x, value.y}));
-}
-void FieldWriter::field(std::string_view name, Vec3& value) {
-    set(name, vec({value.x, value.y, value.z}));
-}
-void FieldWriter::field(std::string_view name, Color& value) {
-    set(name, colorJson(value));
-}
-void FieldWriter::field(std::string_view name, std::vector<std::string>& value) {
-    set(name, value);
-}
+struct FieldWriter::Write {
+    FieldWriter& w;
+    std::string_view name;
 
-void FieldWriter::field(std::string_view name, std::vector<float>& value) {
-    Json out = Json::array();
-    for (float f : value)
-        out.push_back(jsonNumber(f));
-    set(name, out);
-}
+    Json operator()(const int* value) const { return *value; }
+    Json operator()(const float* value) const { return jsonNumber(*value); }
+    Json operator()(const bool* value) const { return *value; }
+    Json operator()(const std::string* value) const { return *value; }
+    Json operator()(const Vec2* value) const { return vec({value->x, value->y}); }
+    Json operator()(const Vec3* value) const { return vec({value->x, value->y, value->z}); }
+    Json operator()(const Color* value) const { return colorJson(*value); }
+    Json operator()(const std::vector<std::string>* value) const { return *value; }
 
-void FieldWriter::field(std::string_view name, std::vector<Vec3>& value) {
-    Json out = Json::array();
-    for (const Vec3& v : value)
-        out.push_back(vec({v.x, v.y, v.z}));
-    set(name, out);
-}
-
-void FieldWriter::field(std::string_view name, Ref<SceneObject>& value) {
-    set(name, ref(name, value.get()));
-}
-
-void FieldWriter::field(std::string_view name, std::vector<Ref<SceneObject>>& value) {
-    Json out = Json::array();
-    for (auto& r : value)
-        out.push_back(ref(name, r.get()));
-    set(name, out);
-}
-
-void FieldWriter::field(std::string_view name, const Template*& value) {
-    set(name, value ? Json(value->name()) : Json(nullptr));
-}
-void FieldWriter::field(std::string_view name, const Material*& value) {
-    set(name, value ? Json(value->name) : Json(nullptr));
-}
-void FieldWriter::field(std::string_view name, const Sprite*& value) {
-    set(name, value ? Json(value->name) : Json(nullptr));
-}
-void FieldWriter::field(std::string_view name, const PhysicMaterial*& value) {
-    set(name, value ? Json(value->name) : Json(nullptr));
-}
-
-void FieldWriter::field(std::string_view name, std::vector<const Material*>& value) {
-    Json out = Json::array();
-    for (const Material* m : value)
-        out.push_back(m ? Json(m->name) : Json(nullptr));
-    set(name, out);
-}
-
-void FieldWriter::field(std::string_view name, std::vector<SceneCall>& value) {
-    Json out = Json::array();
-    for (const SceneCall& call : value) {
-        Json c = Json::object();
-        const Component* target = call.target.get();
-        if (!target) problems[std::string(name)] = "a listener's target is gone";
-        c["target"] = ref(name, target ? &target->object() : nullptr);
-        if (target)
-            c["component"] = target->typeName().empty() ? registry_.nameOf(*target) : target->typeName();
-        c["method"] = call.method;
-        if (call.hasArgument) c["argument"] = ref(name, call.argument.get());
-        out.push_back(c);
+    Json operator()(const std::vector<float>* value) const {
+        Json out = Json::array();
+        for (float f : *value)
+            out.push_back(jsonNumber(f));
+        return out;
     }
-    set(name, out);
+
+    Json operator()(const std::vector<Vec3>* value) const {
+        Json out = Json::array();
+        for (const Vec3& v : *value)
+            out.push_back(vec({v.x, v.y, v.z}));
+        return out;
+    }
+
+    Json operator()(const Ref<SceneObject>* value) const { return w.ref(name, value->get()); }
+
+    Json operator()(const std::vector<Ref<SceneObject>>* value) const {
+        Json out = Json::array();
+        for (auto& r : *value)
+            out.push_back(w.ref(name, r.get()));
+        return out;
+    }
+
+    Json operator()(const Template* const* value) const {
+        return *value ? Json((*value)->name()) : Json(nullptr);
+    }
+    Json operator()(const Material* const* value) const {
+        return *value ? Json((*value)->name) : Json(nullptr);
+    }
+    Json operator()(const Sprite* const* value) const {
+        return *value ? Json((*value)->name) : Json(nullptr);
+    }
+    Json operator()(const PhysicMaterial* const* value) const {
+        return *value ? Json((*value)->name) : Json(nullptr);
+    }
+
+    Json operator()(const std::vector<const Material*>* value) const {
+        Json out = Json::array();
+        for (const Material* m : *value)
+            out.push_back(m ? Json(m->name) : Json(nullptr));
+        return out;
+    }
+
+    Json operator()(const std::vector<SceneCall>* value) const {
+        Json out = Json::array();
+        for (const SceneCall& call : *value) {
+            Json c = Json::object();
+            const Component* target = call.target.get();
+            if (!target) w.problems[std::string(name)] = "a listener's target is gone";
+            c["target"] = w.ref(name, target ? &target->object() : nullptr);
+            if (target)
+                c["component"] =
+                    target->typeName().empty() ? w.registry_.nameOf(*target) : target->typeName();
+            c["method"] = call.method;
+            if (call.hasArgument) c["argument"] = w.ref(name, call.argument.get());
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    Json operator()(const std::vector<ContactCall>* value) const { return w.contactCalls(name, *value); }
+};
+
+void FieldWriter::field(std::string_view name, FieldRef value) {
+    set(name, std::visit(Write{*this, name}, value));
 }
 
 void FieldWriter::enumeration(std::string_view name, int& value,

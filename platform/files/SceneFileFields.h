@@ -76,42 +76,27 @@ public:
     // Reports every key of the fields object that the component did not describe.
     void finish();
 
-    void field(std::string_view name, int& value) override;
-    void field(std::string_view name, float& value) override;
-    void field(std::string_view name, bool& value) override;
-    void field(std::string_view name, std::string& value) override;
-    void field(std::string_view name, Vec2& value) override;
-    void field(std::string_view name, Vec3& value) override;
-    void field(std::string_view name, Color& value) override;
-    void field(std::string_view name, std::vector<std::string>& value) override;
-    void field(std::string_view name, std::vector<float>& value) override;
-    void field(std::string_view name, std::vector<Vec3>& value) override;
-    void field(std::string_view name, Ref<SceneObject>& value) override;
-    void field(std::string_view name, std::vector<Ref<SceneObject>>& value) override;
-    void field(std::string_view name, const Template*& value) override;
-    void field(std::string_view name, const Material*& value) override;
-    void field(std::string_view name, std::vector<const Material*>& value) override;
-    void field(std::string_view name, const Sprite*& value) override;
-    void field(std::string_view name, const PhysicMaterial*& value) override;
+    void field(std::string_view name, FieldRef value) override;
     void choice(std::string_view name, std::string& value, const std::vector<std::string>& names) override;
-    void field(std::string_view name, std::vector<SceneCall>& value) override;
-    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;
     using Fields::field;
 
 private:
+    struct Read; // one field's value from its JSON, an overload a type of FieldRef
     const Json* take(std::string_view name); // marks the key as described; nullptr when absent
     void fail(const std::string& place, const std::string& what);
     void expected(const std::string& place, const char* what, const Json& got);
     std::string placeOf(std::string_view name) const;
     // An object reference held as text until resolution; false (reported) when malformed.
     bool objectRef(const std::string& place, const Json& v, std::function<void(SceneObject*)> assign);
-    template <class T, class Read>
-    void list(std::string_view name, std::vector<T>& value, const char* shape, Read read);
+    template <class T, class ReadEntry>
+    void list(std::string_view name, const Json& v, std::vector<T>& value, const char* shape, ReadEntry read);
     template <class T, class Find>
-    void named(std::string_view name, const T*& value, const char* kind, Find find);
+    void named(std::string_view name, const Json& v, const T*& value, const char* kind, Find find);
+    void contactCalls(std::string_view name, const Json& v,
+                      std::vector<ContactCall>& value); // SceneFileContactCalls.cpp
 
     const Json& fields_;
     const std::string& place_;
@@ -142,32 +127,17 @@ public:
     // Fields whose value cannot be written (a reference that no path or id finds), with why.
     std::map<std::string, std::string> problems;
 
-    void field(std::string_view name, int& value) override;
-    void field(std::string_view name, float& value) override;
-    void field(std::string_view name, bool& value) override;
-    void field(std::string_view name, std::string& value) override;
-    void field(std::string_view name, Vec2& value) override;
-    void field(std::string_view name, Vec3& value) override;
-    void field(std::string_view name, Color& value) override;
-    void field(std::string_view name, std::vector<std::string>& value) override;
-    void field(std::string_view name, std::vector<float>& value) override;
-    void field(std::string_view name, std::vector<Vec3>& value) override;
-    void field(std::string_view name, Ref<SceneObject>& value) override;
-    void field(std::string_view name, std::vector<Ref<SceneObject>>& value) override;
-    void field(std::string_view name, const Template*& value) override;
-    void field(std::string_view name, const Material*& value) override;
-    void field(std::string_view name, std::vector<const Material*>& value) override;
-    void field(std::string_view name, const Sprite*& value) override;
-    void field(std::string_view name, const PhysicMaterial*& value) override;
-    void field(std::string_view name, std::vector<SceneCall>& value) override;
-    void field(std::string_view name, std::vector<ContactCall>& value) override; // SceneFileContactCalls.cpp
+    void field(std::string_view name, FieldRef value) override;
     void enumeration(std::string_view name, int& value,
                      const std::vector<std::pair<std::string, int>>& values) override;
     void component(std::string_view name, const ComponentSlot& slot) override;
     using Fields::field;
 
 private:
+    struct Write; // one field's value as JSON, an overload a type of FieldRef
     Json ref(std::string_view name, const SceneObject* object);
+    Json contactCalls(std::string_view name,
+                      const std::vector<ContactCall>& value); // SceneFileContactCalls.cpp
     void set(std::string_view name, Json value) { values[std::string(name)] = std::move(value); }
 
     const Scope& scope_;

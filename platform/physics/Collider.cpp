@@ -41,9 +41,9 @@ void Collider::setMaterial(const PhysicMaterial* m) {
 bool Collider::acceptable(std::initializer_list<float> values, const char* what) {
     for (float v : values)
         if (!std::isfinite(v)) {
-            physics::warnOnce(boundsWarnings, physics::kWarnShape, *this, "physics",
-                              std::string("refused a ") + what +
-                                  " that is not a finite number; the collider keeps its own");
+            warnOnce(boundsWarnings, physics::kWarnShape, *this, "physics",
+                     std::string("refused a ") + what +
+                         " that is not a finite number; the collider keeps its own");
             return false;
         }
     return true;

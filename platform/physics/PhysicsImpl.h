@@ -14,6 +14,7 @@
 #include "platform/core/Handle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/WarnOnce.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -151,7 +152,8 @@ struct ObjectRec {
 };
 
 // Values physics cannot hold are clamped to the world bounds or refused (WorldBounds.h), with
-// one warning of each kind per collider, body or object: a value set every frame says so once.
+// one warning of each kind per collider, body or object: a value set every frame says so once
+// (warnOnce, with these kinds as the bits of what each has said).
 enum BoundsWarning : unsigned {
     kWarnPose = 1u << 0,
     kWarnScale = 1u << 1,
@@ -163,9 +165,6 @@ enum BoundsWarning : unsigned {
     kWarnMotion = 1u << 7,
     kWarnEscaped = 1u << 8,
 };
-// Logs "<object path>: <who>: <message>" unless `warned` already holds `kind`.
-void warnOnce(unsigned& warned, unsigned kind, const Component& on, const char* who,
-              const std::string& message);
 std::string spell(const Vec3& v);
 std::string spell(float v);
 bool finite(const Quat& q);

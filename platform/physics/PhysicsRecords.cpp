@@ -40,13 +40,6 @@ void ObjectPool::release(btCollisionObject* o) {
     free_.push_back(o);
 }
 
-void warnOnce(unsigned& warned, unsigned kind, const Component& on, const char* who,
-              const std::string& message) {
-    if (warned & kind) return;
-    warned |= kind;
-    on.world().log().warning(on.object().path() + ": " + who + ": " + message);
-}
-
 std::string spell(float v) {
     std::ostringstream out;
     out << v;

@@ -68,15 +68,15 @@ Vec3 RigidBody::velocity() const {
 
 std::optional<Vec3> RigidBody::held(const Vec3& v, float bound, const char* what) {
     if (!worldBounds::finite(v)) {
-        physics::warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
-                          std::string("refused the ") + what + " " + physics::spell(v) +
-                              ": not a finite number; the body keeps its own");
+        warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
+                 std::string("refused the ") + what + " " + physics::spell(v) +
+                     ": not a finite number; the body keeps its own");
         return std::nullopt;
     }
     if (glm::length(glm::dvec3(v)) <= bound) return v;
-    physics::warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
-                      std::string("the ") + what + " " + physics::spell(v) + " is beyond the bound of " +
-                          physics::spell(bound) + "; it is held at the bound");
+    warnOnce(boundsWarnings, physics::kWarnVelocity, *this, "RigidBody",
+             std::string("the ") + what + " " + physics::spell(v) + " is beyond the bound of " +
+                 physics::spell(bound) + "; it is held at the bound");
     return worldBounds::shortened(v, bound);
 }
 
@@ -110,8 +110,8 @@ void RigidBody::setAngularVelocity(const Vec3& asked) {
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
     if (isKinematic_) return; // code moves a kinematic body, forces do not
     if (!worldBounds::finite(force)) {
-        physics::warnOnce(boundsWarnings, physics::kWarnForce, *this, "RigidBody",
-                          "refused the force " + physics::spell(force) + ": not a finite number");
+        warnOnce(boundsWarnings, physics::kWarnForce, *this, "RigidBody",
+                 "refused the force " + physics::spell(force) + ": not a finite number");
         return;
     }
     // Too large a finite one is held before the step, where its sum with the others is known.
@@ -161,12 +161,11 @@ void RigidBody::wakeUp() {
 
 void RigidBody::setMass(float m) {
     if (!std::isfinite(m) || m > worldBounds::kMaxMass) {
-        physics::warnOnce(boundsWarnings, physics::kWarnMass, *this, "RigidBody",
-                          "the mass " + physics::spell(m) +
-                              (std::isfinite(m)
-                                   ? " is beyond the bound of " + physics::spell(worldBounds::kMaxMass) +
-                                         "; it is held at the bound"
-                                   : " is not a finite number; the body keeps its own"));
+        warnOnce(boundsWarnings, physics::kWarnMass, *this, "RigidBody",
+                 "the mass " + physics::spell(m) +
+                     (std::isfinite(m) ? " is beyond the bound of " + physics::spell(worldBounds::kMaxMass) +
+                                             "; it is held at the bound"
+                                       : " is not a finite number; the body keeps its own"));
         if (!std::isfinite(m)) return;
         m = worldBounds::kMaxMass;
     }
@@ -183,9 +182,8 @@ void RigidBody::setAngularDrag(float d) {
 
 void RigidBody::setDragOf(float& field, float d, const char* what) {
     if (!std::isfinite(d)) {
-        physics::warnOnce(boundsWarnings, physics::kWarnDrag, *this, "RigidBody",
-                          std::string("refused a ") + what +
-                              " that is not a finite number; the body keeps its own");
+        warnOnce(boundsWarnings, physics::kWarnDrag, *this, "RigidBody",
+                 std::string("refused a ") + what + " that is not a finite number; the body keeps its own");
         return;
     }
     field = d;

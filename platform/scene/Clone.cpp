@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 namespace sf {
 
@@ -31,31 +32,14 @@ struct CloneMap {
 class Capture : public Fields {
 public:
     std::map<std::string, std::any, std::less<>> values;
-    template <class T> void keep(std::string_view name, const T& v) { values[std::string(name)] = v; }
-    void field(std::string_view n, int& v) override { keep(n, v); }
-    void field(std::string_view n, float& v) override { keep(n, v); }
-    void field(std::string_view n, bool& v) override { keep(n, v); }
-    void field(std::string_view n, std::string& v) override { keep(n, v); }
-    void field(std::string_view n, Vec2& v) override { keep(n, v); }
-    void field(std::string_view n, Vec3& v) override { keep(n, v); }
-    void field(std::string_view n, Color& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<std::string>& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<float>& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<Vec3>& v) override { keep(n, v); }
-    void field(std::string_view n, Ref<SceneObject>& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<Ref<SceneObject>>& v) override { keep(n, v); }
-    void field(std::string_view n, const Template*& v) override { keep(n, v); }
-    void field(std::string_view n, const Material*& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<const Material*>& v) override { keep(n, v); }
-    void field(std::string_view n, const Sprite*& v) override { keep(n, v); }
-    void field(std::string_view n, const PhysicMaterial*& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<SceneCall>& v) override { keep(n, v); }
-    void field(std::string_view n, std::vector<ContactCall>& v) override { keep(n, v); }
+    void field(std::string_view n, FieldRef ref) override {
+        std::visit([&](auto* v) { values[std::string(n)] = *v; }, ref);
+    }
     void enumeration(std::string_view n, int& v, const std::vector<std::pair<std::string, int>>&) override {
-        keep(n, v);
+        values[std::string(n)] = v;
     }
     void component(std::string_view n, const ComponentSlot& slot) override {
-        keep(n, Ref<Component>(slot.current()));
+        values[std::string(n)] = Ref<Component>(slot.current());
     }
     using Fields::field;
 };
@@ -64,46 +48,13 @@ public:
 class Apply : public Fields {
 public:
     Apply(const Capture& from, const CloneMap& map) : from_(from), map_(map) {}
-    template <class T> void put(std::string_view name, T& v) {
-        auto it = from_.values.find(name);
-        if (it != from_.values.end())
-            if (const T* got = std::any_cast<T>(&it->second)) v = *got;
-    }
-    void field(std::string_view n, int& v) override { put(n, v); }
-    void field(std::string_view n, float& v) override { put(n, v); }
-    void field(std::string_view n, bool& v) override { put(n, v); }
-    void field(std::string_view n, std::string& v) override { put(n, v); }
-    void field(std::string_view n, Vec2& v) override { put(n, v); }
-    void field(std::string_view n, Vec3& v) override { put(n, v); }
-    void field(std::string_view n, Color& v) override { put(n, v); }
-    void field(std::string_view n, std::vector<std::string>& v) override { put(n, v); }
-    void field(std::string_view n, std::vector<float>& v) override { put(n, v); }
-    void field(std::string_view n, std::vector<Vec3>& v) override { put(n, v); }
-    void field(std::string_view n, Ref<SceneObject>& v) override {
-        put(n, v);
-        v = map_.object(v.get());
-    }
-    void field(std::string_view n, std::vector<Ref<SceneObject>>& v) override {
-        put(n, v);
-        for (auto& r : v)
-            r = map_.object(r.get());
-    }
-    void field(std::string_view n, const Template*& v) override { put(n, v); }
-    void field(std::string_view n, const Material*& v) override { put(n, v); }
-    void field(std::string_view n, std::vector<const Material*>& v) override { put(n, v); }
-    void field(std::string_view n, const Sprite*& v) override { put(n, v); }
-    void field(std::string_view n, const PhysicMaterial*& v) override { put(n, v); }
-    void field(std::string_view n, std::vector<SceneCall>& v) override {
-        put(n, v);
-        for (auto& call : v) {
-            call.target = map_.component(call.target.get());
-            call.argument = map_.object(call.argument.get());
-        }
-    }
-    void field(std::string_view n, std::vector<ContactCall>& v) override {
-        put(n, v);
-        for (auto& call : v)
-            call.target = map_.object(call.target.get());
+    void field(std::string_view n, FieldRef ref) override {
+        std::visit(
+            [&](auto* v) {
+                put(n, *v);
+                remap(*v);
+            },
+            ref);
     }
     void enumeration(std::string_view n, int& v, const std::vector<std::pair<std::string, int>>&) override {
         put(n, v);
@@ -119,6 +70,30 @@ public:
     using Fields::field;
 
 private:
+    template <class T> void put(std::string_view name, T& v) {
+        auto it = from_.values.find(name);
+        if (it != from_.values.end())
+            if (const T* got = std::any_cast<T>(&it->second)) v = *got;
+    }
+    // A value that names nothing in the scene is copied as it is; the types that hold
+    // references point them into the copy where the copy has their target.
+    template <class T> void remap(T&) {}
+    void remap(Ref<SceneObject>& v) { v = map_.object(v.get()); }
+    void remap(std::vector<Ref<SceneObject>>& v) {
+        for (auto& r : v)
+            r = map_.object(r.get());
+    }
+    void remap(std::vector<SceneCall>& v) {
+        for (auto& call : v) {
+            call.target = map_.component(call.target.get());
+            call.argument = map_.object(call.argument.get());
+        }
+    }
+    void remap(std::vector<ContactCall>& v) {
+        for (auto& call : v)
+            call.target = map_.object(call.target.get());
+    }
+
     const Capture& from_;
     const CloneMap& map_;
 };

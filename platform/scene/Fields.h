@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace sf {
@@ -43,31 +44,43 @@ struct ComponentSlot {
     std::function<Component*()> current;
 };
 
+// The types a described field may have, each as a pointer to the component's member. A new
+// field type goes in this list and nowhere else: describe() can name a member of it at once,
+// clone copies it (World::clone; platform/scene/Clone.cpp remaps the types that hold references
+// into the scene), and the scene files' reader and writer (platform/files/SceneFileFields.cpp)
+// visit every type of the list, so the compiler asks them for its reading and its writing. The
+// test SceneFileTest.EveryFieldTypeIsReadWrittenAndCloned (tests/platform) holds one field of
+// each and follows it through all three.
+using FieldRef =
+    std::variant<int*, float*, bool*, std::string*, Vec2*, Vec3*, Color*, std::vector<std::string>*,
+                 std::vector<float>*, std::vector<Vec3>*, Ref<SceneObject>*, std::vector<Ref<SceneObject>>*,
+                 const Template**, const Material**, std::vector<const Material*>*, const Sprite**,
+                 const PhysicMaterial**, std::vector<SceneCall>*,
+                 std::vector<ContactCall>*>; // calls bound to a contact (platform/physics/ContactEvent.h)
+
+template <class T, class Variant> inline constexpr bool isAlternative = false;
+template <class T, class... Ts>
+inline constexpr bool isAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
+// A type that FieldRef holds a pointer to.
+template <class T>
+concept FieldType = isAlternative<T*, FieldRef>;
+
+// The member `value` points to when it is a T, else nullptr: for a visitor that wants one type.
+template <FieldType T> T* fieldAs(FieldRef value) {
+    T** member = std::get_if<T*>(&value);
+    return member ? *member : nullptr;
+}
+
 class Fields {
 public:
     virtual ~Fields() = default;
 
-    virtual void field(std::string_view name, int& value) = 0;
-    virtual void field(std::string_view name, float& value) = 0;
-    virtual void field(std::string_view name, bool& value) = 0;
-    virtual void field(std::string_view name, std::string& value) = 0;
-    virtual void field(std::string_view name, Vec2& value) = 0;
-    virtual void field(std::string_view name, Vec3& value) = 0;
-    virtual void field(std::string_view name, Color& value) = 0;
-    virtual void field(std::string_view name, std::vector<std::string>& value) = 0;
-    virtual void field(std::string_view name, std::vector<float>& value) = 0;
-    virtual void field(std::string_view name, std::vector<Vec3>& value) = 0;
-    virtual void field(std::string_view name, Ref<SceneObject>& value) = 0;
-    virtual void field(std::string_view name, std::vector<Ref<SceneObject>>& value) = 0;
-    virtual void field(std::string_view name, const Template*& value) = 0;
-    virtual void field(std::string_view name, const Material*& value) = 0;
-    virtual void field(std::string_view name, std::vector<const Material*>& value) = 0;
-    virtual void field(std::string_view name, const Sprite*& value) = 0;
-    virtual void field(std::string_view name, const PhysicMaterial*& value) = 0;
-    virtual void field(std::string_view name, std::vector<SceneCall>& value) = 0;
-    // Calls bound to a contact (platform/physics/ContactEvent.h); visitors that have no use
-    // for them need not know them.
-    virtual void field(std::string_view name, std::vector<ContactCall>& value) {}
+    // Every plain field of a description comes here, whatever its type.
+    virtual void field(std::string_view name, FieldRef value) = 0;
+    template <FieldType T> void field(std::string_view name, T& value) {
+        field(name, FieldRef(std::in_place_type<T*>, &value));
+    }
+
     // An enumeration, written in files by the names of its values.
     virtual void enumeration(std::string_view name, int& value,
                              const std::vector<std::pair<std::string, int>>& values) = 0;
@@ -109,27 +122,10 @@ void Fields::field(std::string_view name, Ref<T>& ref) {
 }
 
 // A visitor that ignores every field and method; a visitor that wants a few of them derives
-// from it and overrides those.
+// from it and overrides those (the fields of one type it picks with fieldAs).
 class IgnoreFields : public Fields {
 public:
-    void field(std::string_view, int&) override {}
-    void field(std::string_view, float&) override {}
-    void field(std::string_view, bool&) override {}
-    void field(std::string_view, std::string&) override {}
-    void field(std::string_view, Vec2&) override {}
-    void field(std::string_view, Vec3&) override {}
-    void field(std::string_view, Color&) override {}
-    void field(std::string_view, std::vector<std::string>&) override {}
-    void field(std::string_view, std::vector<float>&) override {}
-    void field(std::string_view, std::vector<Vec3>&) override {}
-    void field(std::string_view, Ref<SceneObject>&) override {}
-    void field(std::string_view, std::vector<Ref<SceneObject>>&) override {}
-    void field(std::string_view, const Template*&) override {}
-    void field(std::string_view, const Material*&) override {}
-    void field(std::string_view, std::vector<const Material*>&) override {}
-    void field(std::string_view, const Sprite*&) override {}
-    void field(std::string_view, const PhysicMaterial*&) override {}
-    void field(std::string_view, std::vector<SceneCall>&) override {}
+    void field(std::string_view, FieldRef) override {}
     void enumeration(std::string_view, int&, const std::vector<std::pair<std::string, int>>&) override {}
     void component(std::string_view, const ComponentSlot&) override {}
     using Fields::field;

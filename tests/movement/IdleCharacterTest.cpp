@@ -222,5 +222,28 @@ TEST_F(IdleCharacterTest, WithoutTheJoystickOrTheStackPointItSaysSoOnceAndGoesOn
     EXPECT_TRUE(character->stackingBallList.empty()); // nowhere to stack
 }
 
+// A zone that cannot serve its tag, nor show its highlight, says each once however often the
+// character asks it, and each such zone says it for itself.
+TEST_F(IdleCharacterTest, AZoneWithoutItsPartsSaysEachOnceAZone) {
+    area("Fast", Tags::UpgradeSpeed, {0, 3, 0});
+    area("Faster", Tags::UpgradeSpeed, {12, 3, 0});
+    start();
+    run(0.5);
+    push({1e-4f, 0}); // pushed and released inside the zone: asked again
+    step(2);
+    push({0, 0});
+    run(0.5);
+    push({1, 0}); // walks to the second zone
+    run(2);
+    push({0, 0});
+    run(0.5);
+    std::vector<std::string> expected;
+    for (const std::string zone : {"Fast", "Faster"}) {
+        expected.push_back(zone + ": IdleCharacter: expected an Image on \"Canvas/ImageBg\" of the zone");
+        expected.push_back(zone + ": IdleCharacter: a zone tagged \"UpgradeSpeed\" needs an UpgradeArea");
+    }
+    EXPECT_EQ(warnings(events("log")), expected);
+}
+
 } // namespace
 } // namespace sf::test

@@ -164,11 +164,11 @@ public:
     std::vector<Ref<SceneObject>> objects;
     std::vector<float> weights;
     bool read = false; // read the values instead of setting them
-    void field(std::string_view name, std::vector<Ref<SceneObject>>& v) override {
-        if (name == "sources") read ? void(objects = v) : void(v = objects);
-    }
-    void field(std::string_view name, std::vector<float>& v) override {
-        if (name == "weights") read ? void(weights = v) : void(v = weights);
+    void field(std::string_view name, FieldRef value) override {
+        if (auto* v = fieldAs<std::vector<Ref<SceneObject>>>(value); v && name == "sources")
+            read ? void(objects = *v) : void(*v = objects);
+        if (auto* v = fieldAs<std::vector<float>>(value); v && name == "weights")
+            read ? void(weights = *v) : void(*v = weights);
     }
 };
 
@@ -199,10 +199,11 @@ class LateSources : public NoFields {
 public:
     std::vector<Ref<SceneObject>>* slot = nullptr;
     std::vector<SceneObject*> objects;
-    void field(std::string_view name, std::vector<Ref<SceneObject>>& v) override {
-        if (name != "sources") return;
-        v.assign(objects.size(), nullptr);
-        slot = &v;
+    void field(std::string_view name, FieldRef value) override {
+        auto* v = fieldAs<std::vector<Ref<SceneObject>>>(value);
+        if (!v || name != "sources") return;
+        v->assign(objects.size(), nullptr);
+        slot = v;
     }
     void resolve() {
         for (std::size_t i = 0; i < objects.size(); ++i)
@@ -254,8 +255,8 @@ TEST_F(RenderTest, AnimatorKeepsBoolParametersAndTracesEachChange) {
 class Bools : public NoFields {
 public:
     std::vector<std::string> names;
-    void field(std::string_view name, std::vector<std::string>& v) override {
-        if (name == "bools") std::swap(v, names);
+    void field(std::string_view name, FieldRef value) override {
+        if (auto* v = fieldAs<std::vector<std::string>>(value); v && name == "bools") std::swap(*v, names);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/files/SceneFileFields.h"
 #include "platform/files/SceneFileParser.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactEvent.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Requirements.h"
 #include "platform/scene/SceneObject.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -48,7 +50,8 @@ public:
 
 enum class Size { Small = 0, Large = 3 };
 
-// Describes one field of every kind the scene files know.
+// Describes one field of every kind the scene files know: a field of each type of FieldRef
+// (EveryFieldTypeIsReadWrittenAndCloned holds it to that), an enumeration and a component.
 class Probe : public Component {
 public:
     void describe(Fields& f) override {
@@ -70,6 +73,7 @@ public:
         f.field("sprite", sprite);
         f.field("physic", physic);
         f.field("onHit", onHit);
+        f.field("onTouch", onTouch);
         f.field("kind", kind, {{"Small", Size::Small}, {"Large", Size::Large}});
         f.field("receiver", receiver);
     }
@@ -91,6 +95,7 @@ public:
     const Sprite* sprite = nullptr;
     const PhysicMaterial* physic = nullptr;
     std::vector<SceneCall> onHit;
+    std::vector<ContactCall> onTouch;
     Size kind = Size::Small;
     Ref<Receiver> receiver;
 };
@@ -181,7 +186,9 @@ const char* kLevel = R"({
           "onHit": [
             {"target": "Root", "method": "Hit"},
             {"target": "Root", "component": "Receiver", "method": "HitWith", "argument": "Root/Target"}
-          ]
+          ],
+          "onTouch": [{"component": "Receiver", "method": "Hit"},
+                      {"target": "Root", "component": "Receiver", "method": "Hit"}]
         }},
         {"type": "Receiver", "enabled": false}
       ],
@@ -232,6 +239,15 @@ protected:
         EXPECT_TRUE(build) << ::testing::PrintToString(errors);
         return build;
     }
+    // The build, with its level scene loaded into `world`.
+    std::shared_ptr<const FileBuild> loadLevel(World& world) {
+        auto build = loadOk();
+        if (!build) return build;
+        world.setBuild(build);
+        world.loadScene(1);
+        world.loadPending();
+        return build;
+    }
 
     fs::path dir;
     Registry registry = testRegistry();
@@ -266,12 +282,9 @@ TEST_F(SceneFileTest, BuildListNamesScenesByIndexWithTheirNamesAndAssets) {
 }
 
 TEST_F(SceneFileTest, SceneBuildsHierarchyPosesFieldsAndReferences) {
-    auto build = loadOk();
-    ASSERT_TRUE(build);
     World world;
-    world.setBuild(build);
-    world.loadScene(1);
-    world.loadPending();
+    auto build = loadLevel(world);
+    ASSERT_TRUE(build);
 
     SceneObject* root = world.find("Root");
     ASSERT_TRUE(root);
@@ -880,6 +893,62 @@ TEST_F(SceneFileTest, MissingOrMalformedBuildFileIsAnError) {
 }
 
 // --- writing back -----------------------------------------------------------------------------
+
+// Every field type the scene files know, as the probe describes them: read from the level, written
+// back, read again and cloned, each gives the same fields. A new type of FieldRef (Fields.h) gets
+// a field in the probe and a value in the level, and this test then follows it through all three.
+TEST_F(SceneFileTest, EveryFieldTypeIsReadWrittenAndCloned) {
+    class Types : public IgnoreFields {
+    public:
+        std::set<std::size_t> seen;
+        void field(std::string_view, FieldRef value) override { seen.insert(value.index()); }
+    };
+    Types types;
+    Probe().describe(types);
+    EXPECT_EQ(types.seen.size(), std::variant_size_v<FieldRef>) << "the probe misses a field type";
+
+    World world;
+    auto build = loadLevel(world);
+    ASSERT_TRUE(build);
+    SceneObject* root = world.find("Root");
+    SceneObject* piece = world.find("MyPiece");
+    ASSERT_TRUE(root && piece);
+    // Written against the level's two roots, with `at` standing as "Root".
+    auto written = [&](Probe& probe, SceneObject& at) {
+        Scope scope;
+        scope.addRoot("Root", at);
+        scope.addRoot("MyPiece", *piece);
+        FieldWriter w(scope, registry);
+        probe.describe(w);
+        EXPECT_TRUE(w.problems.empty()) << ::testing::PrintToString(w.problems);
+        return w.values;
+    };
+    Probe& loaded = *root->getComponent<Probe>();
+    const Json file = written(loaded, *root);
+    for (const char* name : {"names", "targets", "materials", "onHit", "onTouch"})
+        EXPECT_FALSE(file[name].empty()) << name << " was not read from the level";
+
+    std::vector<std::string> errors;
+    std::vector<PendingRef> pending;
+    const std::string place = "fields", fileName = "mem", type = "Probe";
+    Probe again;
+    FieldReader r(file, place, "", fileName, type, build->content(), errors, pending);
+    again.describe(r);
+    r.finish();
+    Scope scope;
+    scope.addRoot("Root", *root);
+    scope.addRoot("MyPiece", *piece);
+    for (auto& ref : pending)
+        EXPECT_EQ(ref.resolve(scope), "") << ref.place;
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(written(again, *root), file);
+
+    // The copy's references into its own subtree point into the copy: it writes the same
+    // standing as "Root".
+    SceneObject& copy = world.clone(*root, {}, identityQuat());
+    EXPECT_EQ(written(*copy.getComponent<Probe>(), copy), file);
+    EXPECT_EQ(copy.getComponent<Probe>()->target.get(), &copy.transform().find("Target")->object());
+}
 
 TEST_F(SceneFileTest, ScalarFieldsRoundTripThroughTheWriter) {
     auto build = loadOk();

@@ -374,24 +374,9 @@ class FieldRecorder : public Fields {
 public:
     std::map<std::string, const void*> fields;
     void note(std::string_view n, const void* where) { fields.emplace(n, where); }
-    void field(std::string_view n, int& v) override { note(n, &v); }
-    void field(std::string_view n, float& v) override { note(n, &v); }
-    void field(std::string_view n, bool& v) override { note(n, &v); }
-    void field(std::string_view n, std::string& v) override { note(n, &v); }
-    void field(std::string_view n, Vec2& v) override { note(n, &v); }
-    void field(std::string_view n, Vec3& v) override { note(n, &v); }
-    void field(std::string_view n, Color& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<std::string>& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<float>& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<Vec3>& v) override { note(n, &v); }
-    void field(std::string_view n, Ref<SceneObject>& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<Ref<SceneObject>>& v) override { note(n, &v); }
-    void field(std::string_view n, const Template*& v) override { note(n, &v); }
-    void field(std::string_view n, const Material*& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<const Material*>& v) override { note(n, &v); }
-    void field(std::string_view n, const Sprite*& v) override { note(n, &v); }
-    void field(std::string_view n, const PhysicMaterial*& v) override { note(n, &v); }
-    void field(std::string_view n, std::vector<SceneCall>& v) override { note(n, &v); }
+    void field(std::string_view n, FieldRef v) override {
+        std::visit([&](auto* where) { note(n, where); }, v);
+    }
     void enumeration(std::string_view n, int& v, const std::vector<std::pair<std::string, int>>&) override {
         note(n, &v);
     }
