@@ -4,7 +4,8 @@
 //   node tests/web/browser.js test SITE_DIR OUT_DIR      taps through the start of level 1,
 //        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money
 //   node tests/web/browser.js measure SITE_DIR OUT_DIR   first frame (fresh and from the page
-//        cache) and frames a second of every shipped scene, or of the scenes or queries given
+//        cache) and frames a second, with the CPU time a frame takes in the page and in the
+//        GPU process (SwiftShader), of every shipped scene, or of the scenes or queries given
 //        after ("1 4 build=/content/frame-demo/build.json")
 //
 // Exit code 0 passes, 1 fails (each failure one line saying what was expected and seen); the
@@ -117,7 +118,41 @@ async function launch() {
       fs.rmSync(profile, { recursive: true, force: true });
     } catch (e) {} // a profile Chromium still writes to is only litter in the temporary folder
   };
-  return { send, listeners, close };
+  return { send, listeners, close, pid: proc.pid };
+}
+
+// CPU seconds Chromium's processes have used so far, by kind ("gpu-process", "renderer", the
+// browser's own as "browser"): the drawing's cost, whatever else the machine runs meanwhile.
+function cpuSeconds(browserPid) {
+  const tick = 100; // USER_HZ on Linux
+  const stat = (pid) => {
+    try {
+      const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
+      return { ppid: +fields[1], cpu: (+fields[11] + +fields[12]) / tick };
+    } catch (e) {
+      return null; // gone meanwhile
+    }
+  };
+  const all = new Map();
+  for (const name of fs.readdirSync("/proc")) if (/^\d+$/.test(name)) all.set(+name, stat(name));
+  const ours = new Set([browserPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, s] of all) if (s && !ours.has(pid) && ours.has(s.ppid)) ours.add(pid), (grew = true);
+  }
+  const byKind = {};
+  for (const pid of ours) {
+    const s = all.get(pid);
+    if (!s) continue;
+    let kind = "browser";
+    try {
+      const m = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").match(/--type=([a-z-]+)/);
+      if (m) kind = m[1];
+    } catch (e) {}
+    byKind[kind] = (byKind[kind] || 0) + s.cpu;
+  }
+  return byKind;
 }
 
 async function openPage(browser) {
@@ -312,6 +347,18 @@ async function test(browser, base) {
 // --- measurements ------------------------------------------------------------------------
 async function measure(browser, base, scenes) {
   const page = await openPage(browser);
+  // The time the page's own frame (the game and its GL calls) takes in each animation frame:
+  // what is left of a frame's 16.7 ms goes to drawing (SwiftShader, in the GPU process) and
+  // the compositor.
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+    window.sawfieldWork = { ms: 0, frames: 0 };
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => request((t) => {
+      const begun = performance.now();
+      f(t);
+      window.sawfieldWork.ms += performance.now() - begun;
+      ++window.sawfieldWork.frames;
+    });` });
   const firstFrame = async (url) => {
     await page.send("Page.navigate", { url });
     await page.until("Module.firstFrameAt > 0", 60, "no first frame");
@@ -326,10 +373,15 @@ async function measure(browser, base, scenes) {
     await page.send("Page.navigate", { url: `${base}?fresh&autoplay=1&${query}` });
     await page.until("Module.game && Module.game.frames > 0", 60, "scene " + scene + " did not draw");
     await sleep(1500);
-    const a = await page.game(), t0 = Date.now();
+    const work = () => page.evaluate("JSON.stringify(window.sawfieldWork)").then(JSON.parse);
+    const a = await page.game(), wa = await work(), ca = cpuSeconds(browser.pid), t0 = Date.now();
     await sleep(4000);
-    const b = await page.game(), t1 = Date.now();
-    console.log(`scene ${scene}: ${((b.frames - a.frames) / ((t1 - t0) / 1000)).toFixed(1)} frames a second`);
+    const b = await page.game(), wb = await work(), cb = cpuSeconds(browser.pid), t1 = Date.now();
+    const frames = Math.max(1, b.frames - a.frames);
+    const cpu = (kind) => (((cb[kind] || 0) - (ca[kind] || 0)) * 1000 / frames).toFixed(1);
+    console.log(`scene ${scene}: ${((b.frames - a.frames) / ((t1 - t0) / 1000)).toFixed(1)} frames a second; ` +
+                `a frame: ${((wb.ms - wa.ms) / frames).toFixed(1)} ms in the page's frame, CPU ms ` +
+                `${cpu("gpu-process")} drawing (GPU process), ${cpu("renderer")} page, ${cpu("browser")} browser`);
   }
 }
 
