@@ -2,11 +2,12 @@
 // through the DevTools protocol. Two modes:
 //
 //   node tests/web/browser.js test SITE_DIR OUT_DIR      taps through the start of level 1,
-//        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money
+//        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money,
+//        walks in a hub, opens the 10,000-piece level
 //   node tests/web/browser.js measure SITE_DIR OUT_DIR   first frame (fresh and from the page
 //        cache) and frames a second, with the CPU time a frame takes in the page and in the
 //        GPU process (SwiftShader), of every shipped scene, or of the scenes or queries given
-//        after ("1 4 build=/content/frame-demo/build.json")
+//        after ("1 4 build=/bench/levels/with-launch.json", the 10,000-piece level)
 //
 // Exit code 0 passes, 1 fails (each failure one line saying what was expected and seen); the
 // page's console is left in OUT_DIR/console.txt (with the game's trace if SAWFIELD_WEB_TRACE=1).
@@ -339,6 +340,17 @@ async function test(browser, base) {
   check(hub.includes('"event": "money_collected"'), "the player walked onto money and collected it");
   check(survey(walked, 0, walked.height * 0.3, walked.width, walked.height * 0.7, kSlate).colours >= 4,
         "the hub is drawn");
+  // The 10,000-piece level, from its own package, behind the launch scene: it opens and plays.
+  await page.send("Page.navigate", { url: base + "?fresh&build=/bench/levels/with-launch.json" });
+  await page.until("Module.game && Module.game.scene === 1 && Module.game.frames > 10", 90,
+                   "the 10,000-piece level did not draw");
+  const fieldStart = await page.game();
+  await page.tap(phone.width / 2, phone.height * 0.6);
+  await page.until(`Module.game.time > ${fieldStart.time + 1}`, 60, "the 10,000-piece level did not run on");
+  const field = await page.screenshot("field-10000.png");
+  const pieces = survey(field, 0, field.height * 0.3, field.width, field.height * 0.7, kSlate);
+  check(pieces.away > 0.3 && pieces.colours >= 4,
+        `the 10,000-piece level's pieces are drawn (${Math.round(pieces.away * 100)}% not background, ${pieces.colours} colours)`);
   fs.writeFileSync(path.join(outDir, "console.txt"), page.console.join("\n") + "\n");
   const errors = page.console.filter((l) => /error|exception|abort/i.test(l));
   check(errors.length === 0, "the page logged no error" + (errors.length ? ": " + errors.join(" | ") : ""));
