@@ -310,6 +310,17 @@ async function test(browser, base) {
   const after = await page.game();
   check(changed(level, played) > 0.02, `the picture changed after the taps (${(changed(level, played) * 100).toFixed(1)}% of it)`);
   check(paid, `the throws earned money (${before.money} before, ${after.money} after, ${after.time.toFixed(1)} s into the game)`);
+  // The cues of the throws went to Web Audio, which the first tap let start. Headless
+  // Chromium has no sound card, but its context runs and plays into nothing.
+  const audio = () => page.evaluate(`JSON.stringify(Module.sawfieldAudio && {state: Module.sawfieldAudio.context.state,
+      played: Module.sawfieldAudio.played, started: Module.sawfieldAudio.started, muted: Module.sawfieldAudio.muted})`)
+    .then((s) => (s ? JSON.parse(s) : null));
+  const heard = await audio();
+  check(heard && heard.state === "running" && heard.started > 0 && (heard.played.throw || 0) >= throws.length,
+        `the throws were played through Web Audio (${JSON.stringify(heard)})`);
+  // The speaker at the middle of the top edge mutes; the page remembers it.
+  await page.tap(phone.width / 2, 19);
+  check((await audio()).muted === true, "a tap on the speaker mutes the sound");
   // Saved at most two seconds after the commit that wrote; wait for it, then come back.
   await sleep(3000);
   const kept = await page.game();
@@ -319,6 +330,9 @@ async function test(browser, base) {
   const again = await page.game();
   check(again.level === kept.level && Math.abs(again.money - kept.money) < 0.01,
         `a reload keeps Level and Money (${kept.level}, ${kept.money} before; ${again.level}, ${again.money} after)`);
+  check((await audio()).muted === true, "a reload keeps the sound muted");
+  await page.tap(phone.width / 2, 19);
+  check((await audio()).muted === false, "another tap on the speaker unmutes it");
   // A hub with a finger dragged up the screen: the joystick walks the player forward onto
   // the money lying before it (what the hub's golden input does first).
   const seen = page.console.length;
