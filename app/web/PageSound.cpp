@@ -8,6 +8,8 @@ namespace sf {
 
 namespace {
 
+// The formatter reads these scripts as C++ and splits JavaScript's === and !== in two, so they
+// compare with == and !=.
 // Module.sawfieldAudio holds the context, the clips' buffers and what was played: per cue how
 // many were handed to Web Audio (`played`) and how many sources started on a running context
 // (`started`), for a test or a person at the console.
@@ -29,7 +31,7 @@ EM_JS(int, sawfield_audio_open, (), {
     Module.sawfieldAudio = audio;
     // Browsers start audio only in answer to a gesture; every one tries until it runs.
     var resume = function() {
-        if (context.state != = "running") context.resume().catch(function(){});
+        if (context.state != "running") context.resume().catch(function(){});
     };
     [ "touchend", "mousedown", "keydown", "pointerup" ].forEach(
         function(type) { document.addEventListener(type, resume, true); });
@@ -51,7 +53,7 @@ EM_JS(void, sawfield_audio_play, (int clip, int mostVoices), {
     var audio = Module.sawfieldAudio;
     var c = audio.clips[clip];
     audio.played[c.name] = (audio.played[c.name] || 0) + 1;
-    if (audio.context.state != = "running") return;                     // before the first gesture: not heard
+    if (audio.context.state != "running") return;                       // before the first gesture: not heard
     if (audio.voices.length >= mostVoices) audio.voices.shift().stop(); // the oldest gives way
     var source = audio.context.createBufferSource();
     source.buffer = c.buffer;

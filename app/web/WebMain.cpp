@@ -299,7 +299,7 @@ void begin(bool persistent) {
     world.setSound(std::move(sound));
     const bool muted = !queryValue("mute").empty() || EM_ASM_INT({
         try {
-            return localStorage.getItem("sawfield.muted") == = "1";
+            return localStorage.getItem("sawfield.muted") == "1";
         } catch (e) {
             return 0;
         }
