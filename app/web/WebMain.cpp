@@ -263,9 +263,8 @@ void begin(bool persistent) {
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_FALSE; // a phone's pixels are small; a software renderer feels it
-    attributes.preserveDrawingBuffer =
-        EM_TRUE; // screenshots read what was drawn last // screenshots read what was drawn last
+    attributes.antialias = EM_FALSE;            // a phone's pixels are small; a software renderer feels it
+    attributes.preserveDrawingBuffer = EM_TRUE; // screenshots read what was drawn last
     page.context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (page.context <= 0) return fail("this browser gives no WebGL2 context");
     emscripten_webgl_make_context_current(page.context);
