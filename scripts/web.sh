@@ -36,7 +36,7 @@ cmake --build build-web -j"${SAWFIELD_WEB_JOBS:-$(nproc)}" --target "${SAWFIELD_
 site=build-web/site
 mkdir -p "$site"
 cp web/index.html "$site/index.html"
-for f in sawfield_web.js sawfield_web.wasm sawfield_web.data; do
+for f in sawfield_web.js sawfield_web.wasm sawfield_web.data sawfield_bench.js sawfield_bench.data; do
   cp "build-web/$f" "$site/$f"
 done
 echo "web: the page is in $site/ ($(du -sh "$site" | cut -f1))"

@@ -24,9 +24,29 @@ set(SAWFIELD_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CAC
 target_link_options(sawfield_web PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=ccall -sEXPORTED_FUNCTIONS=_main,_sawfield_web_synced
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/.sawfield-root@/.sawfield-root"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${SAWFIELD_WEB_FONT}@/font.ttf"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/art@/art")
 # The overlay's pictures, rasterised as for the window; the function is defined further on.
 cmake_language(DEFER CALL sawfield_art sawfield_web_art ${CMAKE_BINARY_DIR}/art)
 add_dependencies(sawfield_web sawfield_web_art)
+
+# The 10,000-piece level for measuring (?build=/bench/levels/with-launch.json), in a package of
+# its own that the page fetches only when asked for it: players never download it. The page's
+# files are one content tree as the repository is (the marker above), so the level's build
+# names the shipped templates as it does there.
+set(web_bench_files ${CMAKE_CURRENT_SOURCE_DIR}/bench/levels/with-launch.json
+    ${CMAKE_CURRENT_SOURCE_DIR}/bench/levels/level-10000.json)
+set(web_bench_preloads)
+foreach(f ${web_bench_files})
+  file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+  list(APPEND web_bench_preloads ${f}@/${rel})
+endforeach()
+find_program(EMSCRIPTEN_FILE_PACKAGER file_packager HINTS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sawfield_bench.data ${CMAKE_BINARY_DIR}/sawfield_bench.js
+                   COMMAND ${EMSCRIPTEN_FILE_PACKAGER} ${CMAKE_BINARY_DIR}/sawfield_bench.data --preload ${web_bench_preloads}
+                           --js-output=${CMAKE_BINARY_DIR}/sawfield_bench.js --no-node
+                   DEPENDS ${web_bench_files} VERBATIM)
+add_custom_target(sawfield_web_bench DEPENDS ${CMAKE_BINARY_DIR}/sawfield_bench.data ${CMAKE_BINARY_DIR}/sawfield_bench.js)
+add_dependencies(sawfield_web sawfield_web_bench)

@@ -3,7 +3,7 @@
 // audio driver that refuses, plays silently; nothing else changes.
 #pragma once
 
-#include "app/play/SoundBank.h"
+#include "app/SoundBank.h"
 #include "platform/services/Sound.h"
 
 #include <cstdint>

@@ -5,11 +5,14 @@
 //
 // The page's address may carry `?fresh` (an in-memory store), `?scene=N` (start at that build
 // index), `?autoplay=N` (the autoplayer plays N levels), `?build=FILE` (another build among
-// the page's files) and `?trace` (the trace's lines on the console), for measurements and tests.
+// the page's files) and `?trace` (the trace's lines on the console), for measurements and tests;
+// `?mute` starts without sound. The sound switch at the top (or the M key) mutes and unmutes,
+// and the page remembers it across visits in its local storage.
 #include "app/Autoplay.h"
 #include "app/PointerFrames.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "app/web/PageSound.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "platform/store/SettingsStore.h"
@@ -25,6 +28,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace sf {
 namespace {
@@ -59,6 +63,8 @@ struct Page {
     int drawW = 0, drawH = 0;
     double cssW = 0, cssH = 0;
     PointerFrames pointer;
+    PageSound* sound = nullptr; // the world's
+    bool pressOnToggle = false; // the press that hit the sound switch, and its release, are not the game's
     bool touching = false;
     long finger = 0;
     double lastFrame = 0;
@@ -112,24 +118,61 @@ void fitCanvas() {
     }
 }
 
-// A point of the canvas in CSS pixels from its top left, in the world's screen pixels.
+// A point of the canvas in CSS pixels from its top left, in its drawing buffer's pixels.
+Vec2 toDrawable(double x, double y) {
+    return {float(x * page.drawW / page.cssW), float(y * page.drawH / page.cssH)};
+}
+
+// The same point in the world's screen pixels.
 Vec2 toScreen(double x, double y) {
     const World& world = page.session->world();
     const int sw = world.screenWidth(), sh = world.screenHeight();
-    const Vec2 drawable(float(x * page.drawW / page.cssW), float(y * page.drawH / page.cssH));
-    return Viewport::fit(sw, sh, page.drawW, page.drawH).toScreen(drawable, page.drawH, sw, sh);
+    return Viewport::fit(sw, sh, page.drawW, page.drawH).toScreen(toDrawable(x, y), page.drawH, sw, sh);
+}
+
+void setMuted(bool muted) {
+    page.sound->setMuted(muted);
+    EM_ASM(
+        {
+            try {
+                localStorage.setItem("sawfield.muted", $0 ? "1" : "0");
+            } catch (e) {
+            } // a page without storage forgets it: only this visit is muted
+        },
+        muted);
+}
+
+// A press on the sound switch toggles it and is not the game's; neither is its release.
+bool pressedToggle(double x, double y) {
+    if (!page.sound->audible() || !FrameRenderer::onSoundToggle(toDrawable(x, y), page.drawW, page.drawH))
+        return false;
+    setMuted(!page.sound->muted());
+    page.pressOnToggle = true;
+    return true;
+}
+
+bool releasedToggle() {
+    return std::exchange(page.pressOnToggle, false);
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (!page.session || page.touching) return EM_FALSE;
     if (type != EMSCRIPTEN_EVENT_MOUSEMOVE && e->button != 0) return EM_FALSE;
     const Vec2 at = toScreen(e->targetX, e->targetY);
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
-        page.pointer.press(at);
-    else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
-        page.pointer.release(at);
-    else
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (!pressedToggle(e->targetX, e->targetY)) page.pointer.press(at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if (!releasedToggle()) page.pointer.release(at);
+    } else if (!page.pressOnToggle) {
         page.pointer.move(at);
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (!page.session || e->repeat || (std::string(e->key) != "m" && std::string(e->key) != "M"))
+        return EM_FALSE;
+    setMuted(!page.sound->muted());
     return EM_TRUE;
 }
 
@@ -144,12 +187,12 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
             if (page.touching) continue;
             page.touching = true;
             page.finger = t.identifier;
-            page.pointer.press(at);
+            if (!pressedToggle(t.targetX, t.targetY)) page.pointer.press(at);
         } else if (page.touching && t.identifier == page.finger) {
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                page.pointer.move(at);
+                if (!page.pressOnToggle) page.pointer.move(at);
             } else {
-                page.pointer.release(at);
+                if (!releasedToggle()) page.pointer.release(at);
                 page.touching = false;
             }
         }
@@ -190,6 +233,8 @@ void frame() {
         page.session->tick(std::clamp(wall, 1e-4, 0.1),
                            page.session->autoplayer() ? std::nullopt
                                                       : std::optional<PointerSample>(page.pointer.next()));
+        page.renderer->showSoundToggle(page.sound->audible() ? std::optional<bool>(page.sound->muted())
+                                                             : std::nullopt);
         page.renderer->draw(world, page.drawW, page.drawH);
     } catch (const std::exception& e) {
         fail(e.what());
@@ -248,6 +293,17 @@ void begin(bool persistent) {
         return fail(e.what());
     }
     world.setHaptics(std::make_unique<PageHaptics>(world));
+    auto sound = std::make_unique<PageSound>(world.trace());
+    page.sound = sound.get();
+    world.setSound(std::move(sound));
+    const bool muted = !queryValue("mute").empty() || EM_ASM_INT({
+        try {
+            return localStorage.getItem("sawfield.muted") == "1";
+        } catch (e) {
+            return 0;
+        }
+    });
+    page.sound->setMuted(muted);
     if (Autoplayer* a = page.session->autoplayer())
         a->onLine = [](const std::string& line) { std::cout << line << std::endl; };
 
@@ -258,6 +314,7 @@ void begin(bool persistent) {
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_beforeunload_callback(nullptr, onUnload);
     fitCanvas();

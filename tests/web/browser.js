@@ -2,10 +2,12 @@
 // through the DevTools protocol. Two modes:
 //
 //   node tests/web/browser.js test SITE_DIR OUT_DIR      taps through the start of level 1,
-//        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money
+//        throws, checks the screenshots' pixels, reloads and checks the stored Level and Money,
+//        walks in a hub, opens the 10,000-piece level
 //   node tests/web/browser.js measure SITE_DIR OUT_DIR   first frame (fresh and from the page
-//        cache) and frames a second of every shipped scene, or of the scenes or queries given
-//        after ("1 4 build=/content/frame-demo/build.json")
+//        cache) and frames a second, with the CPU time a frame takes in the page and in the
+//        GPU process (SwiftShader), of every shipped scene, or of the scenes or queries given
+//        after ("1 4 build=/bench/levels/with-launch.json", the 10,000-piece level)
 //
 // Exit code 0 passes, 1 fails (each failure one line saying what was expected and seen); the
 // page's console is left in OUT_DIR/console.txt (with the game's trace if SAWFIELD_WEB_TRACE=1).
@@ -117,7 +119,41 @@ async function launch() {
       fs.rmSync(profile, { recursive: true, force: true });
     } catch (e) {} // a profile Chromium still writes to is only litter in the temporary folder
   };
-  return { send, listeners, close };
+  return { send, listeners, close, pid: proc.pid };
+}
+
+// CPU seconds Chromium's processes have used so far, by kind ("gpu-process", "renderer", the
+// browser's own as "browser"): the drawing's cost, whatever else the machine runs meanwhile.
+function cpuSeconds(browserPid) {
+  const tick = 100; // USER_HZ on Linux
+  const stat = (pid) => {
+    try {
+      const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
+      return { ppid: +fields[1], cpu: (+fields[11] + +fields[12]) / tick };
+    } catch (e) {
+      return null; // gone meanwhile
+    }
+  };
+  const all = new Map();
+  for (const name of fs.readdirSync("/proc")) if (/^\d+$/.test(name)) all.set(+name, stat(name));
+  const ours = new Set([browserPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, s] of all) if (s && !ours.has(pid) && ours.has(s.ppid)) ours.add(pid), (grew = true);
+  }
+  const byKind = {};
+  for (const pid of ours) {
+    const s = all.get(pid);
+    if (!s) continue;
+    let kind = "browser";
+    try {
+      const m = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").match(/--type=([a-z-]+)/);
+      if (m) kind = m[1];
+    } catch (e) {}
+    byKind[kind] = (byKind[kind] || 0) + s.cpu;
+  }
+  return byKind;
 }
 
 async function openPage(browser) {
@@ -274,6 +310,17 @@ async function test(browser, base) {
   const after = await page.game();
   check(changed(level, played) > 0.02, `the picture changed after the taps (${(changed(level, played) * 100).toFixed(1)}% of it)`);
   check(paid, `the throws earned money (${before.money} before, ${after.money} after, ${after.time.toFixed(1)} s into the game)`);
+  // The cues of the throws went to Web Audio, which the first tap let start. Headless
+  // Chromium has no sound card, but its context runs and plays into nothing.
+  const audio = () => page.evaluate(`JSON.stringify(Module.sawfieldAudio && {state: Module.sawfieldAudio.context.state,
+      played: Module.sawfieldAudio.played, started: Module.sawfieldAudio.started, muted: Module.sawfieldAudio.muted})`)
+    .then((s) => (s ? JSON.parse(s) : null));
+  const heard = await audio();
+  check(heard && heard.state === "running" && heard.started > 0 && (heard.played.throw || 0) >= throws.length,
+        `the throws were played through Web Audio (${JSON.stringify(heard)})`);
+  // The speaker at the middle of the top edge mutes; the page remembers it.
+  await page.tap(phone.width / 2, 19);
+  check((await audio()).muted === true, "a tap on the speaker mutes the sound");
   // Saved at most two seconds after the commit that wrote; wait for it, then come back.
   await sleep(3000);
   const kept = await page.game();
@@ -283,6 +330,9 @@ async function test(browser, base) {
   const again = await page.game();
   check(again.level === kept.level && Math.abs(again.money - kept.money) < 0.01,
         `a reload keeps Level and Money (${kept.level}, ${kept.money} before; ${again.level}, ${again.money} after)`);
+  check((await audio()).muted === true, "a reload keeps the sound muted");
+  await page.tap(phone.width / 2, 19);
+  check((await audio()).muted === false, "another tap on the speaker unmutes it");
   // A hub with a finger dragged up the screen: the joystick walks the player forward onto
   // the money lying before it (what the hub's golden input does first).
   const seen = page.console.length;
@@ -304,6 +354,17 @@ async function test(browser, base) {
   check(hub.includes('"event": "money_collected"'), "the player walked onto money and collected it");
   check(survey(walked, 0, walked.height * 0.3, walked.width, walked.height * 0.7, kSlate).colours >= 4,
         "the hub is drawn");
+  // The 10,000-piece level, from its own package, behind the launch scene: it opens and plays.
+  await page.send("Page.navigate", { url: base + "?fresh&build=/bench/levels/with-launch.json" });
+  await page.until("Module.game && Module.game.scene === 1 && Module.game.frames > 10", 90,
+                   "the 10,000-piece level did not draw");
+  const fieldStart = await page.game();
+  await page.tap(phone.width / 2, phone.height * 0.6);
+  await page.until(`Module.game.time > ${fieldStart.time + 1}`, 60, "the 10,000-piece level did not run on");
+  const field = await page.screenshot("field-10000.png");
+  const pieces = survey(field, 0, field.height * 0.3, field.width, field.height * 0.7, kSlate);
+  check(pieces.away > 0.3 && pieces.colours >= 4,
+        `the 10,000-piece level's pieces are drawn (${Math.round(pieces.away * 100)}% not background, ${pieces.colours} colours)`);
   fs.writeFileSync(path.join(outDir, "console.txt"), page.console.join("\n") + "\n");
   const errors = page.console.filter((l) => /error|exception|abort/i.test(l));
   check(errors.length === 0, "the page logged no error" + (errors.length ? ": " + errors.join(" | ") : ""));
@@ -312,6 +373,18 @@ async function test(browser, base) {
 // --- measurements ------------------------------------------------------------------------
 async function measure(browser, base, scenes) {
   const page = await openPage(browser);
+  // The time the page's own frame (the game and its GL calls) takes in each animation frame:
+  // what is left of a frame's 16.7 ms goes to drawing (SwiftShader, in the GPU process) and
+  // the compositor.
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+    window.sawfieldWork = { ms: 0, frames: 0 };
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => request((t) => {
+      const begun = performance.now();
+      f(t);
+      window.sawfieldWork.ms += performance.now() - begun;
+      ++window.sawfieldWork.frames;
+    });` });
   const firstFrame = async (url) => {
     await page.send("Page.navigate", { url });
     await page.until("Module.firstFrameAt > 0", 60, "no first frame");
@@ -326,10 +399,15 @@ async function measure(browser, base, scenes) {
     await page.send("Page.navigate", { url: `${base}?fresh&autoplay=1&${query}` });
     await page.until("Module.game && Module.game.frames > 0", 60, "scene " + scene + " did not draw");
     await sleep(1500);
-    const a = await page.game(), t0 = Date.now();
+    const work = () => page.evaluate("JSON.stringify(window.sawfieldWork)").then(JSON.parse);
+    const a = await page.game(), wa = await work(), ca = cpuSeconds(browser.pid), t0 = Date.now();
     await sleep(4000);
-    const b = await page.game(), t1 = Date.now();
-    console.log(`scene ${scene}: ${((b.frames - a.frames) / ((t1 - t0) / 1000)).toFixed(1)} frames a second`);
+    const b = await page.game(), wb = await work(), cb = cpuSeconds(browser.pid), t1 = Date.now();
+    const frames = Math.max(1, b.frames - a.frames);
+    const cpu = (kind) => (((cb[kind] || 0) - (ca[kind] || 0)) * 1000 / frames).toFixed(1);
+    console.log(`scene ${scene}: ${((b.frames - a.frames) / ((t1 - t0) / 1000)).toFixed(1)} frames a second; ` +
+                `a frame: ${((wb.ms - wa.ms) / frames).toFixed(1)} ms in the page's frame, CPU ms ` +
+                `${cpu("gpu-process")} drawing (GPU process), ${cpu("renderer")} page, ${cpu("browser")} browser`);
   }
 }
 

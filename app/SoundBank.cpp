@@ -1,4 +1,4 @@
-#include "app/play/SoundBank.h"
+#include "app/SoundBank.h"
 
 #include "frame/Sounds.h"
 
