@@ -20,6 +20,7 @@ target_link_libraries(sf_render_web PUBLIC sf_platform PRIVATE PkgConfig::STB)
 file(GLOB web_main_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(sawfield_web ${web_main_srcs})
 target_link_libraries(sawfield_web PRIVATE sf_app sf_render_web)
+sawfield_headers(sawfield_web PRIVATE app/web)
 set(SAWFIELD_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "The page's font")
 target_link_options(sawfield_web PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
