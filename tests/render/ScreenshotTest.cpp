@@ -942,6 +942,46 @@ TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWorldAcrossItsWidthForEveryKind) 
     }
 }
 
+// A price tag follows its zone over the whole window: in landscape the tags beside the centred
+// screen, and those across its edge, are drawn whole, not cut where the screen ends.
+TEST_F(ScreenshotTest, PriceTagsAreDrawnWholeBesideTheScreenInALandscapeWindow) {
+    constexpr int W = 1280, H = 720;
+    Offscreen frame(W, H);
+    ASSERT_TRUE(frame.complete());
+    const int scene = sceneNamed("HubMeadow");
+    ASSERT_GE(scene, 0);
+    auto s = open(settings(scene, kSource + "/tests/app/golden/hub-meadow-input.json"));
+    ASSERT_TRUE(s);
+    runUntil(*s, 20.3); // by the first purchase: tags on both sides of the screen and across its edges
+    World& w = s->world();
+    frame.draw(*renderer_, w);
+    const Viewport v = Viewport::fit(w.screenWidth(), w.screenHeight(), W, H);
+    const float scale = float(v.width) / float(w.screenWidth());
+    int beside = 0;
+    for (const LaidOutElement& e : overlayLayout(w)) {
+        if (!e.inWorld || !e.path.ends_with("/TextMP")) continue;
+        // The tag's middle (clear of its rounded ends and rim) in window pixels from the bottom left,
+        // where it lies beside the screen and inside the window.
+        const Rect r{Vec2(v.x, v.y) + e.rect.min * scale, Vec2(v.x, v.y) + e.rect.max * scale};
+        const Vec2 inset = (r.max - r.min) * 0.2f;
+        const int y0 = std::max(0, int(r.min.y + inset.y)), y1 = std::min(H, int(r.max.y - inset.y));
+        int seen = 0, tag = 0;
+        for (int x = std::max(0, int(r.min.x + inset.x)); x < std::min(W, int(r.max.x - inset.x)); ++x) {
+            if (x >= v.x - 2 && x <= v.x + v.width + 2) continue;
+            for (int y = y0; y < y1; ++y, ++seen) {
+                const Rgb c = frame.at(x, y);
+                const float light = c.r + c.g + c.b;
+                tag += light < 0.9f || light > 2.4f; // the tag's dark face or its white words, not the floor
+            }
+        }
+        if (seen < 100) continue;
+        ++beside;
+        SCOPED_TRACE(e.path);
+        EXPECT_GT(tag * 4, seen * 3) << tag << " of " << seen << " pixels beside the screen show the tag";
+    }
+    EXPECT_GE(beside, 3) << "the script no longer brings tags beside the screen";
+}
+
 // Feedback a player can follow: a saw at least 40 pixels across at 540 wide, a trail behind
 // it in flight, and where the grinder pays a "+N" and coins flying to the wallet.
 TEST_F(ScreenshotTest, TheSawIsBigAndLeavesATrailAndMoneyPopsAndFlies) {
