@@ -69,7 +69,7 @@ void main() {
         float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : min(halfSize.x, halfSize.y);
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        if (kind == 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
+        if (kind == 3) d = abs(d + vShape.z * 0.5) - vShape.z * 0.5; // an outline vShape.z thick inside the edge
         coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     float a = vColor.a * coverage;

@@ -982,6 +982,35 @@ TEST_F(ScreenshotTest, PriceTagsAreDrawnWholeBesideTheScreenInALandscapeWindow) 
     EXPECT_GE(beside, 3) << "the script no longer brings tags beside the screen";
 }
 
+// Without its picture the hand hint is drawn as a ring: an outline 8 % of its shorter side thick,
+// inside its edge, and nothing in the middle.
+TEST_F(ScreenshotTest, AHandWithoutItsPictureIsARingAsThickAsItSays) {
+    const fs::path empty = processTempDir("sawfield-no-art");
+    fs::create_directories(empty);
+    setenv("SAWFIELD_ART", empty.c_str(), 1);
+    FrameRenderer bare; // its atlas from the empty folder
+    unsetenv("SAWFIELD_ART");
+    const Sprite sprite{"Hand", "hand.png"};
+    World w;
+    SceneObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    SceneObject& hand = w.createObject("Hand", &canvas.transform());
+    hand.transform().setPosition({540, 960, 0});
+    hand.addComponent<RectTransform>()->size = {400, 400};
+    hand.addComponent<Image>()->sprite = &sprite;
+    Offscreen frame(kWidth, kHeight);
+    ASSERT_TRUE(frame.complete());
+    w.frame(1.0 / 60);
+    frame.draw(bare, w);
+    // Along the middle row from the rectangle's left edge (100 px at 540 wide) inwards.
+    int thick = 0;
+    while (thick < 100 && frame.at(kWidth / 2 - 100 + thick, kHeight / 2).distance(kBackground) > 0.3f)
+        ++thick;
+    EXPECT_NEAR(thick, 400 * 0.08f / 2, 2) << "the ring is " << thick << " px thick at " << kWidth << " wide";
+    EXPECT_LT(frame.at(kWidth / 2, kHeight / 2).distance(kBackground), 0.05f) << "the ring is filled";
+    fs::remove_all(empty);
+}
+
 // Feedback a player can follow: a saw at least 40 pixels across at 540 wide, a trail behind
 // it in flight, and where the grinder pays a "+N" and coins flying to the wallet.
 TEST_F(ScreenshotTest, TheSawIsBigAndLeavesATrailAndMoneyPopsAndFlies) {
