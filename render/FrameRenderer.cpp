@@ -63,11 +63,7 @@ SceneDrawStats FrameRenderer::draw(const World& world, int width, int height) {
     const SceneDrawStats stats = scene_.draw(world, widen, effects_.shakeOffset());
     effects_.draw(world, {float(v.width) / float(sw), float(v.height) / float(sh), float(v.x), float(v.y)},
                   Vec2(width, height));
-    glViewport(v.x, v.y, v.width, v.height);
-    glScissor(v.x, v.y, v.width, v.height);
-    glEnable(GL_SCISSOR_TEST);
-    overlay_.draw(world);
-    glDisable(GL_SCISSOR_TEST);
+    overlay_.draw(world, {Vec2(v.x, v.y), Vec2(v.x + v.width, v.y + v.height)}, Vec2(width, height));
     effects_.drawFlash(Vec2(width, height));
     if (soundToggle_) {
         const ToggleDisc d = toggleDisc(width, height);

@@ -26,30 +26,38 @@ layout(location = 1) in vec2 local;
 layout(location = 2) in vec4 color;
 layout(location = 3) in vec4 shape;
 uniform vec2 screen;
+uniform vec4 place; // the screen's NDC in the drawable's: scale xy, offset zw
 out vec2 vLocal;
+out vec2 vScreen;
 out vec4 vColor;
 flat out vec4 vShape;
 void main() {
     vLocal = local;
+    vScreen = position;
     vColor = color;
     vShape = shape;
-    gl_Position = vec4(position / screen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4((position / screen * 2.0 - 1.0) * place.xy + place.zw, 0.0, 1.0);
 }
 )";
 
 // Pictures come from the atlas (premultiplied); glyphs are coverage; shapes (sprites without
 // a picture, the joystick) are signed distances, smooth at any size. The output is
-// premultiplied.
+// premultiplied. A kind of 8 or more is free of the screen (a price tag, the held joystick);
+// the rest is cut at the screen's edge.
 const char* kFragment = R"(#version 330 core
 in vec2 vLocal;
+in vec2 vScreen;
 in vec4 vColor;
 flat in vec4 vShape;
+uniform vec2 screen;
 uniform sampler2D glyphs;
 uniform sampler2D pictures;
 out vec4 fragment;
 void main() {
     float coverage;
     int kind = int(vShape.w + 0.5);
+    if (kind < 8 && (any(lessThan(vScreen, vec2(0.0))) || any(greaterThan(vScreen, screen)))) discard;
+    kind = kind % 8;
     if (kind == 4) {
         fragment = texture(pictures, vLocal) * vec4(vColor.rgb * vColor.a, vColor.a);
         return;
@@ -61,7 +69,7 @@ void main() {
         float r = kind == 1 ? min(vShape.z, min(halfSize.x, halfSize.y)) : min(halfSize.x, halfSize.y);
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        if (kind == 3) d = abs(d + vShape.z) - vShape.z; // an outline vShape.z thick inside the edge
+        if (kind == 3) d = abs(d + vShape.z * 0.5) - vShape.z * 0.5; // an outline vShape.z thick inside the edge
         coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     float a = vColor.a * coverage;
@@ -114,6 +122,7 @@ OverlayRenderer::OverlayRenderer()
       atlas_(std::make_unique<SpriteAtlas>(SpriteAtlas::defaultFolder())) {
     program_ = buildProgram(kVertex, kFragment, "overlay");
     screen_ = glGetUniformLocation(program_, "screen");
+    place_ = glGetUniformLocation(program_, "place");
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "glyphs"), 0);
     glUniform1i(glGetUniformLocation(program_, "pictures"), 1);
@@ -126,8 +135,9 @@ OverlayRenderer::~OverlayRenderer() {
 
 void OverlayRenderer::quad(Vec2 min, Vec2 max, Vec2 lmin, Vec2 lmax, const glm::vec4& color,
                            const glm::vec4& shape) {
-    const Vertex a{min, lmin, color, shape}, b{{max.x, min.y}, {lmax.x, lmin.y}, color, shape};
-    const Vertex c{max, lmax, color, shape}, d{{min.x, max.y}, {lmin.x, lmax.y}, color, shape};
+    const glm::vec4 s = unclipped_ ? shape + glm::vec4(0, 0, 0, kFree) : shape;
+    const Vertex a{min, lmin, color, s}, b{{max.x, min.y}, {lmax.x, lmin.y}, color, s};
+    const Vertex c{max, lmax, color, s}, d{{min.x, max.y}, {lmin.x, lmax.y}, color, s};
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
@@ -271,7 +281,7 @@ void OverlayRenderer::walk(const World& world, const SceneObject& o, float alpha
         walk(world, child->object(), alpha);
 }
 
-void OverlayRenderer::draw(const World& world) {
+void OverlayRenderer::draw(const World& world, const Rect& placed, Vec2 drawable) {
     vertices_.clear();
     const Vec2 screen(world.screenWidth(), world.screenHeight());
     // Canvases in hierarchy order; the world-space ones (labels over things in the scene)
@@ -294,9 +304,11 @@ void OverlayRenderer::draw(const World& world) {
         for (const SceneObject* o : canvases) {
             if (o->getComponent<Canvas>()->worldSpace != inWorld) continue;
             projectFrom_ = inWorld ? world.mainCamera() : nullptr;
+            unclipped_ = inWorld;
             if (!inWorld || projectFrom_) walk(world, *o, 1);
         }
     projectFrom_ = nullptr;
+    unclipped_ = true; // the held joystick is where the finger is, beside the screen too
     const Input& input = world.input();
     if (input.pointerDown()) joystickOrigin_ = input.pointerPosition();
     for (const FloatingJoystick* stick : world.findComponents<FloatingJoystick>()) {
@@ -315,6 +327,7 @@ void OverlayRenderer::draw(const World& world) {
         else
             shape(top, {1, 1, 1, 0.8f}, Round, 0);
     }
+    unclipped_ = false;
     if (vertices_.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -322,6 +335,10 @@ void OverlayRenderer::draw(const World& world) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glUniform2f(screen_, screen.x, screen.y);
+    // Exactly 1 and 0 where the screen fills the drawable: a portrait window draws as before.
+    const Vec2 scale = (placed.max - placed.min) / drawable;
+    const Vec2 offset = (placed.min + placed.max) / drawable - 1.0f;
+    glUniform4f(place_, scale.x, scale.y, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlas_->texture());
     glActiveTexture(GL_TEXTURE0);

@@ -5,7 +5,9 @@
 // tinted by their colour block (normal, pressed under a held pointer, disabled), the
 // floating joystick where it is dragged (its resting picture hidden meanwhile), and world-space canvases (a
 // price tag over a zone) at the screen place their world rectangle projects to. In the world's screen pixels,
-// drawn into the whole viewport. Reads the world, never writes it. Needs a current OpenGL 3.3 core context.
+// placed where the screen lands in the drawable: what is laid out for the screen is cut at its edge, while
+// what follows the world (the price tags) or the finger (the held joystick) is drawn whole wherever it lands
+// in the drawable. Reads the world, never writes it. Needs a current OpenGL 3.3 core context.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -36,12 +38,14 @@ public:
     OverlayRenderer(const OverlayRenderer&) = delete;
     OverlayRenderer& operator=(const OverlayRenderer&) = delete;
 
-    void draw(const World& world);
+    // `placed`: the screen's rectangle in the drawable's pixels from the bottom left.
+    void draw(const World& world, const Rect& placed, Vec2 drawable);
     const Font& font() const { return *font_; }
 
 private:
     enum Shape : int { Glyph = 0, Box = 1, Round = 2, Ring = 3, Picture = 4 };
-    using Vertex = QuadVertex; // shape: half width, half height, corner radius, Shape
+    static constexpr float kFree = 8; // added to a Shape: not cut at the screen's edge
+    using Vertex = QuadVertex;        // shape: half width, half height, corner radius, Shape
     void walk(const World& world, const SceneObject& o, float alpha);
     const AtlasPicture* pictureOf(const Sprite* sprite);
     // A picture of the atlas by its file name; `what` names it once in a warning when missing.
@@ -62,9 +66,10 @@ private:
     std::set<std::string> missing_; // sprites already reported without a picture
     GLuint program_ = 0;
     QuadStream quads_;
-    GLint screen_ = -1;
+    GLint screen_ = -1, place_ = -1;
     std::vector<Vertex> vertices_;
     const Camera* projectFrom_ = nullptr; // set while a world-space canvas is drawn
+    bool unclipped_ = false;              // what is drawn now may leave the screen
     Vec2 joystickOrigin_{0};
 };
 

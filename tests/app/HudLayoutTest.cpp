@@ -7,16 +7,20 @@
 #include "app/OverlayLayout.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "frame/ItemPointer.h"
 #include "frame/Key.h"
 #include "frame/UIBaseManager.h"
 #include "movement/MainPlatformManager.h"
 #include "platform/scene/World.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <memory>
 #include <sstream>
 
 namespace sf {
@@ -117,19 +121,29 @@ TEST(HudLayoutTest, NoTwoPanelsOverlapOnAnyScreenAtAnyLevelAndWallet) {
 
 // Played from the start line through the first pieces: the counter reads the chain's length in
 // every frame, so it follows both the pickups and the losses.
-TEST(HudLayoutTest, TheRunnersStackCounterShowsTheCarriedPiecesEveryFrame) {
+// A started session on a fresh store of the first shipped scene whose name starts with
+// `prefix`, played by `script` (none: no script); null, with a failure, when there is none.
+std::unique_ptr<Session> startFirst(const std::string& prefix, const std::string& script = "") {
     std::vector<std::string> errors;
     const auto build = loadGameBuild(bundledBuildFile(), errors);
-    ASSERT_TRUE(build) << errors.front();
+    EXPECT_TRUE(build) << errors.front();
     SessionSettings s;
     s.fresh = true;
-    for (int i = 0; i < build->sceneCount() && !s.scene; ++i)
-        if (build->sceneName(i).rfind("Runner", 0) == 0) s.scene = i;
-    ASSERT_TRUE(s.scene);
+    s.inputFile = script;
+    for (int i = 0; build && i < build->sceneCount() && !s.scene; ++i)
+        if (build->sceneName(i).rfind(prefix, 0) == 0) s.scene = i;
+    EXPECT_TRUE(s.scene) << "no scene " << prefix;
+    if (!s.scene) return nullptr;
     std::ostringstream err;
     auto session = Session::open(s, err);
-    ASSERT_TRUE(session) << err.str();
-    session->start();
+    EXPECT_TRUE(session) << err.str();
+    if (session) session->start();
+    return session;
+}
+
+TEST(HudLayoutTest, TheRunnersStackCounterShowsTheCarriedPiecesEveryFrame) {
+    auto session = startFirst("Runner");
+    ASSERT_TRUE(session);
     World& world = session->world();
     const auto* chain = world.findComponent<MainPlatformManager>();
     const SceneObject* counter = world.find("Canvas/StackBar/StackCount");
@@ -145,6 +159,43 @@ TEST(HudLayoutTest, TheRunnersStackCounterShowsTheCarriedPiecesEveryFrame) {
         most = std::max(most, chain->pieceCount());
     }
     EXPECT_GE(most, 3) << "the track gave no pieces to count";
+}
+
+// A hub's item pointer, while it shows its sign over the next purchase, hides none of that
+// zone's words: neither its price nor NOT ENOUGH. Played by the meadow's golden script (it
+// buys the first zone, so the pointer moves on to the next).
+TEST(HudLayoutTest, AHubsPointerHidesNoWordOfTheZoneItPointsAt) {
+    auto session =
+        startFirst("HubMeadow", std::string(SAWFIELD_SOURCE_DIR) + "/tests/app/golden/hub-meadow-input.json");
+    ASSERT_TRUE(session);
+    World& world = session->world();
+    const auto* pointer = world.findComponent<ItemPointer>();
+    ASSERT_TRUE(pointer);
+    int checked = 0;
+    while (world.time() < 30) {
+        session->tick(1.0 / 60);
+        const Transform* target = pointer->target.get();
+        const Image* marker = pointer->image.get();
+        if (!target || !marker || !marker->object().activeInHierarchy() || marker->sprite != pointer->sign)
+            continue;
+        const std::vector<LaidOutElement> laidOut = overlayLayout(world);
+        const auto at = std::find_if(laidOut.begin(), laidOut.end(), [&](const LaidOutElement& e) {
+            return e.path == marker->object().path();
+        });
+        ASSERT_NE(at, laidOut.end());
+        // The zone: the world-space canvas the target belongs to.
+        const Transform* canvas = target;
+        while (canvas && !canvas->object().getComponent<Canvas>())
+            canvas = canvas->parent();
+        ASSERT_TRUE(canvas) << target->object().path();
+        const std::string zone = canvas->object().path() + "/";
+        ++checked;
+        for (const LaidOutElement& e : laidOut)
+            if (e.inWorld && !e.text.empty() && e.path.starts_with(zone))
+                ASSERT_FALSE(at->rect.overlaps(e.rect))
+                    << "at " << world.time() << " s the pointer covers " << e.path << " (" << e.text << ")";
+    }
+    EXPECT_GT(checked, 60) << "the pointer showed its sign in too few frames";
 }
 
 } // namespace

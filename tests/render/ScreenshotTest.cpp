@@ -955,6 +955,75 @@ TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWorldAcrossItsWidthForEveryKind) 
     }
 }
 
+// A price tag follows its zone over the whole window: in landscape the tags beside the centred
+// screen, and those across its edge, are drawn whole, not cut where the screen ends.
+TEST_F(ScreenshotTest, PriceTagsAreDrawnWholeBesideTheScreenInALandscapeWindow) {
+    constexpr int W = 1280, H = 720;
+    Offscreen frame(W, H);
+    ASSERT_TRUE(frame.complete());
+    const int scene = sceneNamed("HubMeadow");
+    ASSERT_GE(scene, 0);
+    auto s = open(settings(scene, kSource + "/tests/app/golden/hub-meadow-input.json"));
+    ASSERT_TRUE(s);
+    runUntil(*s, 20.3); // by the first purchase: tags on both sides of the screen and across its edges
+    World& w = s->world();
+    frame.draw(*renderer_, w);
+    const Viewport v = Viewport::fit(w.screenWidth(), w.screenHeight(), W, H);
+    const float scale = float(v.width) / float(w.screenWidth());
+    int beside = 0;
+    for (const LaidOutElement& e : overlayLayout(w)) {
+        if (!e.inWorld || !e.path.ends_with("/TextMP")) continue;
+        // The tag's middle (clear of its rounded ends and rim) in window pixels from the bottom left,
+        // where it lies beside the screen and inside the window.
+        const Rect r{Vec2(v.x, v.y) + e.rect.min * scale, Vec2(v.x, v.y) + e.rect.max * scale};
+        const Vec2 inset = (r.max - r.min) * 0.2f;
+        const int y0 = std::max(0, int(r.min.y + inset.y)), y1 = std::min(H, int(r.max.y - inset.y));
+        int seen = 0, tag = 0;
+        for (int x = std::max(0, int(r.min.x + inset.x)); x < std::min(W, int(r.max.x - inset.x)); ++x) {
+            if (x >= v.x - 2 && x <= v.x + v.width + 2) continue;
+            for (int y = y0; y < y1; ++y, ++seen) {
+                const Rgb c = frame.at(x, y);
+                const float light = c.r + c.g + c.b;
+                tag += light < 0.9f || light > 2.4f; // the tag's dark face or its white words, not the floor
+            }
+        }
+        if (seen < 100) continue;
+        ++beside;
+        SCOPED_TRACE(e.path);
+        EXPECT_GT(tag * 4, seen * 3) << tag << " of " << seen << " pixels beside the screen show the tag";
+    }
+    EXPECT_GE(beside, 3) << "the script no longer brings tags beside the screen";
+}
+
+// Without its picture the hand hint is drawn as a ring: an outline 8 % of its shorter side thick,
+// inside its edge, and nothing in the middle.
+TEST_F(ScreenshotTest, AHandWithoutItsPictureIsARingAsThickAsItSays) {
+    const fs::path empty = processTempDir("sawfield-no-art");
+    fs::create_directories(empty);
+    setenv("SAWFIELD_ART", empty.c_str(), 1);
+    FrameRenderer bare; // its atlas from the empty folder
+    unsetenv("SAWFIELD_ART");
+    const Sprite sprite{"Hand", "hand.png"};
+    World w;
+    SceneObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    SceneObject& hand = w.createObject("Hand", &canvas.transform());
+    hand.transform().setPosition({540, 960, 0});
+    hand.addComponent<RectTransform>()->size = {400, 400};
+    hand.addComponent<Image>()->sprite = &sprite;
+    Offscreen frame(kWidth, kHeight);
+    ASSERT_TRUE(frame.complete());
+    w.frame(1.0 / 60);
+    frame.draw(bare, w);
+    // Along the middle row from the rectangle's left edge (100 px at 540 wide) inwards.
+    int thick = 0;
+    while (thick < 100 && frame.at(kWidth / 2 - 100 + thick, kHeight / 2).distance(kBackground) > 0.3f)
+        ++thick;
+    EXPECT_NEAR(thick, 400 * 0.08f / 2, 2) << "the ring is " << thick << " px thick at " << kWidth << " wide";
+    EXPECT_LT(frame.at(kWidth / 2, kHeight / 2).distance(kBackground), 0.05f) << "the ring is filled";
+    fs::remove_all(empty);
+}
+
 // Feedback a player can follow: a saw at least 40 pixels across at 540 wide, a trail behind
 // it in flight, and where the grinder pays a "+N" and coins flying to the wallet.
 TEST_F(ScreenshotTest, TheSawIsBigAndLeavesATrailAndMoneyPopsAndFlies) {
