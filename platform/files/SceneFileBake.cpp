@@ -121,9 +121,8 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
             if (auto spec = componentSpec.find(c); spec != componentSpec.end()) {
                 place = placeOf(spec->second->place, "fields");
                 fields = &(*doc->at(pointerOf(spec->second->place)).emplace("fields", Json::object()).first);
-            } else if (auto inst = objectSpec.find(&c->object()); inst != objectSpec.end() &&
-                                                                  !inst->second->spec->templateName.empty() &&
-                                                                  firstOfItsType(*c)) {
+            } else if (auto inst = objectSpec.find(&c->object());
+                       inst != objectSpec.end() && inst->second->spec->templateName && firstOfItsType(*c)) {
                 place = placeOf(placeOf(inst->second->place, "overrides"), c->typeName());
                 Json& overrides =
                     *doc->at(pointerOf(inst->second->place)).emplace("overrides", Json::object()).first;

@@ -20,12 +20,12 @@ void SceneBuilder::place(SceneObject& o, const Placement& p) {
 
 SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx,
                                        const Placement& outer, const std::string& at) {
-    if (!spec.templateName.empty()) return buildInstance(spec, parent, ctx, outer, at);
+    if (spec.templateName) return buildInstance(spec, parent, ctx, outer, at);
     const Placement p = Placement::merged(spec.placement, outer);
     SceneObject& o = world_.createBuildObject(p.name ? *p.name : std::string(), parent);
     o.reserveComponents(spec.components.size());
     place(o, p);
-    if (!spec.id.empty()) ctx.scope.addId(spec.id, o);
+    if (spec.id) ctx.scope.addId(*spec.id, o);
     if (ctx.recorded) record_->objects.push_back({&spec, at, &o});
     for (const ComponentSpec& c : spec.components) {
         if (!c.factory.make) continue; // an unknown type, already reported
@@ -56,7 +56,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
     const bool cycle = t && std::find(building_.begin(), building_.end(), t) != building_.end();
     if (!t || cycle) {
         // Reported when the files were read; a stand-in keeps the rest of the tree in shape.
-        SceneObject& stand = world_.createBuildObject(p.name ? *p.name : spec.templateName, parent);
+        SceneObject& stand = world_.createBuildObject(p.name ? *p.name : *spec.templateName, parent);
         place(stand, p);
         return stand;
     }
@@ -69,7 +69,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
     }
     building_.pop_back();
 
-    if (!spec.id.empty()) outer.scope.addId(spec.id, root);
+    if (spec.id) outer.scope.addId(*spec.id, root);
     if (outer.recorded) record_->objects.push_back({&spec, at, &root});
     for (const OverrideSpec& ov : spec.overrides) {
         Component* target = nullptr;

@@ -61,12 +61,12 @@ struct Placement {
 // pieces would hold a string each. The parser and the builder work it out as they descend.
 struct ObjectSpec {
     Placement placement;
-    std::string id;
+    const std::string* id = nullptr; // in BuildContent::text, as names are
     std::vector<ComponentSpec> components;
     std::vector<ObjectSpec> children;
     // A template instance when templateName is set: the template's tree, with `placement`
     // and `overrides` applied to its root and `children` appended to it.
-    std::string templateName;
+    const std::string* templateName = nullptr;
     const FileTemplate* instanceOf = nullptr; // linked once every template is known
     std::vector<OverrideSpec> overrides;
 };
@@ -130,9 +130,15 @@ struct BuildContent {
     std::map<std::string, PhysicMaterial, std::less<>> physicMaterials;
     // Every file read, its path and text, in the order read: what a passed check is known by.
     std::uint64_t textHash = 0;
-    // One copy of each object name and tag the files give (a set: its strings never move).
+    // One copy of each object name, tag, id and template name the files give (a set: its
+    // strings never move).
     std::set<std::string, std::less<>> text;
-    const std::string* intern(std::string_view s) { return &*text.emplace(s).first; }
+    const std::string* intern(std::string_view s) {
+        // A field of pieces names one template thousands of times in a row.
+        if (!lastText_ || *lastText_ != s) lastText_ = &*text.emplace(s).first;
+        return lastText_;
+    }
+    const std::string* lastText_ = nullptr;
 
     const FileTemplate* findTemplate(std::string_view name) const;
     const Material* findMaterial(std::string_view name) const;

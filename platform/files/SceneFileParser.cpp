@@ -454,7 +454,7 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
         if (!tmpl->is_string() || tmpl->get_ref<const std::string&>().empty())
             fail(st.file, placeOf(at, "template"), got("a template name", *tmpl));
         else
-            out.templateName = tmpl->get_ref<const std::string&>();
+            out.templateName = content_.intern(tmpl->get_ref<const std::string&>());
         if (overrides) readOverrides(*overrides, placeOf(at, "overrides"), out, st);
     }
     if (const Json* it = id) {
@@ -463,7 +463,7 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
         else if (!st.ids->insert(it->get_ref<const std::string&>()).second)
             fail(st.file, placeOf(at, "id"), "the id " + quoteJson(*it) + " is given twice");
         else
-            out.id = it->get_ref<const std::string&>();
+            out.id = content_.intern(it->get_ref<const std::string&>());
     }
     if (components) readComponents(*components, placeOf(at, "components"), out, st);
     if (children) {
@@ -517,17 +517,17 @@ std::string SceneFileParser::PlaceTrail::str() const {
 }
 
 void SceneFileParser::link(ObjectSpec& spec, const std::string& file, const PlaceTrail& at) {
-    if (!spec.templateName.empty()) {
+    if (spec.templateName) {
         // A field of pieces names one template thousands of times in a row.
-        if (!lastLinked_ || lastLinked_->name() != spec.templateName)
-            lastLinked_ = content_.findTemplate(spec.templateName);
+        if (!lastLinked_ || lastLinked_->name() != *spec.templateName)
+            lastLinked_ = content_.findTemplate(*spec.templateName);
         spec.instanceOf = lastLinked_;
         if (!spec.instanceOf) {
             std::vector<std::string> names;
             for (auto& [n, t] : content_.templateByName)
                 names.push_back(n);
             fail(file, placeOf(at.str(), "template"),
-                 "no template " + inQuotes(spec.templateName) + suggestion(spec.templateName, names));
+                 "no template " + inQuotes(*spec.templateName) + suggestion(*spec.templateName, names));
         }
     }
     for (std::size_t i = 0; i < spec.children.size(); ++i)
