@@ -26,10 +26,17 @@ void appendString(std::string& s, std::string_view text) {
 } // namespace
 
 std::string TraceEvent::line() const {
-    char head[96];
-    // Rounded to the millisecond so that the line reads well and stays the same run to run.
-    std::snprintf(head, sizeof head,
-                  "{\"t\": %.3f, \"frame\": %ld, \"event\": ", std::round(t * 1000.0) / 1000.0, frame);
+    // The lines of one frame share their head: it is printed once for them.
+    thread_local double headT = std::nan("");
+    thread_local long headFrame = -1;
+    thread_local char head[96];
+    if (t != headT || frame != headFrame) {
+        // Rounded to the millisecond so that the line reads well and stays the same run to run.
+        std::snprintf(head, sizeof head,
+                      "{\"t\": %.3f, \"frame\": %ld, \"event\": ", std::round(t * 1000.0) / 1000.0, frame);
+        headT = t;
+        headFrame = frame;
+    }
     std::string s = head;
     appendString(s, event);
     for (auto it = fields.begin(); it != fields.end(); ++it) {
