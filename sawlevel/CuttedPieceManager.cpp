@@ -47,12 +47,22 @@ void CuttedPieceManager::onSceneStart() {
     const GManager* controller = world().findComponent<GManager>();
     trail_ = controller ? controller->TrailRend : nullptr;
 
-    for (Transform* groupT : std::vector<Transform*>(transform().children())) {
+    const std::vector<Transform*> groups = transform().children();
+    if (trail_) { // the lists are as long as the field: room for it once, not doubled into
+        std::size_t pieces = prepared_.size();
+        for (const Transform* groupT : groups)
+            pieces += groupT->children().size();
+        prepared_.reserve(pieces);
+    }
+    for (Transform* groupT : groups) {
         SceneObject& group = groupT->object();
         if (group.name() == PieceGroups::finish) continue;
         const bool registered = group.name() != PieceGroups::noColour;
         // A group's own list, also when a "-1" group or "Finish" stands before it.
-        if (registered) parcalar.emplace_back();
+        if (registered) {
+            parcalar.emplace_back();
+            parcalar.back().reserve(groupT->children().size());
+        }
         for (Transform* pieceT : groupT->children()) {
             SceneObject& piece = pieceT->object();
             if (auto* old = piece.getComponent<TrailRenderer>()) world().destroy(*old);

@@ -29,7 +29,7 @@ namespace {
 // Whether building `spec` would meet a template that is broken or unknown: such a tree is
 // not dry-run, since its errors would only echo the template's.
 bool usesBroken(const ObjectSpec& spec) {
-    if (!spec.templateName.empty() &&
+    if (spec.templateName &&
         (!spec.instanceOf || spec.instanceOf->broken || usesBroken(spec.instanceOf->root)))
         return true;
     for (const ObjectSpec& c : spec.children)

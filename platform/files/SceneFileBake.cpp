@@ -78,9 +78,9 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
     for (const ComponentState& s : components)
         if (Component* c = s.component.get()) c->onEditorEdit();
 
-    std::map<const SceneObject*, const ObjectSpec*> objectSpec;
-    for (auto& [spec, o] : record.objects)
-        objectSpec[o.get()] = spec;
+    std::map<const SceneObject*, const BuildRecord::Object*> objectSpec;
+    for (const BuildRecord::Object& made : record.objects)
+        objectSpec[made.object.get()] = &made;
     std::map<const Component*, const ComponentSpec*> componentSpec;
     for (auto& [spec, c] : record.components)
         componentSpec[c.get()] = spec;
@@ -121,9 +121,8 @@ BakeResult bakeScene(const std::string& sceneFile, const std::string& buildFile,
             if (auto spec = componentSpec.find(c); spec != componentSpec.end()) {
                 place = placeOf(spec->second->place, "fields");
                 fields = &(*doc->at(pointerOf(spec->second->place)).emplace("fields", Json::object()).first);
-            } else if (auto inst = objectSpec.find(&c->object()); inst != objectSpec.end() &&
-                                                                  !inst->second->templateName.empty() &&
-                                                                  firstOfItsType(*c)) {
+            } else if (auto inst = objectSpec.find(&c->object());
+                       inst != objectSpec.end() && inst->second->spec->templateName && firstOfItsType(*c)) {
                 place = placeOf(placeOf(inst->second->place, "overrides"), c->typeName());
                 Json& overrides =
                     *doc->at(pointerOf(inst->second->place)).emplace("overrides", Json::object()).first;

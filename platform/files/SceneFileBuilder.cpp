@@ -19,14 +19,14 @@ void SceneBuilder::place(SceneObject& o, const Placement& p) {
 }
 
 SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx,
-                                       const Placement& outer) {
-    if (!spec.templateName.empty()) return buildInstance(spec, parent, ctx, outer);
+                                       const Placement& outer, const std::string& at) {
+    if (spec.templateName) return buildInstance(spec, parent, ctx, outer, at);
     const Placement p = Placement::merged(spec.placement, outer);
-    SceneObject& o = world_.createBuildObject(p.name.value_or(""), parent);
+    SceneObject& o = world_.createBuildObject(p.name ? *p.name : std::string(), parent);
     o.reserveComponents(spec.components.size());
     place(o, p);
-    if (!spec.id.empty()) ctx.scope.addId(spec.id, o);
-    if (ctx.recorded) record_->objects.emplace_back(&spec, &o);
+    if (spec.id) ctx.scope.addId(*spec.id, o);
+    if (ctx.recorded) record_->objects.push_back({&spec, at, &o});
     for (const ComponentSpec& c : spec.components) {
         if (!c.factory.make) continue; // an unknown type, already reported
         Component& comp = o.addComponent(c.factory.make(), c.factory.hooks, c.type, c.factory.make);
@@ -36,20 +36,27 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
         reader.finish();
         if (ctx.recorded) record_->components.emplace_back(&c, &comp);
     }
-    o.transform().reserveChildren(spec.children.size()); // a colour group holds thousands
-    for (const ObjectSpec& child : spec.children)
-        buildObject(child, &o.transform(), ctx, {});
+    buildChildren(spec, o, ctx, at);
     return o;
 }
 
+void SceneBuilder::buildChildren(const ObjectSpec& spec, SceneObject& o, Context& ctx,
+                                 const std::string& at) {
+    o.transform().reserveChildren(spec.children.size()); // a colour group holds thousands
+    const std::string children = ctx.recorded ? placeOf(at, "children") : std::string();
+    for (std::size_t i = 0; i < spec.children.size(); ++i)
+        buildObject(spec.children[i], &o.transform(), ctx, {},
+                    ctx.recorded ? placeOf(children, i) : std::string());
+}
+
 SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer,
-                                         const Placement& over) {
+                                         const Placement& over, const std::string& at) {
     const Placement p = Placement::merged(spec.placement, over);
     const FileTemplate* t = spec.instanceOf;
     const bool cycle = t && std::find(building_.begin(), building_.end(), t) != building_.end();
     if (!t || cycle) {
         // Reported when the files were read; a stand-in keeps the rest of the tree in shape.
-        SceneObject& stand = world_.createBuildObject(p.name.value_or(spec.templateName), parent);
+        SceneObject& stand = world_.createBuildObject(p.name ? *p.name : *spec.templateName, parent);
         place(stand, p);
         return stand;
     }
@@ -62,8 +69,8 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
     }
     building_.pop_back();
 
-    if (!spec.id.empty()) outer.scope.addId(spec.id, root);
-    if (outer.recorded) record_->objects.emplace_back(&spec, &root);
+    if (spec.id) outer.scope.addId(*spec.id, root);
+    if (outer.recorded) record_->objects.push_back({&spec, at, &root});
     for (const OverrideSpec& ov : spec.overrides) {
         Component* target = nullptr;
         for (auto& c : root.components())
@@ -81,9 +88,7 @@ SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* pare
         target->describe(reader);
         reader.finish();
     }
-    root.transform().reserveChildren(spec.children.size());
-    for (const ObjectSpec& child : spec.children)
-        buildObject(child, &root.transform(), outer, {});
+    buildChildren(spec, root, outer, at);
     return root;
 }
 
@@ -98,8 +103,9 @@ std::vector<SceneObject*> SceneBuilder::buildScene(const SceneSpec& scene, Build
     record_ = record;
     Context ctx(scene.file, record != nullptr);
     std::vector<SceneObject*> roots;
-    for (const ObjectSpec& spec : scene.objects) {
-        SceneObject& o = buildObject(spec, nullptr, ctx, {});
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        SceneObject& o =
+            buildObject(scene.objects[i], nullptr, ctx, {}, record ? placeOf("objects", i) : std::string());
         ctx.scope.addRoot(o.name(), o);
         roots.push_back(&o);
     }

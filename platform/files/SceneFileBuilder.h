@@ -21,7 +21,12 @@ class World;
 // come from templates), and the scope its references resolve in: what bake writes back.
 struct BuildRecord {
     Scope scope;
-    std::vector<std::pair<const ObjectSpec*, Ref<SceneObject>>> objects; // template instances: their root
+    struct Object {
+        const ObjectSpec* spec;
+        std::string place;       // in the scene file, "objects[4].children[0]"
+        Ref<SceneObject> object; // template instances: their root
+    };
+    std::vector<Object> objects;
     std::vector<std::pair<const ComponentSpec*, Ref<Component>>> components;
 };
 
@@ -43,9 +48,12 @@ private:
         std::vector<PendingRef> pending;
         bool recorded = false;
     };
-    SceneObject& buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx, const Placement& outer);
+    // `at` is the spec's place in the scene file while a record is made, else empty.
+    SceneObject& buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx, const Placement& outer,
+                             const std::string& at = {});
     SceneObject& buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer,
-                               const Placement& over);
+                               const Placement& over, const std::string& at);
+    void buildChildren(const ObjectSpec& spec, SceneObject& o, Context& ctx, const std::string& at);
     void place(SceneObject& o, const Placement& p);
     void resolve(Context& ctx);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,11 @@ struct OverrideSpec {
 };
 
 // What an object or a template instance sets on its root; unset values keep what the
-// object (or the template) says.
+// object (or the template) says. Names and tags point into the build's one copy of each
+// (BuildContent::text): a field of thousands of pieces sets neither, and names few enough.
 struct Placement {
-    std::optional<std::string> name;
-    std::optional<std::string> tag;
+    const std::string* name = nullptr;
+    const std::string* tag = nullptr;
     std::optional<int> layer;
     std::optional<bool> active;
     std::optional<Vec3> position;
@@ -55,15 +57,16 @@ struct Placement {
     static Placement merged(const Placement& under, const Placement& over);
 };
 
+// Its place in the file ("objects[4].children[0]") is not kept: a field of thousands of
+// pieces would hold a string each. The parser and the builder work it out as they descend.
 struct ObjectSpec {
-    std::string place; // "objects[4].children[0]"
     Placement placement;
-    std::string id;
+    const std::string* id = nullptr; // in BuildContent::text, as names are
     std::vector<ComponentSpec> components;
     std::vector<ObjectSpec> children;
     // A template instance when templateName is set: the template's tree, with `placement`
     // and `overrides` applied to its root and `children` appended to it.
-    std::string templateName;
+    const std::string* templateName = nullptr;
     const FileTemplate* instanceOf = nullptr; // linked once every template is known
     std::vector<OverrideSpec> overrides;
 };
@@ -86,6 +89,7 @@ public:
     SceneObject& build(World& world) const override;
 
     std::string file;
+    std::string place; // "templates[2]"
     ObjectSpec root;
     bool broken = false; // its file had errors, or it is part of a cycle
     int depth = 1;       // levels of its tree with the instances in it expanded
@@ -126,6 +130,15 @@ struct BuildContent {
     std::map<std::string, PhysicMaterial, std::less<>> physicMaterials;
     // Every file read, its path and text, in the order read: what a passed check is known by.
     std::uint64_t textHash = 0;
+    // One copy of each object name, tag, id and template name the files give (a set: its
+    // strings never move).
+    std::set<std::string, std::less<>> text;
+    const std::string* intern(std::string_view s) {
+        // A field of pieces names one template thousands of times in a row.
+        if (!lastText_ || *lastText_ != s) lastText_ = &*text.emplace(s).first;
+        return lastText_;
+    }
+    const std::string* lastText_ = nullptr;
 
     const FileTemplate* findTemplate(std::string_view name) const;
     const Material* findMaterial(std::string_view name) const;

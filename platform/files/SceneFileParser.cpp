@@ -300,13 +300,13 @@ bool SceneFileParser::readPlacement(const PlacementValues& values, const std::st
         else if (it->get_ref<const std::string&>().find('/') != std::string::npos)
             bad("name", "an object name may not hold \"/\" (paths join names with it)");
         else
-            out.name = it->get_ref<const std::string&>();
+            out.name = content_.intern(it->get_ref<const std::string&>());
     }
     if (const Json* it = tag) {
         if (!it->is_string() || it->get_ref<const std::string&>().empty())
             bad("tag", got("a tag", *it));
         else
-            out.tag = it->get_ref<const std::string&>();
+            out.tag = content_.intern(it->get_ref<const std::string&>());
     }
     if (const Json* it = layer) {
         if (it->is_string()) {
@@ -419,8 +419,7 @@ void SceneFileParser::readOverrides(Json& j, const std::string& place, ObjectSpe
 bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, FileState& st,
                                  bool nameRequired) {
     const std::size_t before = errors_.size();
-    out.place = std::move(place);
-    const std::string& at = out.place;
+    const std::string at = std::move(place);
     if (!j.is_object()) {
         fail(st.file, at, got("an object {\"name\": ...}", j));
         return false;
@@ -455,7 +454,7 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
         if (!tmpl->is_string() || tmpl->get_ref<const std::string&>().empty())
             fail(st.file, placeOf(at, "template"), got("a template name", *tmpl));
         else
-            out.templateName = tmpl->get_ref<const std::string&>();
+            out.templateName = content_.intern(tmpl->get_ref<const std::string&>());
         if (overrides) readOverrides(*overrides, placeOf(at, "overrides"), out, st);
     }
     if (const Json* it = id) {
@@ -464,7 +463,7 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
         else if (!st.ids->insert(it->get_ref<const std::string&>()).second)
             fail(st.file, placeOf(at, "id"), "the id " + quoteJson(*it) + " is given twice");
         else
-            out.id = it->get_ref<const std::string&>();
+            out.id = content_.intern(it->get_ref<const std::string&>());
     }
     if (components) readComponents(*components, placeOf(at, "components"), out, st);
     if (children) {
@@ -506,34 +505,39 @@ void SceneFileParser::readTemplates(const std::string& file, Json&& doc) {
         }
         auto tpl = std::make_unique<FileTemplate>(name, file, content_);
         tpl->root = std::move(root);
+        tpl->place = place;
         tpl->broken = !ok;
         content_.templateByName[name] = tpl.get();
         content_.templates.push_back(std::move(tpl));
     }
 }
 
-void SceneFileParser::link(ObjectSpec& spec, const std::string& file) {
-    if (!spec.templateName.empty()) {
+std::string SceneFileParser::PlaceTrail::str() const {
+    return parent ? placeOf(placeOf(parent->str(), "children"), index) : *root;
+}
+
+void SceneFileParser::link(ObjectSpec& spec, const std::string& file, const PlaceTrail& at) {
+    if (spec.templateName) {
         // A field of pieces names one template thousands of times in a row.
-        if (!lastLinked_ || lastLinked_->name() != spec.templateName)
-            lastLinked_ = content_.findTemplate(spec.templateName);
+        if (!lastLinked_ || lastLinked_->name() != *spec.templateName)
+            lastLinked_ = content_.findTemplate(*spec.templateName);
         spec.instanceOf = lastLinked_;
         if (!spec.instanceOf) {
             std::vector<std::string> names;
             for (auto& [n, t] : content_.templateByName)
                 names.push_back(n);
-            fail(file, placeOf(spec.place, "template"),
-                 "no template " + inQuotes(spec.templateName) + suggestion(spec.templateName, names));
+            fail(file, placeOf(at.str(), "template"),
+                 "no template " + inQuotes(*spec.templateName) + suggestion(*spec.templateName, names));
         }
     }
-    for (ObjectSpec& c : spec.children)
-        link(c, file);
+    for (std::size_t i = 0; i < spec.children.size(); ++i)
+        link(spec.children[i], file, PlaceTrail{nullptr, &at, i});
 }
 
 void SceneFileParser::linkTemplates() {
     for (auto& t : content_.templates) {
         const std::size_t before = errors_.size();
-        link(t->root, t->file);
+        link(t->root, t->file, PlaceTrail{&t->place});
         if (errors_.size() != before) t->broken = true;
     }
     // Depth-first over "uses" with a stack of our own, since a chain of templates may be as
@@ -574,7 +578,7 @@ void SceneFileParser::linkTemplates() {
                         chain += it->t->name() + " -> ";
                         it->t->broken = true;
                     }
-                    fail(u->file, u->root.place, "template cycle: " + chain + u->name());
+                    fail(u->file, u->place, "template cycle: " + chain + u->name());
                 }
                 continue;
             }
@@ -585,7 +589,7 @@ void SceneFileParser::linkTemplates() {
                 const bool usesTooDeep =
                     std::any_of(top.uses.begin(), top.uses.end(),
                                 [](const FileTemplate* u) { return u->depth > kMaxObjectDepth; });
-                if (!usesTooDeep && !t.broken) fail(t.file, t.root.place, tooDeep(t.depth));
+                if (!usesTooDeep && !t.broken) fail(t.file, t.place, tooDeep(t.depth));
                 t.broken = true;
             }
             state[&t] = 2;
@@ -638,10 +642,11 @@ SceneSpec SceneFileParser::readScene(const std::string& file, Json&& doc) {
             scene.objects.reserve(list->size());
             for (std::size_t i = 0; i < list->size(); ++i) {
                 scene.objects.emplace_back();
-                readObject((*list)[i], placeOf("objects", i), scene.objects.back(), st, false);
-                link(scene.objects.back(), file);
+                const std::string place = placeOf("objects", i);
+                readObject((*list)[i], place, scene.objects.back(), st, false);
+                link(scene.objects.back(), file, PlaceTrail{&place});
                 if (const int depth = expandedDepth(scene.objects.back(), 1); depth > kMaxObjectDepth)
-                    fail(file, scene.objects.back().place, tooDeep(depth));
+                    fail(file, place, tooDeep(depth));
             }
         }
     }

@@ -67,7 +67,15 @@ private:
     using PlacementValues = std::array<const Json*, 7>;
     bool readPlacement(const PlacementValues& values, const std::string& place, Placement& out,
                        FileState& st);
-    void link(ObjectSpec& spec, const std::string& file);
+    // Where link() is in the file, spelt out only for an error: a root's place, or a parent's
+    // trail and the child's index in its "children".
+    struct PlaceTrail {
+        const std::string* root = nullptr;
+        const PlaceTrail* parent = nullptr;
+        std::size_t index = 0;
+        std::string str() const;
+    };
+    void link(ObjectSpec& spec, const std::string& file, const PlaceTrail& at);
     // How many levels an object's tree nests once its template instances are expanded.
     int expandedDepth(const ObjectSpec& spec, int level) const;
     std::string tooDeep(int depth) const;

@@ -146,6 +146,7 @@ void PhysicsWorld::Impl::buildPending() {
     for (std::size_t i = 0; i < pending.size(); ++i)
         if (ObjectRec* o = pending[i]) build(*o);
     pending.clear();
+    if (batching) pending.shrink_to_fit(); // a scene's field is built once: no list its size kept
     if (batching) {
         batching = false;
         broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves; // refined a little each pass, as Bullet does

@@ -19,8 +19,10 @@ SceneObject::~SceneObject() {
         Handles::release(c->handle_);
 }
 
+const std::string SceneObject::kUntaggedTag = "Untagged";
+
 void SceneObject::setTag(std::string tag) {
-    if (tag == tag_) return;
+    if (tag == *tag_) return;
     world_->retag(*this, std::move(tag));
 }
 

@@ -36,9 +36,9 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& tag() const { return *tag_; }
     void setTag(std::string tag); // the world keeps every object of a tag listed
-    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    bool compareTag(std::string_view tag) const { return *tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
 
@@ -125,7 +125,10 @@ private:
     World* world_;
     mutable HandleId handle_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    // The world's one copy of the tag (a key of its lists by tag): a field of thousands of
+    // pieces shares it.
+    const std::string* tag_ = &kUntaggedTag;
+    static const std::string kUntaggedTag;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -382,16 +382,21 @@ constexpr std::string_view kUntagged = "Untagged"; // every object's tag until s
 
 void World::retag(SceneObject& o, std::string tag) {
     if (!o.destroyed_) unlist(o);
-    o.tag_ = std::move(tag);
-    if (o.destroyed_ || o.tag_ == kUntagged) return;
-    std::vector<SceneObject*>& members = tagged_.try_emplace(o.tag_).first->second;
+    if (tag == kUntagged) {
+        o.tag_ = &SceneObject::kUntaggedTag;
+        return;
+    }
+    const auto list = tagged_.try_emplace(std::move(tag)).first; // its key never moves
+    o.tag_ = &list->first;
+    if (o.destroyed_) return;
+    std::vector<SceneObject*>& members = list->second;
     o.tagSlot_ = static_cast<std::uint32_t>(members.size());
     members.push_back(&o);
 }
 
 void World::unlist(SceneObject& o) {
-    if (o.tag_ == kUntagged) return;
-    std::vector<SceneObject*>& members = tagged_.find(o.tag_)->second;
+    if (*o.tag_ == kUntagged) return;
+    std::vector<SceneObject*>& members = tagged_.find(*o.tag_)->second;
     SceneObject* last = members.back();
     members[o.tagSlot_] = last;
     last->tagSlot_ = o.tagSlot_;
