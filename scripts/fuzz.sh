@@ -21,9 +21,7 @@ for f in fuzz/*Fuzz.cpp; do
 done
 read -ra targets <<<"${FUZZ_TARGETS:-${all[*]}}"
 
-CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAWFIELD_FUZZ=ON \
-  -DSAWFIELD_BENCH=OFF >/dev/null
-cmake --build "$out" -j"$jobs" --target "${targets[@]/#/fuzz_}"
+SANITIZE_JOBS="$jobs" bash scripts/sanitize-build.sh "${targets[@]/#/fuzz_}"
 
 seed() { # target, then the files to seed it with
   local dir="$out/corpus/$1"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then fuzzes each file reader briefly (it fails only on a crash).
+# UndefinedBehaviorSanitizer; then fuzzes each file reader briefly from that same sanitizer
+# build (it fails only on a crash).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,13 +12,11 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAWFIELD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSAWFIELD_SANITIZE=ON -DSAWFIELD_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j"$jobs"
-# Ten levels of autoplay take minutes without optimisation; the optimised run above covers them,
-# and AutoplaySmokeThreeLevels plays three under the sanitizers. The kill test (StoreSurvivesKills,
+# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, optimised,
+# assertions on), in the build the fuzz targets come from. The kill test (StoreSurvivesKills,
 # SAWFIELD_KILLS=N for more than 30 kills) tries the store, not the code: the run above is enough.
-(cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" \
-  -E "AutoplayTest.WinsTenLevels|StoreSurvivesKills")
+SANITIZE_JOBS="$jobs" bash scripts/sanitize-build.sh
+(cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -E "StoreSurvivesKills")
 # About a minute in all: enough to replay the seeds and the inputs of earlier faults and to
 # try some thousands of new ones per target.
 bash scripts/fuzz.sh "${SAWFIELD_FUZZ_SECONDS:-20}"

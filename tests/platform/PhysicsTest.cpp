@@ -460,8 +460,9 @@ TEST_F(PhysicsTest, AStillBodySleepsAtOnceAndFallsWhenItsSupportGoes) {
 }
 
 TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBouncesByItsMaterial) {
-    const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
-    const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};
+    // Assets outlive the scene: the world, torn down after the test body, still reads them.
+    static const PhysicMaterial bouncy{.name = "Bouncy", .friction = 0.2f, .bounciness = 1};
+    static const PhysicMaterial dull{.name = "Dull", .friction = 0.6f, .bounciness = 0};
     struct Case {
         const PhysicMaterial* ball;
         bool bounces;

@@ -584,7 +584,7 @@ void expectReadable(const Shot& shot, const Placement& at, const std::vector<Lai
                     const std::vector<std::pair<std::string, std::string>>& labels) {
     for (const auto& [path, words] : labels) {
         auto it = std::find_if(layout.begin(), layout.end(),
-                               [&](const LaidOutElement& e) { return e.path == path; });
+                               [&wanted = path](const LaidOutElement& e) { return e.path == wanted; });
         if (it == layout.end()) {
             ADD_FAILURE() << path << " is not shown";
             continue;
