@@ -18,6 +18,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,7 @@ constexpr int kMaxCarriedGroup = (1 << 22) - 1;
 int maskOf(int group);
 
 // What a collider's Bullet object is to the simulation.
-enum class Role {
+enum class Role : std::uint8_t {
     StaticSolid,   // alone, asleep
     StaticTrigger, // alone, awake so that it sees sleeping bodies
     Part,          // in its object's rigid body
@@ -90,21 +91,23 @@ private:
 // Tags on Bullet objects (user index) telling what the user pointer is.
 enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
 
+// One per collider of a field of thousands: the members are ordered (and the small ones narrow)
+// so that the record leaves no padding.
 struct ColliderRec {
     Collider* collider = nullptr;
     ObjectRec* owner = nullptr;
-    Role role = Role::StaticSolid;
     // The shape at the object's lossy scale, for the exact tests of the queries.
-    ColliderShape::Kind kind = ColliderShape::Box;
-    btVector3 halfExtents{0, 0, 0}; // box
-    float radius = 0;               // sphere, capsule
-    float halfHeight = 0;           // capsule: half its straight part
-    int axis = 1;                   // capsule
-    btTransform local;              // scaled center offset in the object's frame
-    std::unique_ptr<btCollisionShape> shape;
+    float radius = 0;     // sphere, capsule
+    float halfHeight = 0; // capsule: half its straight part
     // Bullet's contact distance for the shape, relative to its size: a pair filter asks it of
     // thousands of pairs a step, and Bullet works it out from the shape's bounds each time.
     btScalar contactDistance = 0;
+    ColliderShape::Kind kind : 8 = ColliderShape::Box;
+    Role role = Role::StaticSolid;
+    std::int8_t axis = 1;           // capsule
+    btVector3 halfExtents{0, 0, 0}; // box
+    btTransform local;              // scaled center offset in the object's frame
+    std::unique_ptr<btCollisionShape> shape;
     ObjectPool::Ptr object; // when alone (every role but Part)
 
     bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
