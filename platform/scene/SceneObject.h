@@ -135,6 +135,8 @@ private:
     bool live_ = false; // lifecycle running (false while a scene or clone is being built)
     bool destroyed_ = false;
     int sceneId_ = 0;
+    // Beside sceneId_, filling what would be padding: a field holds one object per piece.
+    unsigned componentHooks_ = 0;
     std::size_t ownedIndex_ = 0; // place in the world's list, for a constant-time free
     std::uint32_t rootSlot_ = 0; // place among the world's roots, while it is one
     std::uint32_t tagSlot_ = 0;  // place in the world's list of its tag (untagged objects have none)
@@ -143,7 +145,6 @@ private:
     };
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
-    unsigned componentHooks_ = 0;
 };
 
 template <class T> T* Component::getComponent() const {
