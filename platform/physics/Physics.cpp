@@ -122,7 +122,7 @@ void PhysicsWorld::addCollider(Collider& c) {
         m.build(o);
     else {
         ColliderRec& added = *o.colliders.back();
-        m.buildShape(added, o.scale);
+        m.buildShape(added, toBt(o.scale));
         m.buildStatic(added, o.pose);
     }
 }
@@ -157,7 +157,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
         return;
     }
     m.teardownAlone(rec);
-    m.buildShape(rec, o.scale);
+    m.buildShape(rec, toBt(o.scale));
     m.buildStatic(rec, o.pose);
 }
 

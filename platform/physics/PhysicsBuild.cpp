@@ -121,7 +121,7 @@ bool PhysicsWorld::Impl::safePose(ObjectRec& o, btTransform& pose) {
 
 btVector3 PhysicsWorld::Impl::safeScale(ObjectRec& o) {
     const Vec3 s = o.transform->lossyScale();
-    btVector3 out = o.scale;
+    btVector3 out = toBt(o.scale);
     for (int axis = 0; axis < 3; ++axis) {
         const float v = std::abs(s[axis]);
         if (!std::isfinite(v))
@@ -140,9 +140,10 @@ void PhysicsWorld::Impl::build(ObjectRec& o) {
     unmarkPending(o);
     btTransform pose = o.pose;
     if (safePose(o, pose)) o.pose = pose;
-    o.scale = safeScale(o);
+    const btVector3 scale = safeScale(o);
+    o.scale = toVec(scale);
     for (auto& r : o.colliders)
-        buildShape(*r, o.scale);
+        buildShape(*r, scale);
     if (o.rigidBody)
         buildBody(o, pose);
     else

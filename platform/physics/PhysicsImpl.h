@@ -144,13 +144,14 @@ struct ObjectRec {
     std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
     RigidBody* rigidBody = nullptr;                      // its enabled rigid body
     std::unique_ptr<BodyRec> body;
-    btVector3 scale{1, 1, 1};                      // lossy scale the shapes were built at
     btTransform pose = btTransform::getIdentity(); // the last pose handed to Bullet
-    unsigned syncedVersion = 0;                    // transform version Bullet last agreed with
-    unsigned warned = 0;                           // BoundsWarning kinds already reported for the transform
+    // The rest is narrow and leaves no padding: a field holds one record per piece.
+    Vec3 scale{1, 1, 1};        // lossy scale the shapes were built at
+    unsigned syncedVersion = 0; // transform version Bullet last agreed with
+    unsigned warned = 0;        // BoundsWarning kinds already reported for the transform
     // Where it waits in Impl::pending, built at the next step or query (kNotPending once built).
-    std::size_t pendingIndex = kNotPending;
-    static constexpr std::size_t kNotPending = static_cast<std::size_t>(-1);
+    std::uint32_t pendingIndex = kNotPending;
+    static constexpr std::uint32_t kNotPending = static_cast<std::uint32_t>(-1);
     bool isPending() const { return pendingIndex != kNotPending; }
 };
 

@@ -204,7 +204,7 @@ int PhysicsWorld::moveCharacter(CharacterController& c, const Vec3& motion, bool
     }
     // Its size is plain fields: pick up a change before sweeping.
     const ColliderShape s = c.shape();
-    const btVector3& scale = rec->owner->scale;
+    const btVector3 scale = toBt(rec->owner->scale);
     const float radius = std::max(std::abs(s.radius) * std::max(scale.x(), scale.z()), 1e-4f);
     const float halfHeight = std::max(0.0f, std::abs(s.height) * scale.y() * 0.5f - radius);
     if (std::abs(radius - rec->radius) > 1e-6f || std::abs(halfHeight - rec->halfHeight) > 1e-6f) {

@@ -127,7 +127,7 @@ void PhysicsWorld::Impl::dropIfEmpty(ObjectRec& o) {
 
 void PhysicsWorld::Impl::markPending(ObjectRec& o) {
     if (o.isPending()) return;
-    o.pendingIndex = pending.size();
+    o.pendingIndex = static_cast<std::uint32_t>(pending.size());
     pending.push_back(&o);
 }
 

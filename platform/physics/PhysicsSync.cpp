@@ -12,7 +12,7 @@ using namespace physics;
 
 void PhysicsWorld::Impl::push(ObjectRec& o) {
     if (o.isPending()) return; // built where it stands when its turn comes
-    if ((safeScale(o) - o.scale).length2() > 1e-12f) {
+    if ((safeScale(o) - toBt(o.scale)).length2() > 1e-12f) {
         rebuild(o); // shapes are built at the object's scale
         return;
     }
