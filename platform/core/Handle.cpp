@@ -2,9 +2,9 @@
 
 namespace sf {
 
-std::vector<Handles::Slot>& Handles::slots() {
-    static std::vector<Slot> s(1); // slot 0 stands for "none"
-    return s;
+Handles::Table& Handles::table() {
+    static Table t;
+    return t;
 }
 
 std::vector<std::uint32_t>& Handles::freeList() {
@@ -13,25 +13,26 @@ std::vector<std::uint32_t>& Handles::freeList() {
 }
 
 HandleId Handles::acquire(void* target) {
-    auto& s = slots();
+    Table& t = table();
     auto& f = freeList();
     std::uint32_t index;
     if (!f.empty()) {
         index = f.back();
         f.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(s.size());
-        s.emplace_back();
+        index = static_cast<std::uint32_t>(t.targets.size());
+        t.targets.push_back(nullptr);
+        t.generations.push_back(1);
     }
-    s[index].target = target;
-    return {index, s[index].generation};
+    t.targets[index] = target;
+    return {index, t.generations[index]};
 }
 
 void Handles::release(HandleId id) {
-    auto& s = slots();
-    if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation) return;
-    s[id.index].target = nullptr;
-    ++s[id.index].generation; // every outstanding Ref now resolves to nullptr
+    Table& t = table();
+    if (id.index == 0 || id.index >= t.targets.size() || t.generations[id.index] != id.generation) return;
+    t.targets[id.index] = nullptr;
+    ++t.generations[id.index]; // every outstanding Ref now resolves to nullptr
     freeList().push_back(id.index);
 }
 

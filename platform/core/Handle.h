@@ -27,18 +27,19 @@ public:
     static HandleId acquire(void* target);
     static void release(HandleId id);
     static void* resolve(HandleId id) {
-        auto& s = slots();
-        if (id.index == 0 || id.index >= s.size()) return nullptr;
-        const Slot& slot = s[id.index];
-        return slot.generation == id.generation ? slot.target : nullptr;
+        const Table& t = table();
+        if (id.index == 0 || id.index >= t.targets.size()) return nullptr;
+        return t.generations[id.index] == id.generation ? t.targets[id.index] : nullptr;
     }
 
 private:
-    struct Slot {
-        void* target = nullptr;
-        std::uint32_t generation = 1;
+    // Targets and generations side by side, not as one padded pair: 12 bytes a slot, not 16,
+    // with a few handles for each piece of a field.
+    struct Table {
+        std::vector<void*> targets{nullptr}; // slot 0 stands for "none"
+        std::vector<std::uint32_t> generations{1};
     };
-    static std::vector<Slot>& slots();
+    static Table& table();
     static std::vector<std::uint32_t>& freeList();
 };
 
