@@ -138,7 +138,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         m.teardownAlone(rec);
     else if (!waiting)
         m.teardown(o);
-    std::erase_if(o.colliders, [&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
+    o.colliders.eraseIf([&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
     c.physicsHandle = nullptr;
     if (o.colliders.empty() && !o.rigidBody)
         m.dropIfEmpty(o);

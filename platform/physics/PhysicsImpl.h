@@ -137,12 +137,49 @@ struct BodyRec {
     std::size_t dynamicIndex = 0;
 };
 
+// An object's colliders, owned: nearly always one, held in place then, so that a field of
+// thousands takes no heap block per piece for a list of one. With more they are all in `more_`.
+class ColliderList {
+public:
+    using Item = std::unique_ptr<ColliderRec>;
+    Item* begin() { return more_ ? more_->data() : &one_; }
+    Item* end() { return more_ ? more_->data() + more_->size() : &one_ + (one_ ? 1 : 0); }
+    std::size_t size() const { return more_ ? more_->size() : one_ ? 1 : 0; }
+    bool empty() const { return size() == 0; }
+    Item& back() { return more_ ? more_->back() : one_; }
+    void push_back(Item item) {
+        if (!more_ && !one_) {
+            one_ = std::move(item);
+            return;
+        }
+        if (!more_) {
+            more_ = std::make_unique<std::vector<Item>>();
+            more_->push_back(std::move(one_));
+        }
+        more_->push_back(std::move(item));
+    }
+    template <class Pred> void eraseIf(Pred drop) {
+        if (!more_) {
+            if (one_ && drop(one_)) one_.reset();
+            return;
+        }
+        std::erase_if(*more_, drop);
+        if (more_->size() > 1) return;
+        if (!more_->empty()) one_ = std::move(more_->front());
+        more_.reset();
+    }
+
+private:
+    Item one_;
+    std::unique_ptr<std::vector<Item>> more_;
+};
+
 struct ObjectRec {
     Transform* transform = nullptr;
     SceneObject* object = nullptr; // the transform's, one pointer nearer for the contact filter
     HandleId transformId;
-    std::vector<std::unique_ptr<ColliderRec>> colliders; // its enabled colliders
-    RigidBody* rigidBody = nullptr;                      // its enabled rigid body
+    ColliderList colliders;         // its enabled colliders
+    RigidBody* rigidBody = nullptr; // its enabled rigid body
     std::unique_ptr<BodyRec> body;
     btTransform pose = btTransform::getIdentity(); // the last pose handed to Bullet
     // The rest is narrow and leaves no padding: a field holds one record per piece.

@@ -173,6 +173,33 @@ TEST_F(PhysicsTest, EachColliderOfAStaticObjectComesGoesAndChangesOnItsOwn) {
     EXPECT_LT(crate.transform().position().y, 10.5f);
 }
 
+TEST_F(PhysicsTest, AnObjectsCollidersGoDownToNoneAndComeBackOneByOne) {
+    SceneObject& wall = object("wall");
+    auto* left = wall.addComponent<BoxCollider>();
+    auto* right = wall.addComponent<BoxCollider>();
+    right->setCenter({3, 0, 0});
+    const std::size_t objects = world.physics().bodyCount();
+    auto foundAt = [&](float x) { return !overlapNames({x, 0, 0}, 0.1f).empty(); };
+    struct Step {
+        BoxCollider* collider;
+        bool enabled;
+        bool atLeft, atRight;
+        std::size_t fewer; // than with both
+    };
+    const Step steps[] = {
+        {left, false, false, true, 1}, {right, false, false, false, 2}, {right, true, false, true, 1},
+        {left, true, true, true, 0},   {right, false, true, false, 1},  {right, true, true, true, 0},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& s = steps[i];
+        s.collider->setEnabled(s.enabled);
+        EXPECT_EQ(world.physics().bodyCount(), objects - s.fewer);
+        EXPECT_EQ(foundAt(0), s.atLeft);
+        EXPECT_EQ(foundAt(3), s.atRight);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheClosestOnTheMaskedLayers) {
     box("far", {0, 0, 10});
     SceneObject& near = box("near", {0, 0, 5});
