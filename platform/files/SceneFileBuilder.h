@@ -48,7 +48,7 @@ private:
         std::vector<PendingRef> pending;
         bool recorded = false;
     };
-    // `at` is the spec's place in the scene file while a record is made, else empty.
+    // `at` is the description's place in the scene file while a record is made, else empty.
     SceneObject& buildObject(const ObjectSpec& spec, Transform* parent, Context& ctx, const Placement& outer,
                              const std::string& at = {});
     SceneObject& buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer,
