@@ -165,7 +165,7 @@ void PhysicsWorld::colliderMaterialChanged(Collider& c) {
     Impl& m = *impl_;
     if (m.defer(Impl::Deferred::ColliderChanged, c) || !c.physicsHandle) return;
     auto& rec = *static_cast<ColliderRec*>(c.physicsHandle);
-    btCollisionObject* target = rec.object.get();
+    btCollisionObject* target = rec.object;
     // A body takes its material from its first solid collider, as it was built.
     if (!target && rec.owner->body && rec.owner->body->parts.front() == &rec)
         target = rec.owner->body->body.get();

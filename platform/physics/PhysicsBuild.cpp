@@ -91,8 +91,9 @@ void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
         if (isStill(r.role))
             removeStill(*r.object);
         else
-            dynamics.removeCollisionObject(r.object.get());
-        r.object.reset();
+            dynamics.removeCollisionObject(r.object);
+        pool.release(r.object);
+        r.object = nullptr;
         if (solid) wakeAround(lo, hi);
     }
     r.shape.reset();
@@ -189,7 +190,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         center[axis] =
             held(finite(c.center()[axis], "center") * scale[axis], worldBounds::kMaxCoordinate, "center");
     r.kind = s.kind;
-    r.local = btTransform(btQuaternion::getIdentity(), center);
+    r.center = center;
     switch (s.kind) {
     case ColliderShape::Box: {
         for (int axis = 0; axis < 3; ++axis)
@@ -227,7 +228,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
 }
 
 void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
-    ObjectPool::Ptr obj = pool.make();
+    btCollisionObject* obj = pool.make();
     obj->setCollisionShape(r.shape.get());
     obj->setWorldTransform(aloneTransform(r, pose));
     obj->setUserPointer(&r);
@@ -261,8 +262,8 @@ void PhysicsWorld::Impl::addAlone(ColliderRec& r, const btTransform& pose) {
     if (isStill(r.role))
         addStill(*obj, group);
     else
-        dynamics.addCollisionObject(obj.get(), group, maskOf(group));
-    r.object = std::move(obj);
+        dynamics.addCollisionObject(obj, group, maskOf(group));
+    r.object = obj;
 }
 
 void PhysicsWorld::Impl::addStill(btCollisionObject& o, int group) {
@@ -316,11 +317,11 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1) {
         shape = b.parts[0]->shape.get();
-        b.offset = b.parts[0]->local;
+        b.offset = b.parts[0]->local();
     } else {
         b.compound = std::make_unique<btCompoundShape>(b.parts.size() > 8);
         for (ColliderRec* r : b.parts)
-            b.compound->addChildShape(r->local, r->shape.get());
+            b.compound->addChildShape(r->local(), r->shape.get());
         shape = b.compound.get();
         b.offset.setIdentity();
     }

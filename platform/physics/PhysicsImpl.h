@@ -67,15 +67,11 @@ struct BodyRec;
 // miss each, which on a field of thousands is most of the step.
 class ObjectPool {
 public:
-    struct Release {
-        ObjectPool* pool = nullptr;
-        void operator()(btCollisionObject* o) const { pool->release(o); }
-    };
-    using Ptr = std::unique_ptr<btCollisionObject, Release>;
-    Ptr make();
+    btCollisionObject* make();
+    // Back to the pool; its owner has taken it out of Bullet.
+    void release(btCollisionObject* o);
 
 private:
-    void release(btCollisionObject* o);
     struct alignas(btCollisionObject) Slot {
         unsigned char bytes[sizeof(btCollisionObject)];
     };
@@ -106,9 +102,11 @@ struct ColliderRec {
     Role role = Role::StaticSolid;
     std::int8_t axis = 1;           // capsule
     btVector3 halfExtents{0, 0, 0}; // box
-    btTransform local;              // scaled center offset in the object's frame
+    btVector3 center{0, 0, 0};      // scaled center offset in the object's frame, never turned
     std::unique_ptr<btCollisionShape> shape;
-    ObjectPool::Ptr object; // when alone (every role but Part)
+    btCollisionObject* object = nullptr; // from the world's pool, when alone (every role but Part)
+
+    btTransform local() const { return btTransform(btQuaternion::getIdentity(), center); }
 
     bool isTrigger() const { return role == Role::StaticTrigger || role == Role::Follower; }
 };

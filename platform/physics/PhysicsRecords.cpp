@@ -18,7 +18,7 @@ using namespace physics;
 
 namespace physics {
 
-ObjectPool::Ptr ObjectPool::make() {
+btCollisionObject* ObjectPool::make() {
     if (free_.empty()) {
         auto* chunk = static_cast<Slot*>(btAlignedAlloc(sizeof(Slot) * kChunk, alignof(Slot)));
         if (!chunk) throw std::bad_alloc();
@@ -28,7 +28,7 @@ ObjectPool::Ptr ObjectPool::make() {
     }
     void* slot = free_.back();
     free_.pop_back();
-    return Ptr(new (slot) btCollisionObject(), Release{this});
+    return new (slot) btCollisionObject();
 }
 
 void ObjectPool::FreeChunk::operator()(Slot* chunk) const {
@@ -94,7 +94,10 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& o : objects)
         if (o)
             for (auto& r : o->colliders)
-                if (r->object && isStill(r->role)) removeStill(*r->object);
+                if (r->object) {
+                    if (isStill(r->role)) removeStill(*r->object);
+                    pool.release(r->object);
+                }
     objects.clear();
 }
 
@@ -202,15 +205,14 @@ btTransform PhysicsWorld::Impl::poseOf(const Transform& t) {
 }
 
 btTransform PhysicsWorld::Impl::aloneTransform(const ColliderRec& r, const btTransform& pose) {
-    if (r.role == Role::Character)
-        return btTransform(btQuaternion::getIdentity(), pose * r.local.getOrigin());
-    return pose * r.local;
+    if (r.role == Role::Character) return btTransform(btQuaternion::getIdentity(), pose * r.center);
+    return pose * r.local();
 }
 
 btTransform PhysicsWorld::Impl::shapePose(const ColliderRec& r) {
     if (r.object) return r.object->getWorldTransform();
     const BodyRec& b = *r.owner->body;
-    return b.parts.size() == 1 ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local;
+    return b.parts.size() == 1 ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local();
 }
 
 unsigned PhysicsWorld::Impl::hooksOf(const btCollisionObject* o) {

@@ -41,7 +41,7 @@ void PhysicsWorld::Impl::push(ObjectRec& o) {
         const bool solid = r->role == Role::StaticSolid;
         if (solid) dynamics.getBroadphase()->getAabb(r->object->getBroadphaseHandle(), lo, hi);
         r->object->setWorldTransform(aloneTransform(*r, pose));
-        dynamics.updateSingleAabb(r->object.get());
+        dynamics.updateSingleAabb(r->object);
         if (solid) {
             // Wake what it left and what it reached: sleeping bodies ignore statics.
             btVector3 nlo, nhi;
@@ -109,7 +109,7 @@ void PhysicsWorld::Impl::readBack() {
         before.version = tr.version();
         for (ColliderRec* r : b->followers) {
             r->object->setWorldTransform(aloneTransform(*r, t));
-            dynamics.updateSingleAabb(r->object.get());
+            dynamics.updateSingleAabb(r->object);
         }
     }
 }
