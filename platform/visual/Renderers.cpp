@@ -6,7 +6,10 @@ namespace sf {
 
 void MeshRenderer::describe(Fields& f) {
     f.choice("mesh", mesh, meshNames());
-    f.field("materials", materials);
+    // Every visitor reads or writes the list inside the call, so a vector of the same values stands in.
+    std::vector<const Material*> list = materials.toVector();
+    f.field("materials", list);
+    materials.assign(list.begin(), list.end());
 }
 
 void ParticleRenderer::describe(Fields& f) {

@@ -2,6 +2,7 @@
 // and a window front-end reads them.
 #pragma once
 
+#include "platform/core/InlineList.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 
@@ -16,7 +17,7 @@ class MeshRenderer final : public Component {
 public:
     void describe(Fields& f) override; // mesh, materials
     std::string mesh = "cube";
-    std::vector<const Material*> materials;
+    InlineList<const Material*> materials; // nearly always one: held in place
     const Material* material() const { return materials.empty() ? nullptr : materials.front(); }
 };
 
