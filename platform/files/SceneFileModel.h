@@ -19,12 +19,54 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sf {
 
 class FileTemplate;
 struct BuildContent;
+
+// A list that costs one pointer while it is empty, as the lists of a field's pieces are (no
+// components, children or overrides of their own), and a vector's three otherwise.
+template <class T> class ThinList {
+public:
+    ThinList() = default;
+    ThinList(const ThinList& o) : items_(o.items_ ? std::make_unique<std::vector<T>>(*o.items_) : nullptr) {}
+    ThinList(ThinList&&) noexcept = default;
+    ThinList& operator=(const ThinList& o) {
+        if (this != &o) items_ = o.items_ ? std::make_unique<std::vector<T>>(*o.items_) : nullptr;
+        return *this;
+    }
+    ThinList& operator=(ThinList&&) noexcept = default;
+
+    std::size_t size() const { return items_ ? items_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    T* begin() { return items_ ? items_->data() : nullptr; }
+    T* end() { return begin() + size(); }
+    const T* begin() const { return items_ ? items_->data() : nullptr; }
+    const T* end() const { return begin() + size(); }
+    T& operator[](std::size_t i) { return (*items_)[i]; }
+    const T& operator[](std::size_t i) const { return (*items_)[i]; }
+    T& back() { return items_->back(); }
+    const T& back() const { return items_->back(); }
+
+    void reserve(std::size_t n) {
+        if (n) made().reserve(n);
+    }
+    void push_back(const T& v) { made().push_back(v); }
+    void push_back(T&& v) { made().push_back(std::move(v)); }
+    template <class... Args> T& emplace_back(Args&&... args) {
+        return made().emplace_back(std::forward<Args>(args)...);
+    }
+
+private:
+    std::vector<T>& made() {
+        if (!items_) items_ = std::make_unique<std::vector<T>>();
+        return *items_;
+    }
+    std::unique_ptr<std::vector<T>> items_;
+};
 
 // One component of an object: its registered type, enabled flag and designer-set fields.
 struct ComponentSpec {
@@ -62,13 +104,13 @@ struct Placement {
 struct ObjectSpec {
     Placement placement;
     const std::string* id = nullptr; // in BuildContent::text, as names are
-    std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    ThinList<ComponentSpec> components;
+    ThinList<ObjectSpec> children;
     // A template instance when templateName is set: the template's tree, with `placement`
     // and `overrides` applied to its root and `children` appended to it.
     const std::string* templateName = nullptr;
     const FileTemplate* instanceOf = nullptr; // linked once every template is known
-    std::vector<OverrideSpec> overrides;
+    ThinList<OverrideSpec> overrides;
 };
 
 struct SceneSpec {
