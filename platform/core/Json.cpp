@@ -655,23 +655,28 @@ std::optional<Json> parseJson(const std::string& text, const std::string& file,
 
 std::uint64_t hashText(std::uint64_t hash, std::string_view bytes) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    const auto step = [](std::uint64_t& h, std::uint64_t word) {
+    const auto step = [](std::uint64_t h, std::uint64_t word) {
         h = (h ^ word) * kMul;
-        h ^= h >> 31;
+        return h ^ (h >> 31);
     };
-    const auto mix = [&](std::uint64_t word) { step(hash, word); };
+    const auto mix = [&](std::uint64_t word) { hash = step(hash, word); };
     std::size_t i = 0;
     // Four lanes of eight bytes side by side: one chain of multiplies waited on each one before.
+    // (Named lanes: an array of them was kept in memory, and ran no faster than one chain.)
     if (bytes.size() >= 64) {
-        std::uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
+        std::uint64_t a = hash, b = hash ^ 1, c = hash ^ 2, d = hash ^ 3;
         for (; i + 32 <= bytes.size(); i += 32) {
             std::uint64_t words[4];
             std::memcpy(words, bytes.data() + i, 32);
-            for (int l = 0; l < 4; ++l)
-                step(lanes[l], words[l]);
+            a = step(a, words[0]);
+            b = step(b, words[1]);
+            c = step(c, words[2]);
+            d = step(d, words[3]);
         }
-        for (std::uint64_t lane : lanes)
-            mix(lane);
+        mix(a);
+        mix(b);
+        mix(c);
+        mix(d);
     }
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
