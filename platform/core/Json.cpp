@@ -655,11 +655,29 @@ std::optional<Json> parseJson(const std::string& text, const std::string& file,
 
 std::uint64_t hashText(std::uint64_t hash, std::string_view bytes) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    const auto mix = [&](std::uint64_t word) {
-        hash = (hash ^ word) * kMul;
-        hash ^= hash >> 31;
+    const auto step = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * kMul;
+        return h ^ (h >> 31);
     };
+    const auto mix = [&](std::uint64_t word) { hash = step(hash, word); };
     std::size_t i = 0;
+    // Four lanes of eight bytes side by side: one chain of multiplies waited on each one before.
+    // (Named lanes: an array of them was kept in memory, and ran no faster than one chain.)
+    if (bytes.size() >= 64) {
+        std::uint64_t a = hash, b = hash ^ 1, c = hash ^ 2, d = hash ^ 3;
+        for (; i + 32 <= bytes.size(); i += 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, bytes.data() + i, 32);
+            a = step(a, words[0]);
+            b = step(b, words[1]);
+            c = step(c, words[2]);
+            d = step(d, words[3]);
+        }
+        mix(a);
+        mix(b);
+        mix(c);
+        mix(d);
+    }
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);

@@ -75,11 +75,17 @@ std::string placeOf(const std::string& parent, std::string_view key) {
 }
 
 std::string placeOf(const std::string& parent, std::size_t index) {
+    std::string place;
+    placeOfInto(place, parent, index);
+    return place;
+}
+
+void placeOfInto(std::string& place, const std::string& list, std::size_t index) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-    std::string place;
-    place.reserve(parent.size() + 2 + static_cast<std::size_t>(end - digits));
-    return place.append(parent).append(1, '[').append(digits, end).append(1, ']');
+    place.clear();
+    place.reserve(list.size() + 2 + static_cast<std::size_t>(end - digits));
+    place.append(list).append(1, '[').append(digits, end).append(1, ']');
 }
 
 } // namespace sf

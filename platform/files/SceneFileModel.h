@@ -193,5 +193,8 @@ std::string errorLine(const std::string& file, const std::string& place, const s
 // "objects[4]" + "components" -> "objects[4].components"; "objects" + 4 -> "objects[4]".
 std::string placeOf(const std::string& parent, std::string_view key);
 std::string placeOf(const std::string& parent, std::size_t index);
+// `place` made the place of entry `index` of the list at `list` ("objects" -> "objects[4]"),
+// in the string's own room: a loop over thousands of entries allocates once.
+void placeOfInto(std::string& place, const std::string& list, std::size_t index);
 
 } // namespace sf

@@ -416,10 +416,9 @@ void SceneFileParser::readOverrides(Json& j, const std::string& place, ObjectSpe
     }
 }
 
-bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, FileState& st,
+bool SceneFileParser::readObject(Json& j, const std::string& at, ObjectSpec& out, FileState& st,
                                  bool nameRequired) {
     const std::size_t before = errors_.size();
-    const std::string at = std::move(place);
     if (!j.is_object()) {
         fail(st.file, at, got("an object {\"name\": ...}", j));
         return false;
@@ -471,10 +470,13 @@ bool SceneFileParser::readObject(Json& j, std::string place, ObjectSpec& out, Fi
             fail(st.file, placeOf(at, "children"), got("a list of objects", *children));
         else {
             const std::string childPlace = placeOf(at, "children");
+            // One string for every child's place, rewritten for each: a colour group holds thousands.
+            std::string childAt;
             out.children.reserve(children->size());
             for (std::size_t i = 0; i < children->size(); ++i) {
                 out.children.emplace_back();
-                readObject((*children)[i], placeOf(childPlace, i), out.children.back(), st, false);
+                placeOfInto(childAt, childPlace, i);
+                readObject((*children)[i], childAt, out.children.back(), st, false);
             }
         }
     }

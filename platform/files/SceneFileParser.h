@@ -60,7 +60,7 @@ private:
     // A path that `file` names at `place`, joined to the file's folder: relative, without a NUL
     // byte, and inside the build's content tree once normalised; else reported, nullopt.
     std::optional<std::string> filePath(const std::string& file, const std::string& place, const Json& v);
-    bool readObject(Json& j, std::string place, ObjectSpec& out, FileState& st, bool nameRequired);
+    bool readObject(Json& j, const std::string& at, ObjectSpec& out, FileState& st, bool nameRequired);
     void readComponents(Json& j, const std::string& place, ObjectSpec& out, FileState& st);
     void readOverrides(Json& j, const std::string& place, ObjectSpec& out, FileState& st);
     // An object's "name", "tag", "layer", "active", "position", "rotation" and "scale", where given.

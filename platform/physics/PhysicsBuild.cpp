@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace sf {
@@ -41,6 +42,59 @@ btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const 
 } // namespace
 
 namespace physics {
+
+// A shared box: its cache, and how many colliders hold it.
+struct ShapeCache::Shared : btBoxShape {
+    Shared(const btVector3& halfExtents, const Key& k, ShapeCache& c) : btBoxShape(halfExtents), key(k) {
+        setUserPointer(&c); // what tells the release it is shared
+    }
+    Key key;
+    long users = 0;
+};
+
+std::size_t ShapeCache::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::uint32_t b : k.bits)
+        h = (h ^ b) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+ShapePtr ShapeCache::box(const btVector3& halfExtents, btScalar margin) {
+    Key k;
+    const btScalar values[4] = {halfExtents.x(), halfExtents.y(), halfExtents.z(), margin};
+    static_assert(sizeof values == sizeof k.bits);
+    std::memcpy(k.bits, values, sizeof k.bits);
+    if (!last_ || !(last_->key == k)) {
+        Shared*& slot = boxes_[k];
+        if (!slot) {
+            // Made as an unshared box would be, so that its dimensions are the very same.
+            slot = new Shared(halfExtents, k, *this);
+            slot->setMargin(margin);
+        }
+        last_ = slot;
+    }
+    ++last_->users;
+    return ShapePtr(last_);
+}
+
+void ShapeCache::release(Shared* s) {
+    if (--s->users > 0) return;
+    boxes_.erase(s->key);
+    if (last_ == s) last_ = nullptr;
+    delete s;
+}
+
+ShapeCache::~ShapeCache() {
+    for (auto& [key, s] : boxes_)
+        delete s; // none should be left: the records go first
+}
+
+void ShapeRelease::operator()(btCollisionShape* s) const {
+    if (auto* cache = static_cast<ShapeCache*>(s->getUserPointer()))
+        cache->release(static_cast<ShapeCache::Shared*>(s));
+    else
+        delete s;
+}
 
 float frictionOf(const Collider& c) {
     return c.material() ? c.material()->friction : kDefaultFriction;
@@ -99,10 +153,19 @@ void PhysicsWorld::Impl::teardownAlone(ColliderRec& r) {
     r.shape.reset();
 }
 
+const PhysicsWorld::Impl::ParentFrame* PhysicsWorld::Impl::parentFrameOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!batching || !parent) return nullptr;
+    if (parentFrame.parent != parent) parentFrame = {parent, parent->rotation(), parent->lossyScale()};
+    return &parentFrame;
+}
+
 bool PhysicsWorld::Impl::safePose(ObjectRec& o, btTransform& pose) {
     const Transform& t = *o.transform;
     Vec3 p = t.position();
-    const Quat q = t.rotation();
+    // As Transform::rotation() works it out, with the parent's part kept.
+    const ParentFrame* frame = parentFrameOf(t);
+    const Quat q = frame ? glm::normalize(frame->rotation * t.localRotation()) : t.rotation();
     if (!worldBounds::finite(p) || !finite(q)) {
         warnOnce(o.warned, kWarnPose, t, "physics",
                  "refused the position " + spell(p) +
@@ -121,7 +184,8 @@ bool PhysicsWorld::Impl::safePose(ObjectRec& o, btTransform& pose) {
 }
 
 btVector3 PhysicsWorld::Impl::safeScale(ObjectRec& o) {
-    const Vec3 s = o.transform->lossyScale();
+    const ParentFrame* frame = parentFrameOf(*o.transform);
+    const Vec3 s = frame ? frame->scale * o.transform->localScale() : o.transform->lossyScale();
     btVector3 out = toBt(o.scale);
     for (int axis = 0; axis < 3; ++axis) {
         const float v = std::abs(s[axis]);
@@ -197,16 +261,14 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
             r.halfExtents[axis] =
                 held(std::abs(finite(s.size[axis], "size")) * 0.5f * scale[axis], kHalf, "size");
         r.halfExtents.setMax(btVector3(kMinExtent, kMinExtent, kMinExtent));
-        auto box = std::make_unique<btBoxShape>(r.halfExtents);
         // The margin lies inside the box; thin pieces need a thinner one.
-        box->setMargin(std::min(0.04f, r.halfExtents[r.halfExtents.minAxis()] * 0.5f));
-        r.shape = std::move(box);
+        r.shape = shapes.box(r.halfExtents, std::min(0.04f, r.halfExtents[r.halfExtents.minAxis()] * 0.5f));
         break;
     }
     case ColliderShape::Sphere:
         r.radius = std::max(
             held(std::abs(finite(s.radius, "radius")) * scale[scale.maxAxis()], kHalf, "radius"), kMinExtent);
-        r.shape = std::make_unique<btSphereShape>(r.radius);
+        r.shape.reset(new btSphereShape(r.radius));
         break;
     case ColliderShape::Capsule: {
         r.axis = std::clamp(s.direction, 0, 2);
@@ -216,11 +278,11 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& r, const btVector3& scale) {
         r.halfHeight = std::max(0.0f, half - r.radius);
         const float straight = r.halfHeight * 2;
         if (r.axis == 0)
-            r.shape = std::make_unique<btCapsuleShapeX>(r.radius, straight);
+            r.shape.reset(new btCapsuleShapeX(r.radius, straight));
         else if (r.axis == 1)
-            r.shape = std::make_unique<btCapsuleShape>(r.radius, straight);
+            r.shape.reset(new btCapsuleShape(r.radius, straight));
         else
-            r.shape = std::make_unique<btCapsuleShapeZ>(r.radius, straight);
+            r.shape.reset(new btCapsuleShapeZ(r.radius, straight));
         break;
     }
     }

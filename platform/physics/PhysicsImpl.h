@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace sf {
@@ -87,6 +88,42 @@ private:
 // Tags on Bullet objects (user index) telling what the user pointer is.
 enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
 
+// Frees a collider's shape, or hands a shared one back to its cache.
+struct ShapeRelease {
+    void operator()(btCollisionShape* s) const;
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeRelease>;
+
+// One box shape per size and margin, shared by every collider of that size: Bullet only reads
+// a shape, and a field of thousands of like pieces would otherwise hold a shape each. A shape
+// goes with its last user, so sizes that come and go (a growing object) leave nothing behind.
+class ShapeCache {
+public:
+    ShapeCache() = default;
+    ShapeCache(const ShapeCache&) = delete;
+    ShapeCache& operator=(const ShapeCache&) = delete;
+    ~ShapeCache();
+    ShapePtr box(const btVector3& halfExtents, btScalar margin);
+    std::size_t size() const { return boxes_.size(); }
+
+private:
+    friend struct ShapeRelease;
+    struct Key {
+        std::uint32_t bits[4]; // the half extents and the margin, bit for bit
+        bool operator==(const Key& o) const {
+            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2] &&
+                   bits[3] == o.bits[3];
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Shared;
+    void release(Shared* s);
+    std::unordered_map<Key, Shared*, KeyHash> boxes_;
+    Shared* last_ = nullptr; // a field asks for one size thousands of times in a row
+};
+
 // One per collider of a field of thousands: the members are ordered (and the small ones narrow)
 // so that the record leaves no padding.
 struct ColliderRec {
@@ -103,7 +140,7 @@ struct ColliderRec {
     std::int8_t axis = 1;           // capsule
     btVector3 halfExtents{0, 0, 0}; // box
     btVector3 center{0, 0, 0};      // scaled center offset in the object's frame, never turned
-    std::unique_ptr<btCollisionShape> shape;
+    ShapePtr shape;
     btCollisionObject* object = nullptr; // from the world's pool, when alone (every role but Part)
 
     btTransform local() const { return btTransform(btQuaternion::getIdentity(), center); }
@@ -246,7 +283,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     physics::GroupFilter groupFilter;
 
-    physics::ObjectPool pool; // before the records, which return their objects to it
+    physics::ShapeCache shapes; // before the records, which return their shapes to it
+    physics::ObjectPool pool;   // before the records, which return their objects to it
     // Records by the index of their transform's handle.
     std::vector<std::unique_ptr<physics::ObjectRec>> objects;
     std::vector<physics::BodyRec*> dynamicBodies; // awake or not, kinematic ones excluded
@@ -311,6 +349,14 @@ struct PhysicsWorld::Impl {
     // the pose is refused, and then the last one stands.
     bool safePose(physics::ObjectRec& o, btTransform& pose);
     btVector3 safeScale(physics::ObjectRec& o);
+    // While a batch is built nothing moves: the world rotation and scale of the parent last met
+    // are kept, so that a field's thousands of children do not each work them out up the chain.
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        Quat rotation;
+        Vec3 scale;
+    } parentFrame;
+    const ParentFrame* parentFrameOf(const Transform& t);
     void buildBody(physics::ObjectRec& o, const btTransform& pose);
     void addAlone(physics::ColliderRec& r, const btTransform& pose);
     // A still collider's object into the broadphase and out (a large batch straight into the

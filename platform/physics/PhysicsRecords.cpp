@@ -145,6 +145,7 @@ void PhysicsWorld::Impl::buildPending() {
     // goes straight into the broadphase's tree of unmoving objects, and its pairs with what moves
     // are found by one pass of tree against tree, not by one tree query per new object.
     batching = pending.size() > 64;
+    parentFrame = {};
     if (batching) broadphase.m_deferedcollide = true;
     for (std::size_t i = 0; i < pending.size(); ++i)
         if (ObjectRec* o = pending[i]) build(*o);
@@ -152,6 +153,7 @@ void PhysicsWorld::Impl::buildPending() {
     if (batching) pending.shrink_to_fit(); // a scene's field is built once: no list its size kept
     if (batching) {
         batching = false;
+        parentFrame = {};
         broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves; // refined a little each pass, as Bullet does
         broadphase.m_needcleanup = true;
         broadphase.calculateOverlappingPairs(&dispatcher);

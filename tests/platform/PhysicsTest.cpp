@@ -218,6 +218,40 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestOnTheMaskedLayers) {
     EXPECT_FALSE(world.physics().raycast({0, 0, 0}, {0, 1, 0}, 100, hit));
 }
 
+// Boxes of one size share their Bullet shape: resizing, removing or replacing one must leave
+// the others as they were, and a body may share the shape of a static it lands on.
+TEST_F(PhysicsTest, LikeSizedBoxesKeepTheirOwnSizeWhenOneChangesOrGoes) {
+    box("a", {0, 0, 0});
+    SceneObject& b = box("b", {10, 0, 0});
+    SceneObject& c = box("c", {20, 0, 0});
+    physicsSteps(1);
+    b.getComponent<BoxCollider>()->setSize(Vec3(3));
+    world.destroy(c);
+    physicsSteps(1);
+    box("d", {30, 0, 0}, Vec3(3)); // b's new size
+    world.destroy(b);
+    box("e", {40, 0, 0}); // a's size, after a size came and went
+    SceneObject& faller = box("faller", {0, 3, 0});
+    faller.addComponent<RigidBody>();
+    run(2);
+
+    struct Case {
+        float x;
+        const char* expected; // "" for nothing
+        float top;
+    };
+    const Case cases[] = {
+        {0.3f, "faller", 1.5f}, {0.8f, "", 0},   {10, "", 0},    {20, "", 0},
+        {31.2f, "d", 1.5f},     {40, "e", 0.5f}, {40.8f, "", 0},
+    };
+    for (const Case& k : cases) {
+        RaycastHit hit;
+        const bool found = world.physics().raycast({k.x, 5, 0}, {0, -1, 0}, 10, hit);
+        EXPECT_EQ(found ? hit.collider->object().name() : "", k.expected) << "at x " << k.x;
+        if (found) EXPECT_NEAR(hit.point.y, k.top, 0.02f) << "at x " << k.x;
+    }
+}
+
 TEST_F(PhysicsTest, EveryColliderOfABodyMovesWithItAndIsFoundByItself) {
     SceneObject& o = object("cart");
     auto* left = o.addComponent<BoxCollider>();

@@ -648,6 +648,28 @@ TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
 
 // Each component asking for something somewhere in the scene hears whether it is there, found
 // below other objects, on a type derived from the one asked for, once per asker.
+// A passed check is remembered by the hash of the files' text: any edit, wherever it falls
+// (in the lanes of a long text, in its tail, words swapped between lanes), must change it.
+TEST(JsonTest, TheTextHashTellsEveryOneByteEditAndSwapApart) {
+    std::string text(200, ' ');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    const std::uint64_t original = hashText(7, text);
+    std::set<std::uint64_t> seen{original};
+    for (std::size_t at : {0, 7, 8, 31, 32, 63, 64, 190, 199}) {
+        std::string edited = text;
+        edited[at] ^= 1;
+        EXPECT_TRUE(seen.insert(hashText(7, edited)).second) << "a byte at " << at;
+    }
+    std::string swapped = text;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8); // lane 0 with lane 1
+    EXPECT_TRUE(seen.insert(hashText(7, swapped)).second);
+    EXPECT_TRUE(seen.insert(hashText(7, text + ' ')).second);     // longer
+    EXPECT_TRUE(seen.insert(hashText(7, text.substr(1))).second); // shorter
+    EXPECT_TRUE(seen.insert(hashText(8, text)).second);           // another start
+    EXPECT_EQ(hashText(7, text), original);
+}
+
 TEST_F(SceneFileTest, NeedsOfSomethingInTheSceneAreCheckedForEveryAsker) {
     write("scenes/level.json", R"({"name": "L", "objects": [
         {"name": "A", "components": [{"type": "Seeker"}], "children": [{"name": "B", "components": [{"type": "Seeker"}]}]},
