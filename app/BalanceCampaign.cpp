@@ -10,6 +10,7 @@
 
 namespace sf {
 
+using balance::csvField;
 using balance::fixed;
 using balance::html;
 using balance::niceStep;
@@ -173,14 +174,6 @@ std::vector<CampaignScene> campaignScenes(const std::vector<BalanceRun>& runs,
 
 namespace {
 
-std::string quotedCsv(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q;
-    for (char ch : s)
-        q += ch == '"' ? "\"\"" : std::string(1, ch);
-    return "\"" + q + "\"";
-}
-
 std::string joined(const std::vector<std::string>& parts, const char* between) {
     std::string text;
     for (const std::string& p : parts)
@@ -201,11 +194,11 @@ std::string campaignCsv(const std::vector<CampaignScene>& scenes) {
     std::string csv = "scene,name,kind,runs,won,game_seconds,inputs,money_earned,money_spent,no_input_runs,"
                       "no_input_lost,mechanics,flags\n";
     for (const CampaignScene& s : scenes)
-        csv += std::to_string(s.scene) + ',' + quotedCsv(s.name) + ',' + s.kind + ',' +
+        csv += std::to_string(s.scene) + ',' + csvField(s.name) + ',' + csvField(s.kind) + ',' +
                std::to_string(s.runs) + ',' + std::to_string(s.won) + ',' + fixed(s.seconds, 1) + ',' +
                fixed(s.inputs, 1) + ',' + fixed(s.earned, 0) + ',' + fixed(s.spent, 0) + ',' +
                std::to_string(s.idleRuns) + ',' + std::to_string(s.idleLost) + ',' +
-               quotedCsv(joined(mechanicNames(s), "; ")) + ',' + quotedCsv(joined(s.flags, "; ")) + '\n';
+               csvField(joined(mechanicNames(s), "; ")) + ',' + csvField(joined(s.flags, "; ")) + '\n';
     return csv;
 }
 

@@ -27,6 +27,16 @@ inline std::string number(double v) {
     return s;
 }
 
+// `s` as one field of a CSV line (RFC 4180): quoted, its quotes doubled, when it holds a comma, a
+// quote, a carriage return or a line feed; else as it is.
+inline std::string csvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char ch : s)
+        q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return q + "\"";
+}
+
 // `s` as HTML text or attribute value.
 inline std::string html(const std::string& s) {
     std::string o;

@@ -10,6 +10,7 @@
 
 namespace sf {
 
+using balance::csvField;
 using balance::fixed;
 using balance::html;
 using balance::niceStep;
@@ -42,14 +43,6 @@ std::optional<double> figure(const BalanceRun& run, const Column& c) {
     return it->get<double>();
 }
 
-std::string csvText(const std::string& s) {
-    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char ch : s)
-        q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    return q + "\"";
-}
-
 } // namespace
 
 std::string balanceCsv(const std::vector<BalanceRun>& runs) {
@@ -58,7 +51,7 @@ std::string balanceCsv(const std::vector<BalanceRun>& runs) {
         csv += std::string(",") + c.header;
     csv += '\n';
     for (const BalanceRun& r : runs) {
-        csv += std::to_string(r.scene) + ',' + csvText(r.name) + ',' + std::to_string(r.seed) + ',' +
+        csv += std::to_string(r.scene) + ',' + csvField(r.name) + ',' + std::to_string(r.seed) + ',' +
                (r.won ? "1" : "0") + (r.timedOut ? ",1" : ",0");
         for (const Column& c : kColumns) {
             csv += ',';

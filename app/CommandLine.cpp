@@ -11,9 +11,9 @@ void addBuildOption(CLI::App& cmd, std::string& buildFile, const std::string& he
 }
 
 void addSceneOption(CLI::App& cmd, SessionSettings& s) {
+    // Any integer is taken here: the range is the build's, checked once it is loaded.
     cmd.add_option_function<int>(
-        "--scene",
-        [&s](const int& scene) { s.scene = scene >= 0 ? std::optional<int>(scene) : std::nullopt; },
+        "--scene", [&s](const int& scene) { s.scene = scene; },
         "Start at this build index instead of the launch scene");
 }
 

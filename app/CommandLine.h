@@ -24,8 +24,8 @@ struct Command {
 // --build. `help` names what the build is for where that differs from playing it.
 void addBuildOption(CLI::App& command, std::string& buildFile,
                     const std::string& help = "Build list file (default: the bundled build)");
-// The options of a session that sim and play share: --scene (a negative index leaves the
-// launch scene), --store and --fresh (either, not both), --seed.
+// The options of a session that sim and play share: --scene (an index outside the build is a
+// usage error, exit 2, once the build is loaded), --store and --fresh (either, not both), --seed.
 void addSceneOption(CLI::App& command, SessionSettings& settings);
 void addStoreOptions(CLI::App& command, SessionSettings& settings);
 void addSeedOption(CLI::App& command, SessionSettings& settings);

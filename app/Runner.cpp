@@ -112,8 +112,9 @@ int autoplayOutcome(const Autoplayer* autoplayer, const SimOptions& o, std::ostr
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     if (!checkOptions(o, err)) return 1;
-    std::unique_ptr<Session> session = Session::open(o, err);
-    if (!session) return 1;
+    bool wrongUsage = false;
+    std::unique_ptr<Session> session = Session::open(o, err, &wrongUsage);
+    if (!session) return wrongUsage ? 2 : 1;
     World& world = session->world();
     TraceFile traceFile;
     if (o.traceFile == "-")

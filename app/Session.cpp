@@ -10,7 +10,8 @@
 
 namespace sf {
 
-std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& err) {
+std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& err, bool* wrongUsage) {
+    if (wrongUsage) *wrongUsage = false;
     std::unique_ptr<Session> session(new Session());
     session->settings_ = s;
     const std::string buildFile = s.buildFile.empty() ? bundledBuildFile() : s.buildFile;
@@ -29,6 +30,7 @@ std::unique_ptr<Session> Session::open(const SessionSettings& s, std::ostream& e
     }
     if (s.scene && (*s.scene < 0 || *s.scene >= scenes)) {
         err << "--scene " << *s.scene << ": the build has scenes 0 to " << scenes - 1 << '\n';
+        if (wrongUsage) *wrongUsage = true;
         return nullptr;
     }
     if (!s.inputFile.empty()) {

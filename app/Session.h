@@ -49,8 +49,11 @@ struct PointerSample {
 class Session {
 public:
     // Loads the build and the input script, opens the store and makes the world; nothing
-    // runs yet. Returns null after one line per error on `err`.
-    static std::unique_ptr<Session> open(const SessionSettings& settings, std::ostream& err);
+    // runs yet. Returns null after one line per error on `err`; then `*wrongUsage` (if given)
+    // says whether the settings themselves were wrong (a scene outside the build) rather than
+    // a file they name.
+    static std::unique_ptr<Session> open(const SessionSettings& settings, std::ostream& err,
+                                         bool* wrongUsage = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

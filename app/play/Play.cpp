@@ -267,8 +267,9 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     // The screen is the one the overlay is laid out for (a script's own, else the world's
     // 1080 x 1920), drawn to fit the window: the overlay places its elements in absolute
     // pixels of that screen, so a screen of the window's own size would lose some of them.
-    std::unique_ptr<Session> session = Session::open(o, err);
-    if (!session) return 1;
+    bool wrongUsage = false;
+    std::unique_ptr<Session> session = Session::open(o, err, &wrongUsage);
+    if (!session) return wrongUsage ? 2 : 1;
     PlayRun run(o, *window, *session, std::move(shots));
     if (!run.open(err)) return 1;
     return run.play(out, err);

@@ -169,10 +169,20 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     SceneFileParser parser(*content, errors);
     std::optional<BuildList> list = parser.readBuildList(buildFile);
     if (!list) return nullptr;
+    bool definitionsMissing = list->definitionsRefused;
     for (const FileEntry& e : list->assets)
-        if (std::optional<Json> doc = parser.readListed(e)) parser.readAssets(e.file, *doc);
+        if (std::optional<Json> doc = parser.readListed(e))
+            parser.readAssets(e.file, *doc);
+        else
+            definitionsMissing = true;
     for (const FileEntry& e : list->templates)
-        if (std::optional<Json> doc = parser.readListed(e)) parser.readTemplates(e.file, std::move(*doc));
+        if (std::optional<Json> doc = parser.readListed(e))
+            parser.readTemplates(e.file, std::move(*doc));
+        else
+            definitionsMissing = true;
+    // Without a template or asset file every name it defines is unknown, and each use of one in
+    // the templates and scenes would say so, thousands of lines under the one that says why.
+    if (definitionsMissing) return nullptr;
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {

@@ -91,7 +91,8 @@ struct CheckReport {
 
 // The steps of loadBuild, for tools that read a scene file of their own (bake).
 // Reads the build file and what it lists; scene files only when `withScenes`. Null when the
-// build file itself cannot be read.
+// build file itself cannot be read, or a template or asset file it lists cannot be had (its path
+// refused, the file unreadable): then nothing that uses them is read, and the errors say why.
 std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, const Registry& registry,
                                                std::vector<std::string>& errors, bool withScenes = true);
 // Builds every sound template and scene in scratch worlds and appends what goes wrong: the

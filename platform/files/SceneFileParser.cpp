@@ -160,6 +160,8 @@ std::optional<BuildList> SceneFileParser::readBuildList(const std::string& build
             const std::string place = placeOf(key, i);
             if (std::optional<std::string> file = filePath(buildFile, place, (*it)[i]))
                 out.push_back({*file, place});
+            else if (&out != &list.scenes)
+                list.definitionsRefused = true;
         }
     };
     files("scenes", list.scenes, true);

@@ -29,6 +29,7 @@ struct FileEntry {
 
 struct BuildList {
     std::vector<FileEntry> scenes, templates, assets;
+    bool definitionsRefused = false; // a template or asset file's path was refused
 };
 
 class SceneFileParser {

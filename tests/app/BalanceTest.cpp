@@ -96,6 +96,26 @@ TEST(BalanceReportTest, TheCsvHasARowPerRunAndLeavesMissingFiguresEmpty) {
               "2,\"Hub, \"\"East\"\"\",1,0,0,,900,,,55,,,,,\n");
 }
 
+// Both CSV files write a scene's name by one rule: quoted when it holds a comma, a quote, a
+// carriage return or a line feed, its quotes doubled.
+TEST(BalanceReportTest, BothCsvFilesQuoteANameAlike) {
+    struct Case {
+        std::string name, field;
+    };
+    for (const Case& c :
+         {Case{"Plain", "Plain"}, Case{"a,b", "\"a,b\""}, Case{R"(say "hi")", R"("say ""hi""")"},
+          Case{"two\nlines", "\"two\nlines\""}, Case{"carriage\rreturn", "\"carriage\rreturn\""}}) {
+        SCOPED_TRACE(c.field);
+        BalanceRun run;
+        run.scene = 3;
+        run.name = c.name;
+        const std::string perRun = balanceCsv({run});
+        EXPECT_NE(perRun.find("\n3," + c.field + ",1,"), std::string::npos) << perRun;
+        const std::string campaign = campaignCsv(campaignScenes({run}, {}));
+        EXPECT_NE(campaign.find("\n3," + c.field + ","), std::string::npos) << campaign;
+    }
+}
+
 TEST(BalanceReportTest, TheReportPlotsEachSceneAndMarksTheOneNotPassed) {
     const std::string report = balanceReport(fixtureRuns(), "Balance <test>");
     EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u);

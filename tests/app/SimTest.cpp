@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,14 +169,31 @@ TEST(SimTest, BadInputIsAClearErrorWithExitOne) {
         EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
     }
     SimOptions o = demo("");
-    o.scene = 7;
-    EXPECT_EQ(sim(o).code, 1);
-    o = demo("");
     o.fresh = false;
     o.storeFile = scratch("").string(); // a directory is no database
     const SimRun r = sim(o);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(o.storeFile), std::string::npos) << r.err;
+}
+
+// A scene index outside the build is wrong usage, said as such, as the command line itself is
+// read: from the program, so that the option's own parsing is part of it.
+TEST(SimTest, ASceneOutsideTheBuildIsWrongUsage) {
+    for (const char* scene : {"-3", "-1", "3", "99999"}) {
+        SCOPED_TRACE(scene);
+        const std::string command = std::string("'") + SAWFIELD_PROGRAM + "' sim --fresh --build '" + kDemo +
+                                    "' --scene " + scene + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string said;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            said += buffer;
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << said;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+        EXPECT_EQ(said, std::string("--scene ") + scene + ": the build has scenes 0 to 2\n");
+    }
 }
 
 TEST(SimTest, CheckNamesTheBrokenFileAndPlace) {

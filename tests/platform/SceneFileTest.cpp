@@ -578,6 +578,41 @@ TEST_F(SceneFileTest, EachBrokenInputGivesOneClearLine) {
     }
 }
 
+// A template or asset file the build cannot have leaves every name it defines unknown: its own
+// line is the one said, not one more for each use of those names in the files that follow.
+TEST_F(SceneFileTest, ATemplateOrAssetFileThatCannotBeHadIsTheOneErrorSaid) {
+    const std::string level = R"({"name": "L", "objects": [{"template": "Piece"}, {"template": "Piece"},
+        {"template": "Spark"}, {"name": "A", "components": [{"type": "Probe", "fields": {"material": "Red"}}]}]})";
+    struct Case {
+        const char *what, *build, *line;
+    };
+    for (
+        const Case& c : {
+            Case{"template path leaving the folder",
+                 R"({"scenes": ["scenes/launch.json", "scenes/level.json"], "templates": ["../t.json"],
+                      "assets": ["assets/a.json"]})",
+                 "{dir}/build.json: templates[0]: the path \"../t.json\" leaves the build's folder tree"},
+            Case{
+                "missing template file",
+                R"({"scenes": ["scenes/launch.json", "scenes/level.json"], "templates": ["templates/gone.json"],
+                      "assets": ["assets/a.json"]})",
+                "{dir}/build.json: templates[0]: no such file \"{dir}/templates/gone.json\""},
+            Case{"asset path leaving the folder",
+                 R"({"scenes": ["scenes/launch.json", "scenes/level.json"], "templates": ["templates/t.json"],
+                      "assets": ["/etc/a.json"]})",
+                 "{dir}/build.json: assets[0]: expected a path relative to the file's folder"},
+        }) {
+        SCOPED_TRACE(c.what);
+        write("build.json", c.build);
+        write("scenes/level.json", level);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(load(errors));
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind(withDir(c.line, dir.string()), 0), 0u) << errors[0];
+        EXPECT_EQ(checkBuild(path("build.json"), registry).errors, errors);
+    }
+}
+
 TEST_F(SceneFileTest, ABuildMayReachUpOnlyInsideAMarkedContentTree) {
     write("levels/build.json", R"({"scenes": ["../scenes/launch.json"], "assets": ["../assets/a.json"]})");
     std::vector<std::string> errors;
