@@ -25,6 +25,7 @@ void ItemPointer::describe(Fields& f) {
     f.field("borderSize", borderSize);
     f.field("arrow", arrow);
     f.field("sign", sign);
+    f.field("signTurns", signTurns);
     f.method("SetItemTransformForTutorials", [this](SceneObject* item) {
         SetItemTransformForTutorials(item ? &item->transform() : nullptr);
     });
@@ -93,9 +94,10 @@ void ItemPointer::onFrame() {
     const float h = static_cast<float>(world().screenHeight());
     Transform& t = marker->transform();
 
-    t.setLocalEulerAngles(Vec3(0, 0, turnDegrees(camera->transform().position(), worldPoint)));
-
     const bool wellInside = b < p.x && p.x < w - b && b < p.y && p.y < h - b;
+    const bool upright = wellInside && !signTurns;
+    t.setLocalEulerAngles(Vec3(0, 0, upright ? 0 : turnDegrees(camera->transform().position(), worldPoint)));
+
     if (wellInside) {
         if (Image* i = image.get()) i->sprite = sign;
         t.setPosition(p);

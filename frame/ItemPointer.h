@@ -2,8 +2,10 @@
 // lies well inside the screen (more than borderSize pixels from every edge) the marker
 // shows the sign sprite over it; otherwise it shows the arrow, pinned to the screen
 // rectangle inset by borderSize. Either way it turns in the screen plane towards the
-// target. It lives on an object of the screen overlay whose direct child "Pointer" is the
-// marker, and does nothing until SetItemTransformForTutorials gives it a target.
+// target, unless `signTurns` is off: then the sign stands upright over the target (a picture
+// that points down at it reads whatever the angle) and only the arrow turns. It lives on an object of the
+// screen overlay whose direct child "Pointer" is the marker, and does nothing until
+// SetItemTransformForTutorials gives it a target.
 //
 // A scene may instead list `targets`, the things a player should go for next in order: the
 // pointer follows the first of them that is active and in front of the main camera (a zone's
@@ -26,8 +28,8 @@ struct Sprite;
 
 class ItemPointer : public Component {
 public:
-    void
-    describe(Fields& f) override; // target, targets, borderSize, arrow, sign; SetItemTransformForTutorials
+    // target, targets, borderSize, arrow, sign, signTurns; SetItemTransformForTutorials
+    void describe(Fields& f) override;
     void requirements(Requirements& r) const override; // "Pointer" with its RectTransform and Image
     void onCreate() override;                          // finds the child "Pointer"
     void onFrame() override;                           // places, turns and dresses the marker
@@ -46,6 +48,7 @@ public:
     Ref<Image> image;
     const Sprite* arrow = nullptr; // shown at the border
     const Sprite* sign = nullptr;  // shown over the target
+    bool signTurns = true;         // false: the sign stands upright
 
 private:
     // From `targets`: the first one still to go for, or none.

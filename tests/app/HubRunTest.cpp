@@ -1,7 +1,14 @@
 // The shipped idle hubs played end to end: a golden trace of the meadow played by a fixed
-// input script, and the autoplayer winning the three hubs in a row from an empty wallet.
+// input script, the autoplayer winning the three hubs in a row from an empty wallet, and what
+// the throwers throw seen against the hub's back.
+#include "app/Content.h"
 #include "app/Runner.h"
+#include "app/Session.h"
 #include "app/SimRun.h"
+#include "economy/MoneyThrower.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/visual/Renderers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,6 +68,50 @@ TEST(HubAutoplayTest, WinsEveryHubFromAnEmptyWalletWithTheSameTraceTwice) {
         }
     EXPECT_EQ(won, 4);
     EXPECT_NE(a.lines.find("\"HubSummit\""), std::string::npos) << a.lines;
+}
+
+// The throwers stand at the back wall and throw their money high (a jump of 10 units): the back
+// stands higher still, so that the money flies against it, not against the empty background
+// above it where it looks like something loose in the sky. Two throws of each hub, fresh.
+TEST(HubSceneTest, ThrownMoneyFliesBelowTheTopOfTheBack) {
+    std::vector<std::string> errors;
+    const auto build = loadGameBuild(bundledBuildFile(), errors);
+    ASSERT_TRUE(build) << errors.front();
+    int hubs = 0;
+    for (int i = 0; i < build->sceneCount(); ++i) {
+        if (build->sceneName(i).rfind("Hub", 0) != 0) continue;
+        SCOPED_TRACE(build->sceneName(i));
+        ++hubs;
+        SessionSettings s;
+        s.fresh = true;
+        s.scene = i;
+        std::ostringstream err;
+        auto session = Session::open(s, err);
+        ASSERT_TRUE(session) << err.str();
+        session->start();
+        World& world = session->world();
+        session->tick(1.0 / 60);
+        float throwersZ = -1e9f;
+        for (const MoneyThrower* t : world.findComponents<MoneyThrower>())
+            throwersZ = std::max(throwersZ, t->transform().position().z);
+        ASSERT_GT(throwersZ, -1e9f) << "no thrower";
+        // The top of what stands behind every thrower: the back wall and whatever tops it.
+        float back = -1e9f;
+        for (const MeshRenderer* r : world.findComponents<MeshRenderer>()) {
+            const Transform& t = r->object().transform();
+            if (t.position().z > throwersZ) back = std::max(back, t.position().y + 0.5f * t.lossyScale().y);
+        }
+        float highest = -1e9f;
+        while (world.time() < 7) {
+            session->tick(1.0 / 60);
+            for (const SceneObject* o : world.findAllWithTag("Money"))
+                highest =
+                    std::max(highest, o->transform().position().y + 0.5f * o->transform().lossyScale().y);
+        }
+        EXPECT_GT(highest, 5) << "no money was thrown";
+        EXPECT_LT(highest, back) << "the money flies above the back, whose top is at " << back;
+    }
+    EXPECT_EQ(hubs, 3);
 }
 
 } // namespace

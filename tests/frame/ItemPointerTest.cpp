@@ -128,6 +128,28 @@ TEST_F(ItemPointerTest, TurnsInTheScreenPlaneTowardsTheTarget) {
     }
 }
 
+// With signTurns off the sign stands upright over its target whatever the angle; the arrow at
+// the border still turns towards the target.
+TEST_F(ItemPointerTest, AnUprightSignTurnsOnlyAsTheArrow) {
+    pointer->signTurns = false;
+    pointer->SetItemTransformForTutorials(&target->transform());
+    struct Case {
+        float x, y;
+        bool sign;
+    };
+    for (Case c :
+         {Case{300, 1500, true}, Case{900, 200, true}, Case{-5000, 3000, false}, Case{1030, 60, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        aimAt(c.x, c.y);
+        const float turn =
+            ItemPointer::turnDegrees(camera->transform().position(), target->transform().position());
+        ASSERT_GT(std::abs(turn), 1) << "a case that tells an upright sign from a turned one";
+        step();
+        EXPECT_EQ(image->sprite, c.sign ? &sign : &arrow);
+        EXPECT_NEAR(markerTurn(), c.sign ? 0 : turn, 1e-2);
+    }
+}
+
 TEST_F(ItemPointerTest, DestroyedTargetLeavesTheMarkerWhereItWas) {
     aimAt(400, 800);
     pointer->SetItemTransformForTutorials(&target->transform());

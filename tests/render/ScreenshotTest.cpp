@@ -719,6 +719,178 @@ TEST(OverlayWordsTest, EachSceneKindSaysWhatToDoInPortraitAndLandscape) {
     fs::remove_all(dir);
 }
 
+// The item pointer's picture in a rectangle of the picture (rows from the top): its largest
+// patch of yellow (what else is yellow there, the edge of a door, is apart from it), each row's
+// count of it and where its first and last lie.
+struct PointerPaint {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<int> rowCount, rowMin, rowMax;
+    int total = 0;
+    Vec2 farthest{0}; // its pixel farthest from the rectangle's centre, y up
+    static bool yellow(const unsigned char* p) {
+        return p[0] > 215 && p[1] > 170 && p[1] < 235 && p[2] < 115;
+    }
+    PointerPaint(const Shot& shot, const Placement& at, const Rect& r) {
+        at.toPicture(r, shot.height, x0, y0, x1, y1);
+        x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(shot.width, x1),
+        y1 = std::min(shot.height, y1);
+        const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+        // Each yellow pixel's patch (4-connected), numbered from 1; the largest is the picture.
+        std::vector<int> patch(std::size_t(w) * h, 0), sizes{0};
+        for (int i = 0; i < w * h; ++i) {
+            if (patch[i] || !yellow(&shot.rgb[(std::size_t(y0 + i / w) * shot.width + x0 + i % w) * 3]))
+                continue;
+            const int id = int(sizes.size());
+            sizes.push_back(0);
+            for (std::vector<int> todo{i}; !todo.empty();) {
+                const int j = todo.back();
+                todo.pop_back();
+                const int x = j % w, y = j / w;
+                if (patch[j] || !yellow(&shot.rgb[(std::size_t(y0 + y) * shot.width + x0 + x) * 3])) continue;
+                patch[j] = id, ++sizes[id];
+                if (x > 0) todo.push_back(j - 1);
+                if (x + 1 < w) todo.push_back(j + 1);
+                if (y > 0) todo.push_back(j - w);
+                if (y + 1 < h) todo.push_back(j + w);
+            }
+        }
+        const int picture = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+        const Vec2 centre(w * 0.5f, h * 0.5f);
+        float far = -1;
+        for (int y = 0; y < h; ++y) {
+            int count = 0, lo = x1, hi = x0 - 1;
+            for (int x = 0; x < w; ++x)
+                if (picture > 0 && patch[std::size_t(y) * w + x] == picture) {
+                    ++count, lo = std::min(lo, x0 + x), hi = std::max(hi, x0 + x);
+                    const Vec2 d(x + 0.5f - centre.x, centre.y - (y + 0.5f));
+                    if (glm::length(d) > far) far = glm::length(d), farthest = d;
+                }
+            rowCount.push_back(count), rowMin.push_back(lo), rowMax.push_back(hi);
+            total += count;
+        }
+    }
+    int area() const { return std::max(1, (x1 - x0) * (y1 - y0)); }
+    // An arrow standing upright and pointing down: the widest row below the middle, its rows
+    // narrowing to a tip at the bottom middle, and a shaft above narrower than the head.
+    std::string whyNotPointingDown() const {
+        int first = -1, last = -1, widest = 0;
+        for (int i = 0; i < int(rowCount.size()); ++i)
+            if (rowCount[i] > 0) {
+                if (first < 0) first = i;
+                last = i;
+                if (rowCount[i] > rowCount[widest]) widest = i;
+            }
+        if (first < 0) return "no yellow";
+        const int h = y1 - y0, w = x1 - x0;
+        if (widest < h / 2) return "the widest row is in the upper half";
+        const float tip = (rowMin[last] + rowMax[last]) * 0.5f - (x0 + x1) * 0.5f;
+        if (std::abs(tip) > 0.12f * w || rowCount[last] > 0.25f * w) return "no tip at the bottom middle";
+        const int shaft = first + (widest - first) / 3;
+        if (rowCount[shaft] > 0.6f * rowCount[widest]) return "no shaft narrower than the head";
+        return "";
+    }
+};
+
+// The item pointer reads at a glance in a portrait and a landscape window, at the next zone of
+// each hub and at the runner's toll door: over its target an upright yellow arrow pointing down
+// at it, at the border a yellow arrow pointing the way to it (within 45 degrees, towards the
+// target's price tag wherever the camera projects it). Both are seen across the cases.
+TEST(ItemPointerPictureTest, ThePointerIsAnArrowAtTheNextZoneInEveryHub) {
+    const fs::path dir = processTempDir("sawfield-pointer");
+    fs::create_directories(dir);
+    struct Window {
+        const char* size;
+        int screenW, screenH;
+    };
+    // Of the marker's square, yellow: about a fifth for either arrow (its dark outline and the
+    // square's corners take the rest); a price tag's rim is a fourteenth.
+    constexpr float kFilled = 0.14f;
+    struct Case {
+        const char* scene;      // the first scene of the bundled build whose name starts so
+        const char* input;      // a script of tests/app/golden, else a tap to start
+        const char* at;         // the picture's game time
+        const char* pointer;    // the marker's path
+        const char *mark, *tag; // the target's path ends so; its price tag's instead
+    };
+    const Case cases[] = {
+        {"HubMeadow", nullptr, "1", "Canvas/NextPurchase/Pointer", "/Canvas/PointerMark", "/Canvas/TextMP"},
+        {"HubHarbour", nullptr, "1", "Canvas/NextPurchase/Pointer", "/Canvas/PointerMark", "/Canvas/TextMP"},
+        {"HubSummit", nullptr, "1", "Canvas/NextPurchase/Pointer", "/Canvas/PointerMark", "/Canvas/TextMP"},
+        {"Runner01", "runner01-input.json", "6", "Canvas/DoorPointer/Pointer", "/PointerMark", "/Tag/Price"},
+    };
+    int signs = 0, arrows = 0;
+    for (const Window& window : {Window{"540x960", 1080, 1920}, Window{"1280x720", 1920, 1080}})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.scene) + " in " + window.size);
+            const int scene = sceneNamed(k.scene);
+            ASSERT_GE(scene, 0);
+            const fs::path script = dir / "input.json", layout = dir / "layout.jsonl",
+                           trace = dir / "trace.jsonl";
+            nlohmann::json input = {
+                {"events", nlohmann::json::array({{{"at", 0.5}, {"click", "Canvas/FullscreenButton"}}})}};
+            if (k.input) std::ifstream(kSource + "/tests/app/golden/" + k.input) >> input;
+            input["screen"] = {window.screenW, window.screenH};
+            std::ofstream(script) << input;
+            PlayOptions p;
+            p.fresh = true;
+            p.scene = scene;
+            p.size = window.size;
+            p.inputFile = script.string();
+            p.screenshots = {k.at, (dir / "shot.png").string()};
+            p.layoutFile = layout.string();
+            p.traceFile = trace.string();
+            p.quitAfter = std::stod(k.at) + 0.05;
+            std::ostringstream out, err;
+            ASSERT_EQ(runPlay(p, out, err), 0) << err.str();
+            std::string line, target;
+            std::ifstream traceLines(trace);
+            while (std::getline(traceLines, line))
+                if (auto e = nlohmann::json::parse(line); e["event"] == "pointer_target")
+                    target = e["target"];
+            ASSERT_FALSE(target.empty()) << "the pointer has no target";
+            std::ifstream layoutLines(layout);
+            std::getline(layoutLines, line);
+            Placement at;
+            const std::vector<LaidOutElement> laidOut = layoutFrom(nlohmann::json::parse(line), at);
+            auto find = [&](const std::string& path) {
+                return std::find_if(laidOut.begin(), laidOut.end(),
+                                    [&](const LaidOutElement& e) { return e.path == path; });
+            };
+            const auto marker = find(k.pointer);
+            ASSERT_NE(marker, laidOut.end()) << "no pointer shown";
+            const Shot shot = Shot::load((dir / "shot.png").string());
+            ASSERT_GT(shot.width, 0);
+            const PointerPaint paint(shot, at, marker->rect);
+            const float share = float(paint.total) / float(paint.area());
+            // The marker's centre on the inset border: the arrow; strictly inside it: the sign.
+            const Vec2 c = marker->rect.center();
+            const float b = 100;
+            const bool atBorder =
+                !(b < c.x && c.x < window.screenW - b && b < c.y && c.y < window.screenH - b);
+            if (!atBorder) {
+                ++signs;
+                EXPECT_GT(share, kFilled) << "the sign is not a yellow picture";
+                EXPECT_EQ(paint.whyNotPointingDown(), "");
+                continue;
+            }
+            ++arrows;
+            ASSERT_GT(share, kFilled) << "the arrow is not a yellow picture";
+            ASSERT_TRUE(target.ends_with(k.mark)) << target;
+            const std::string zone = target.substr(0, target.size() - std::strlen(k.mark));
+            const auto tag = find(zone + k.tag);
+            ASSERT_NE(tag, laidOut.end()) << zone + k.tag;
+            const Vec2 way = tag->rect.center() - c;
+            const float off =
+                std::acos(
+                    std::clamp(glm::dot(glm::normalize(way), glm::normalize(paint.farthest)), -1.0f, 1.0f)) *
+                kRadToDeg;
+            EXPECT_LT(off, 45) << "the arrow points " << off << " degrees away from " << zone;
+        }
+    EXPECT_GT(signs, 0);
+    EXPECT_GT(arrows, 0);
+    fs::remove_all(dir);
+}
+
 // The end panels of every scene kind say what happened, what the scene earned and what the
 // button does, at whatever level the player is.
 TEST_F(ScreenshotTest, TheEndPanelsSayWhatHappenedAndWhatTheButtonDoes) {
