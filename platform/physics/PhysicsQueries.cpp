@@ -37,6 +37,20 @@ bool overlapsSphere(const ColliderRec& r, const btTransform& pose, const btVecto
     return false;
 }
 
+// Whether the sphere may reach a still collider: its proxy's box is where its shape now stands
+// and holds it (a moving body's is from before the step, and its tree volume padded for that).
+// The slack keeps rounding from dropping a touch that the exact test, made in the shape's frame,
+// would find.
+bool mayReach(const btBroadphaseProxy& proxy, const btVector3& center, float radius) {
+    const int group = proxy.m_collisionFilterGroup;
+    if (group != kStaticSolid && group != kStaticTrigger) return true;
+    btVector3 nearest = center;
+    nearest.setMax(proxy.m_aabbMin);
+    nearest.setMin(proxy.m_aabbMax);
+    const float reach = radius * (1 + 1e-4f) + 1e-5f;
+    return (center - nearest).length2() <= reach * reach;
+}
+
 bool wanted(const ColliderRec& r, unsigned layerMask) {
     return Layers::inMask(r.collider->object().layer(), layerMask) && r.collider->isActiveAndEnabled();
 }
@@ -68,6 +82,9 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
                 m->found.emplace_back(r.collider->physicsSerial, r.collider);
         }
         bool process(const btBroadphaseProxy* proxy) override {
+            // The box first: it is in the proxy at hand, and the field's pieces in the corners of
+            // the query's box would cost a visit each to their objects.
+            if (!mayReach(*proxy, center, radius)) return true;
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kTagCollider)
                 test(*static_cast<ColliderRec*>(o->getUserPointer()), o->getWorldTransform());
