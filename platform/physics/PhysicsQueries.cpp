@@ -37,6 +37,26 @@ bool overlapsSphere(const ColliderRec& r, const btTransform& pose, const btVecto
     return false;
 }
 
+// Whether the sphere may reach a still collider: its proxy's box is where its shape now stands
+// and holds it (a moving body's is from before the step, and its tree volume padded for that).
+// `reach` is the radius with a slack, so that rounding never drops a touch that the exact test,
+// made in the shape's frame, would find.
+bool mayReach(const btBroadphaseProxy& proxy, const btVector3& center, float reach) {
+    const int group = proxy.m_collisionFilterGroup;
+    if (group != kStaticSolid && group != kStaticTrigger) return true;
+    btVector3 nearest = center;
+    nearest.setMax(proxy.m_aabbMin);
+    nearest.setMin(proxy.m_aabbMax);
+    return (center - nearest).length2() <= reach * reach;
+}
+
+// Some eight hundred float steps at the query's size and place: far beyond what the box's bounds
+// and the exact test round by, far below any piece.
+float withSlack(const btVector3& center, float radius) {
+    const float size = radius + center.absolute()[center.absolute().maxAxis()];
+    return radius + size * 1e-4f + 1e-5f;
+}
+
 bool wanted(const ColliderRec& r, unsigned layerMask) {
     return Layers::inMask(r.collider->object().layer(), layerMask) && r.collider->isActiveAndEnabled();
 }
@@ -61,6 +81,7 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
         Impl* m;
         btVector3 center;
         float radius;
+        float reach;
         unsigned mask;
         void test(ColliderRec& r, const btTransform& pose) {
             // The shape first: it is at hand, the layer and the enabled state are an object away.
@@ -68,6 +89,9 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
                 m->found.emplace_back(r.collider->physicsSerial, r.collider);
         }
         bool process(const btBroadphaseProxy* proxy) override {
+            // The box first: it is in the proxy at hand, and the field's pieces in the corners of
+            // the query's box would cost a visit each to their objects.
+            if (!mayReach(*proxy, center, reach)) return true;
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kTagCollider)
                 test(*static_cast<ColliderRec*>(o->getUserPointer()), o->getWorldTransform());
@@ -80,6 +104,7 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
     gather.m = &m;
     gather.center = toBt(center);
     gather.radius = radius;
+    gather.reach = withSlack(gather.center, radius);
     gather.mask = layerMask;
     m.found.clear();
     const btVector3 extent(radius, radius, radius);

@@ -18,24 +18,40 @@ bool finite(const Vec3& p, const Quat& q) {
 }
 } // namespace
 
+void EffectPool::dropFront() {
+    shown_[head_++].object = {};
+    // What went before the front is let go of once it is half the list.
+    if (head_ == shown_.size()) {
+        shown_.clear();
+        head_ = 0;
+    } else if (head_ * 2 >= shown_.size()) {
+        shown_.erase(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
 SceneObject& EffectPool::show(World& world, const Template& tpl, const Vec3& position, const Quat& rotation,
                               double seconds) {
     const double now = world.time() + kTimeEpsilon;
     SceneObject* o = nullptr;
     // The earliest due of this template; a refused pose is left to the world's warning.
     if (finite(position, rotation))
-        for (auto it = shown_.begin(); it != shown_.end() && now >= it->until;) {
-            SceneObject* due = it->object.get();
-            if (!due) {
-                it = shown_.erase(it);
+        for (std::size_t i = head_; i < shown_.size() && now >= shown_[i].until;) {
+            SceneObject* due = shown_[i].object.get();
+            if (due && shown_[i].tpl != &tpl) {
+                ++i;
                 continue;
             }
-            if (it->tpl == &tpl) {
+            if (i == head_) {
+                dropFront();
+                i = head_;
+            } else {
+                shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            if (due) {
                 o = due;
-                shown_.erase(it);
                 break;
             }
-            ++it;
         }
     if (o) {
         o->setActive(false); // a showing of its own
@@ -46,19 +62,21 @@ SceneObject& EffectPool::show(World& world, const Template& tpl, const Vec3& pos
     }
     const double until = world.time() + std::max(seconds, 0.0);
     Shown entry{Ref<SceneObject>(o), &tpl, until};
-    if (shown_.empty() || shown_.back().until <= until)
+    if (shownCount() == 0 || shown_.back().until <= until)
         shown_.push_back(std::move(entry));
     else
-        shown_.insert(std::upper_bound(shown_.begin(), shown_.end(), until,
-                                       [](double t, const Shown& s) { return t < s.until; }),
+        shown_.insert(std::upper_bound(shown_.begin() + static_cast<std::ptrdiff_t>(head_), shown_.end(),
+                                       until, [](double t, const Shown& s) { return t < s.until; }),
                       std::move(entry));
     return *o;
 }
 
 void EffectPool::expire(World& world) {
     const double now = world.time() + kTimeEpsilon;
-    for (; !shown_.empty() && now >= shown_.front().until; shown_.pop_front())
-        if (SceneObject* o = shown_.front().object.get()) world.destroy(*o);
+    while (shownCount() > 0 && now >= shown_[head_].until) {
+        if (SceneObject* o = shown_[head_].object.get()) world.destroy(*o);
+        dropFront();
+    }
 }
 
 } // namespace sf

@@ -12,7 +12,7 @@
 #include "platform/core/Math.h"
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 namespace sf {
 
@@ -29,7 +29,7 @@ public:
                       double seconds);
     // Destroys the objects whose time is up.
     void expire(World& world);
-    std::size_t shownCount() const { return shown_.size(); }
+    std::size_t shownCount() const { return shown_.size() - head_; }
 
 private:
     struct Shown {
@@ -37,7 +37,11 @@ private:
         const Template* tpl;
         double until;
     };
-    std::deque<Shown> shown_; // in the order their time is up
+    // In the order their time is up, from head_ on: a saw shows dozens a step and takes as many
+    // back from the front, and a deque's blocks came and went with them.
+    std::vector<Shown> shown_;
+    std::size_t head_ = 0;
+    void dropFront();
 };
 
 } // namespace sf

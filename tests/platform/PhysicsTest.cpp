@@ -76,6 +76,7 @@ TEST_F(PhysicsTest, OverlapSphereIsExactForEveryShape) {
     pill.addComponent<CapsuleCollider>()->setSize(0.5f, 3); // along Y, straight part from -1 to 1
     SceneObject& offset = box("offset", {50, 0, 0});
     offset.getComponent<BoxCollider>()->setCenter({0, 2, 0});
+    box("far", {4000, 0, 0}); // where a float step is 0.0005
 
     struct Case {
         Vec3 center;
@@ -98,6 +99,8 @@ TEST_F(PhysicsTest, OverlapSphereIsExactForEveryShape) {
         {{40.55f, -0.5f, 0}, 0.1f, "pill"}, // at the side
         {{50, 2.4f, 0}, 0.1f, "offset"},    // the center moved the box up
         {{50, 0, 0}, 0.3f, ""},
+        {{4000.75f, 0, 0}, 0.25f, "far"}, // touching its face
+        {{4000.75f, 0, 0}, 0.249f, ""},
     };
     for (const Case& c : cases) {
         const Names expected = std::string(c.expected).empty() ? Names{} : Names{c.expected};
