@@ -4,6 +4,7 @@
 #include "app/Runner.h"
 
 #include "app/Picture.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,7 @@ TEST(SimTest, BadInputIsAClearErrorWithExitOne) {
 // A scene index outside the build is wrong usage, said as such, as the command line itself is
 // read: from the program, so that the option's own parsing is part of it.
 TEST(SimTest, ASceneOutsideTheBuildIsWrongUsage) {
+    SKIP_WITHOUT_PROCESSES();
     for (const char* scene : {"-3", "-1", "3", "99999"}) {
         SCOPED_TRACE(scene);
         const std::string command = std::string("'") + SAWFIELD_PROGRAM + "' sim --fresh --build '" + kDemo +
