@@ -19,15 +19,18 @@ namespace sf {
 
 namespace {
 
-// Bullet's bytes in use: every allocation carries its size in front of it.
+// Bullet's bytes in use, in the unit the heap's own count (heapInUse) takes: the whole heap
+// block each of its allocations holds, the word of ours in front of it (which only this count
+// needs) and the heap's size word included. Every allocation carries that cost in front of it.
 std::atomic<std::size_t> bulletBytes{0};
 constexpr std::size_t kHeader = 16; // keeps Bullet's own alignment of what follows
 
 void* countedAlloc(std::size_t size) {
     auto* p = static_cast<char*>(std::malloc(size + kHeader));
     if (!p) return nullptr;
-    *reinterpret_cast<std::size_t*>(p) = size;
-    bulletBytes += size;
+    const std::size_t block = malloc_usable_size(p) + sizeof(std::size_t);
+    *reinterpret_cast<std::size_t*>(p) = block;
+    bulletBytes += block;
     return p + kHeader;
 }
 

@@ -16,7 +16,7 @@ struct FreshLoadReport {
     double cpuMs =
         0; // the process's processor time for the whole load: steadier than the clock on a busy machine
     std::size_t heapBytes = 0;   // in use after the first frame, beyond what the process held before
-    std::size_t bulletBytes = 0; // of that, held by Bullet
+    std::size_t bulletBytes = 0; // of that, Bullet's heap blocks (whole, as the heap counts them)
     std::size_t peakRssBytes = 0;
     std::string line() const;
     bool parse(const std::string& line);

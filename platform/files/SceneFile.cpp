@@ -186,9 +186,10 @@ std::unique_ptr<BuildContent> readBuildContent(const std::string& buildFile, con
     parser.linkTemplates();
     if (withScenes)
         for (const FileEntry& e : list->scenes) {
-            if (std::optional<Json> doc = parser.readListed(e))
+            if (std::optional<Json> doc = parser.readListed(e)) {
                 content->scenes.push_back(parser.readScene(e.file, std::move(*doc)));
-            else
+                gatherInstanceRuns(content->scenes.back());
+            } else
                 content->scenes.push_back(SceneSpec{e.file, "", {}, true});
         }
     return content;

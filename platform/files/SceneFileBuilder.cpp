@@ -42,11 +42,23 @@ SceneObject& SceneBuilder::buildObject(const ObjectSpec& spec, Transform* parent
 
 void SceneBuilder::buildChildren(const ObjectSpec& spec, SceneObject& o, Context& ctx,
                                  const std::string& at) {
-    o.transform().reserveChildren(spec.children.size()); // a colour group holds thousands
+    std::size_t count = 0;
+    for (const ObjectSpec& c : spec.children)
+        count += c.objectCount();
+    o.transform().reserveChildren(count); // a colour group holds thousands
     const std::string children = ctx.recorded ? placeOf(at, "children") : std::string();
-    for (std::size_t i = 0; i < spec.children.size(); ++i)
-        buildObject(spec.children[i], &o.transform(), ctx, {},
-                    ctx.recorded ? placeOf(children, i) : std::string());
+    std::size_t index = 0; // in the file's list of children
+    for (const ObjectSpec& c : spec.children) {
+        if (!c.run) {
+            buildObject(c, &o.transform(), ctx, {}, ctx.recorded ? placeOf(children, index) : std::string());
+            ++index;
+            continue;
+        }
+        // Each instance of a run as the description it came from: the template, placed.
+        for (std::size_t k = 0; k < c.run->count; ++k, ++index)
+            buildInstance(c, &o.transform(), ctx, c.run->placement(k),
+                          ctx.recorded ? placeOf(children, index) : std::string());
+    }
 }
 
 SceneObject& SceneBuilder::buildInstance(const ObjectSpec& spec, Transform* parent, Context& outer,

@@ -18,6 +18,77 @@ Placement Placement::merged(const Placement& under, const Placement& over) {
     return p;
 }
 
+Placement InstanceRun::placement(std::size_t i) const {
+    Placement p;
+    const float* v = values.data() + i * ((position ? 3 : 0) + (scale ? 3 : 0));
+    if (position) {
+        p.position = Vec3(v[0], v[1], v[2]);
+        v += 3;
+    }
+    if (scale) p.scale = Vec3(v[0], v[1], v[2]);
+    return p;
+}
+
+namespace {
+
+// An instance that sets nothing but where it stands.
+bool placedOnly(const ObjectSpec& s) {
+    const Placement& p = s.placement;
+    return s.templateName && s.instanceOf && !s.run && !s.id && s.components.empty() && s.children.empty() &&
+           s.overrides.empty() && !p.name && !p.tag && !p.layer && !p.active && !p.rotation;
+}
+
+bool sameRun(const ObjectSpec& a, const ObjectSpec& b) {
+    return placedOnly(b) && b.instanceOf == a.instanceOf && b.templateName == a.templateName &&
+           b.placement.position.has_value() == a.placement.position.has_value() &&
+           b.placement.scale.has_value() == a.placement.scale.has_value();
+}
+
+void gather(ObjectSpec& spec) {
+    for (ObjectSpec& c : spec.children)
+        gather(c);
+    const std::size_t n = spec.children.size();
+    if (n < kMinInstanceRun) return;
+    ThinList<ObjectSpec> kept;
+    for (std::size_t i = 0; i < n;) {
+        ObjectSpec& first = spec.children[i];
+        std::size_t end = i + 1;
+        if (placedOnly(first))
+            while (end < n && sameRun(first, spec.children[end]))
+                ++end;
+        if (end - i < kMinInstanceRun) {
+            for (; i < end; ++i)
+                kept.push_back(std::move(spec.children[i]));
+            continue;
+        }
+        auto run = std::make_shared<InstanceRun>();
+        run->count = static_cast<std::uint32_t>(end - i);
+        run->position = first.placement.position.has_value();
+        run->scale = first.placement.scale.has_value();
+        run->values.reserve(run->count * ((run->position ? 3 : 0) + (run->scale ? 3 : 0)));
+        for (std::size_t k = i; k < end; ++k) {
+            const Placement& p = spec.children[k].placement;
+            if (p.position)
+                run->values.insert(run->values.end(), {p.position->x, p.position->y, p.position->z});
+            if (p.scale) run->values.insert(run->values.end(), {p.scale->x, p.scale->y, p.scale->z});
+        }
+        ObjectSpec head;
+        head.templateName = first.templateName;
+        head.instanceOf = first.instanceOf;
+        head.run = std::move(run);
+        kept.push_back(std::move(head));
+        i = end;
+    }
+    spec.children = std::move(kept);
+}
+
+} // namespace
+
+void gatherInstanceRuns(SceneSpec& scene) {
+    for (ObjectSpec& o : scene.objects)
+        gather(o);
+}
+
 std::string LayerNames::name(int index) const {
     auto it = defined_.find(index);
     return it != defined_.end() ? it->second : Layers::name(index);

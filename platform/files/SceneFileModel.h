@@ -99,6 +99,16 @@ struct Placement {
     static Placement merged(const Placement& under, const Placement& over);
 };
 
+// A run of template instances side by side among their parent's children, each setting nothing
+// but where it stands (a field's pieces): one description stands for the run, and each
+// instance keeps its position and scale only, as three floats each where given.
+struct InstanceRun {
+    std::uint32_t count = 0;
+    bool position = false, scale = false; // which each instance gives
+    std::vector<float> values;            // per instance: its position, then its scale
+    Placement placement(std::size_t i) const;
+};
+
 // Its place in the file ("objects[4].children[0]") is not kept: a field of thousands of
 // pieces would hold a string each. The parser and the builder work it out as they descend.
 struct ObjectSpec {
@@ -111,6 +121,10 @@ struct ObjectSpec {
     const std::string* templateName = nullptr;
     const FileTemplate* instanceOf = nullptr; // linked once every template is known
     ThinList<OverrideSpec> overrides;
+    // When set, the description stands for the run's instances (its own placement is empty).
+    std::shared_ptr<const InstanceRun> run;
+    // How many objects of its parent's children it stands for.
+    std::size_t objectCount() const { return run ? run->count : 1; }
 };
 
 struct SceneSpec {
@@ -119,6 +133,11 @@ struct SceneSpec {
     std::vector<ObjectSpec> objects;
     bool broken = false; // its file had errors: never built
 };
+
+// Replaces every run of at least kMinInstanceRun such instances among the children below the
+// scene's objects by one description: what the build keeps of a field shrinks to its places.
+inline constexpr std::size_t kMinInstanceRun = 8;
+void gatherInstanceRuns(SceneSpec& scene);
 
 // A template of a template file: one root object and what hangs below it. Cloning builds
 // the tree afresh and resolves its references inside the clone.

@@ -47,10 +47,11 @@ public:
 
     virtual ColliderShape shape() const = 0;
 
-    // Internal: the physics world's record of this collider, and the order in which it first
-    // joined the world (queries and contacts are reported in that order).
-    void* physicsHandle = nullptr;
+    // Internal: the order in which it first joined the physics world (queries and contacts are
+    // reported in that order), and the world's record of it. The narrow members come first and
+    // fill the component's tail: a field holds one collider per piece.
     unsigned physicsSerial = 0;
+    void* physicsHandle = nullptr;
     unsigned boundsWarnings = 0; // the kinds of value physics refused or clamped, said once each
 
 protected:

@@ -111,11 +111,11 @@ void PhysicsWorld::addCollider(Collider& c) {
     const bool waits = !o.rigidBody && (o.isPending() || o.colliders.empty());
     const bool alone = !waits && m.changesAlone(o);
     if (!waits && !alone) m.teardown(o);
-    auto r = std::make_unique<ColliderRec>();
+    ColliderRec* r = m.colliderRecords.make();
     r->collider = &c;
     r->owner = &o;
-    c.physicsHandle = r.get();
-    o.colliders.push_back(std::move(r));
+    c.physicsHandle = r;
+    o.colliders.push_back(r);
     if (waits)
         m.markPending(o);
     else if (!alone)
@@ -138,7 +138,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
         m.teardownAlone(rec);
     else if (!waiting)
         m.teardown(o);
-    o.colliders.eraseIf([&](const std::unique_ptr<ColliderRec>& r) { return r->collider == &c; });
+    o.colliders.eraseIf([&](const ColliderRec* r) { return r == &rec; });
+    m.colliderRecords.destroy(&rec);
     c.physicsHandle = nullptr;
     if (o.colliders.empty() && !o.rigidBody)
         m.dropIfEmpty(o);

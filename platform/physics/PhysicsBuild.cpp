@@ -372,9 +372,9 @@ void PhysicsWorld::Impl::buildBody(ObjectRec& o, const btTransform& pose) {
         else
             r->role = Role::Part;
         if (r->role == Role::Part)
-            b.parts.push_back(r.get());
+            b.parts.push_back(r);
         else
-            b.followers.push_back(r.get());
+            b.followers.push_back(r);
     }
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1) {

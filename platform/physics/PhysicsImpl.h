@@ -85,6 +85,55 @@ private:
     std::vector<void*> free_;
 };
 
+// Records of one kind side by side in chunks, without a heap block (and its header) each: a
+// field holds one object record and one collider record per piece. The chunks go back once no
+// record is left but the first chunk's, so a large scene's records do not outlive it.
+template <class T> class RecordPool {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+
+    T* make() {
+        if (!free_) grow();
+        Slot* slot = free_;
+        free_ = slot->next;
+        ++live_;
+        return new (slot->bytes) T();
+    }
+    void destroy(T* record) {
+        record->~T();
+        auto* slot = reinterpret_cast<Slot*>(record);
+        slot->next = free_;
+        free_ = slot;
+        if (--live_ == 0 && chunks_.size() > 1) {
+            chunks_.resize(1);
+            free_ = nullptr;
+            thread(chunks_.front().get());
+        }
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    static constexpr std::size_t kChunk = 256;
+    void grow() {
+        chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+        thread(chunks_.back().get());
+    }
+    void thread(Slot* chunk) { // handed out in address order
+        for (std::size_t i = kChunk; i-- > 0;) {
+            chunk[i].next = free_;
+            free_ = &chunk[i];
+        }
+    }
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    Slot* free_ = nullptr;
+    std::size_t live_ = 0;
+};
+
 // Tags on Bullet objects (user index) telling what the user pointer is.
 enum ObjectTag : int { kTagCollider = 1, kTagBody = 2 };
 
@@ -172,11 +221,12 @@ struct BodyRec {
     std::size_t dynamicIndex = 0;
 };
 
-// An object's colliders, owned: nearly always one, held in place then, so that a field of
-// thousands takes no heap block per piece for a list of one. With more they are all in `more_`.
+// An object's colliders (their records belong to the world's pool): nearly always one, held in
+// place then, so that a field of thousands takes no heap block per piece for a list of one.
+// With more they are all in `more_`.
 class ColliderList {
 public:
-    using Item = std::unique_ptr<ColliderRec>;
+    using Item = ColliderRec*;
     Item* begin() { return more_ ? more_->data() : &one_; }
     Item* end() { return more_ ? more_->data() + more_->size() : &one_ + (one_ ? 1 : 0); }
     std::size_t size() const { return more_ ? more_->size() : one_ ? 1 : 0; }
@@ -184,28 +234,29 @@ public:
     Item& back() { return more_ ? more_->back() : one_; }
     void push_back(Item item) {
         if (!more_ && !one_) {
-            one_ = std::move(item);
+            one_ = item;
             return;
         }
         if (!more_) {
             more_ = std::make_unique<std::vector<Item>>();
-            more_->push_back(std::move(one_));
+            more_->push_back(one_);
+            one_ = nullptr;
         }
-        more_->push_back(std::move(item));
+        more_->push_back(item);
     }
     template <class Pred> void eraseIf(Pred drop) {
         if (!more_) {
-            if (one_ && drop(one_)) one_.reset();
+            if (one_ && drop(one_)) one_ = nullptr;
             return;
         }
         std::erase_if(*more_, drop);
         if (more_->size() > 1) return;
-        if (!more_->empty()) one_ = std::move(more_->front());
+        if (!more_->empty()) one_ = more_->front();
         more_.reset();
     }
 
 private:
-    Item one_;
+    Item one_ = nullptr;
     std::unique_ptr<std::vector<Item>> more_;
 };
 
@@ -285,8 +336,10 @@ struct PhysicsWorld::Impl {
 
     physics::ShapeCache shapes; // before the records, which return their shapes to it
     physics::ObjectPool pool;   // before the records, which return their objects to it
+    physics::RecordPool<physics::ObjectRec> objectRecords;
+    physics::RecordPool<physics::ColliderRec> colliderRecords;
     // Records by the index of their transform's handle.
-    std::vector<std::unique_ptr<physics::ObjectRec>> objects;
+    std::vector<physics::ObjectRec*> objects;
     std::vector<physics::BodyRec*> dynamicBodies; // awake or not, kinematic ones excluded
     unsigned nextSerial = 1;
     bool stepping = false; // inside Bullet's step: changes wait in `deferred`

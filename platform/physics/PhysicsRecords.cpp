@@ -91,20 +91,24 @@ PhysicsWorld::Impl::~Impl() {
     // The components have gone by now: drop the Bullet side without touching them.
     for (int i = dynamics.getNumCollisionObjects(); i-- > 0;)
         dynamics.removeCollisionObject(dynamics.getCollisionObjectArray()[i]);
-    for (auto& o : objects)
-        if (o)
-            for (auto& r : o->colliders)
+    for (ObjectRec* o : objects)
+        if (o) {
+            for (ColliderRec* r : o->colliders) {
                 if (r->object) {
                     if (isStill(r->role)) removeStill(*r->object);
                     pool.release(r->object);
                 }
+                colliderRecords.destroy(r);
+            }
+            objectRecords.destroy(o);
+        }
     objects.clear();
 }
 
 ObjectRec* PhysicsWorld::Impl::find(const Transform& t) {
     const HandleId id = t.handleId();
     if (id.index >= objects.size()) return nullptr;
-    ObjectRec* o = objects[id.index].get();
+    ObjectRec* o = objects[id.index];
     return o && o->transformId == id ? o : nullptr;
 }
 
@@ -113,19 +117,20 @@ ObjectRec& PhysicsWorld::Impl::objectFor(Transform& t) {
     const HandleId id = t.handleId();
     if (id.index >= objects.size()) objects.resize(std::max<std::size_t>(id.index + 1, objects.size() * 2));
     assert(!objects[id.index] && "a record outlived its transform");
-    auto o = std::make_unique<ObjectRec>();
+    ObjectRec* o = objectRecords.make();
     o->transform = &t;
     o->object = &t.object();
     o->transformId = id;
-    objects[id.index] = std::move(o);
-    return *objects[id.index];
+    objects[id.index] = o;
+    return *o;
 }
 
 void PhysicsWorld::Impl::dropIfEmpty(ObjectRec& o) {
     if (!o.colliders.empty() || o.rigidBody) return;
     unmarkPending(o);
     teardown(o);
-    objects[o.transformId.index].reset();
+    objects[o.transformId.index] = nullptr;
+    objectRecords.destroy(&o);
 }
 
 void PhysicsWorld::Impl::markPending(ObjectRec& o) {

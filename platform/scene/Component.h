@@ -15,6 +15,7 @@
 namespace sf {
 
 class Collider;
+class Component;
 class Fields;
 class Requirements;
 class Routine;
@@ -37,8 +38,14 @@ enum Hook : unsigned {
 inline constexpr unsigned kListedHooks = 5;
 static_assert(HookStart == 1u << kListedHooks, "every hook below HookStart has a list of its own");
 
-// The one stored copy of a component type's name; the reference lives as long as the program.
-const std::string& internedTypeName(std::string_view name);
+// What a component knows of where it came from: its type's name as files give it (empty for a
+// component added in code) and its maker (or none). One stored copy of each pair, shared by
+// every component of it, lives as long as the program.
+struct ComponentOrigin {
+    std::string typeName;
+    std::unique_ptr<Component> (*maker)() = nullptr;
+};
+const ComponentOrigin* internedOrigin(std::string_view typeName, std::unique_ptr<Component> (*maker)());
 
 class Component {
 public:
@@ -97,7 +104,7 @@ public:
     // Makes a new component of the same type (with its defaults), or nullptr when it was
     // attached without a maker; World::clone uses it.
     using Maker = std::unique_ptr<Component> (*)();
-    Maker maker() const { return maker_; }
+    Maker maker() const { return origin_ ? origin_->maker : nullptr; }
 
     // Shortcuts into the object and the world.
     template <class T> T* getComponent() const;
@@ -111,10 +118,9 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     mutable HandleId handle_;
-    // One shared copy of each type's name (internedTypeName), none for a component added in
-    // code: a level has tens of thousands of components and a handful of types.
-    const std::string* typeName_ = nullptr;
-    Maker maker_ = nullptr;
+    // Shared by every component of its type and maker (internedOrigin): a level has tens of
+    // thousands of components and a handful of types.
+    const ComponentOrigin* origin_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;

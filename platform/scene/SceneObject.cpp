@@ -7,8 +7,8 @@ namespace sf {
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     t->object_ = this;
-    static const std::string& transformName = internedTypeName("Transform");
-    t->typeName_ = &transformName;
+    static const ComponentOrigin* const transformOrigin = internedOrigin("Transform", nullptr);
+    t->origin_ = transformOrigin;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
@@ -38,11 +38,10 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, unsig
                                      std::string_view typeName, Component::Maker maker,
                                      const std::function<void(Component&)>& configure) {
     Component& c = *component;
-    c.maker_ = maker;
     c.object_ = this;
     c.hooks_ = hooks;
     componentHooks_ |= hooks;
-    c.typeName_ = typeName.empty() ? nullptr : &internedTypeName(typeName);
+    c.origin_ = internedOrigin(typeName, maker);
     components_.push_back(std::move(component));
     if (configure) configure(c);
     world_->attach(c);

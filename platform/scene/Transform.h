@@ -69,9 +69,9 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    std::uint32_t siblingSlot_ = 0; // in the parent's children_; beside the floats, leaving no padding
     Transform* parent_ = nullptr;
     SlotList<Transform, SlotOf> children_;
-    std::uint32_t siblingSlot_ = 0; // in the parent's children_
     unsigned version_ = 0;
 };
 

@@ -388,6 +388,48 @@ TEST_F(SceneFileTest, TemplateClonesAreNamedAndResolveInsideThemselves) {
     EXPECT_EQ(a.transform().find("Spark")->object().getComponent<Receiver>()->created, 1);
 }
 
+// A field's instances, kept as runs of places, build as the file lists them: every instance in
+// its order among its siblings, each where it says, the others between them as they are.
+TEST_F(SceneFileTest, RunsOfPlacedInstancesBuildAsTheFileListsThem) {
+    std::string children;
+    std::vector<std::pair<std::string, Vec3>> expected; // name and position, in order
+    auto add = [&](const std::string& json, const std::string& name, Vec3 at) {
+        children += (children.empty() ? "" : ", ") + json;
+        expected.emplace_back(name, at);
+    };
+    auto at = [](Vec3 p) {
+        return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+    };
+    for (int i = 0; i < 9; ++i) // a run with positions and scales
+        add(R"({"template": "Piece", "position": )" + at(Vec3(i, 0, 0)) + R"(, "scale": [2, 2, 2]})", "Piece",
+            Vec3(i, 0, 0));
+    add(R"({"template": "Piece", "name": "Named", "position": [0, 5, 0]})", "Named", Vec3(0, 5, 0));
+    for (int i = 0; i < 3; ++i) // too few for a run
+        add(R"({"template": "Piece", "position": )" + at(Vec3(0, 0, i)) + "}", "Piece", Vec3(0, 0, i));
+    add(R"({"name": "Plain", "position": [7, 7, 7]})", "Plain", Vec3(7, 7, 7));
+    for (int i = 0; i < 8; ++i) // a run with positions only
+        add(R"({"template": "Piece", "position": )" + at(Vec3(0, i, 1)) + "}", "Piece", Vec3(0, i, 1));
+    write("scenes/level.json",
+          R"({"name": "Level01", "objects": [{"name": "Field", "children": [)" + children + "]}]}");
+    World world;
+    ASSERT_TRUE(loadLevel(world));
+    SceneObject* field = world.find("Field");
+    ASSERT_TRUE(field);
+    const std::vector<Transform*>& built = field->transform().children();
+    ASSERT_EQ(built.size(), expected.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(built[i]->object().name(), expected[i].first);
+        EXPECT_TRUE(near(built[i]->localPosition(), expected[i].second));
+        EXPECT_TRUE(near(built[i]->localScale(), i < 9 ? Vec3(2) : Vec3(1)));
+        if (expected[i].first != "Plain") { // a whole instance: its template's tree and references
+            ASSERT_TRUE(built[i]->find("Blade"));
+            EXPECT_EQ(built[i]->object().getComponent<Probe>()->target.get(),
+                      &built[i]->find("Blade")->object());
+        }
+    }
+}
+
 TEST_F(SceneFileTest, ACloneUnderAnInactiveParentWaitsWholeForActivation) {
     auto build = loadOk();
     ASSERT_TRUE(build);
@@ -1145,6 +1187,26 @@ TEST_F(SceneFileTest, BakeWritesATemplateInstanceRootsChangeAsAnOverride) {
     ASSERT_EQ(r.notes.size(), 1u) << ::testing::PrintToString(r.notes);
     EXPECT_NE(r.notes[0].find("\"S/M\": changed by an editor handler inside a template instance"),
               std::string::npos);
+}
+
+TEST_F(SceneFileTest, BakeWritesEachInstanceOfARunAtItsOwnPlace) {
+    write("templates/t.json", R"({"templates": [
+        {"name": "Piece", "components": [{"type": "Door", "fields": {"pick": 2}}]},
+        {"name": "Spark", "components": [{"type": "Door", "fields": {"pick": 1}}]}
+    ]})");
+    Json scene = Json::parse(R"({"name": "Doors", "objects": [{"name": "Field", "children": []}]})");
+    Json& children = scene["objects"][0]["children"];
+    children.push_back(Json::parse(R"({"template": "Spark"})"));
+    for (int i = 0; i < 8; ++i)
+        children.push_back(
+            Json::parse(R"({"template": "Piece", "position": [)" + std::to_string(i) + ", 0, 0]}"));
+    write("scenes/doors.json", scene.dump());
+    BakeResult r = bakeScene(path("scenes/doors.json"), path("build.json"), registry);
+    ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
+    for (Json& c : children)
+        c["overrides"] = Json::parse(c["template"] == "Spark" ? R"({"Door": {"diamondIndex": 1}})"
+                                                              : R"({"Door": {"diamondIndex": 2}})");
+    EXPECT_EQ(json("scenes/doors.json"), scene);
 }
 
 TEST_F(SceneFileTest, BakeOfABrokenSceneWritesNothing) {
