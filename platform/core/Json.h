@@ -29,7 +29,7 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
 // Mixes `bytes` into a running 64-bit hash: quick (eight bytes a step), for telling files
 // apart, not for secrets.
 std::uint64_t hashText(std::uint64_t hash, std::string_view bytes);
-std::optional<Json> parseJson(const std::string& text, const std::string& fileForErrors,
+std::optional<Json> parseJson(std::string_view text, const std::string& fileForErrors,
                               std::vector<std::string>& errors);
 
 // Pretty text of a document: 2 spaces per level, short values on one line, ending in a newline.
