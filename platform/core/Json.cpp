@@ -756,6 +756,30 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
     return parseJson(text, path, errors);
 }
 
+namespace {
+
+void release(Json& j, std::size_t depth) {
+    if (depth >= kMaxJsonDepth) return;
+    if (j.is_array()) {
+        auto& items = j.get_ref<Json::array_t&>();
+        for (Json& item : items)
+            if (item.is_structured()) release(item, depth + 1);
+        items.clear();
+    } else if (j.is_object()) {
+        auto& members = j.get_ref<Json::object_t&>();
+        for (auto& member : members)
+            if (member.second.is_structured()) release(member.second, depth + 1);
+        members.clear();
+    }
+}
+
+} // namespace
+
+void releaseJson(Json& doc) {
+    release(doc, 0);
+    doc = nullptr;
+}
+
 std::string formatJson(const Json& value) {
     std::string out;
     format(value, 0, 0, true, out);

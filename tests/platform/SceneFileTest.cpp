@@ -668,6 +668,25 @@ TEST(JsonTest, TheTextHashTellsEveryOneByteEditAndSwapApart) {
     EXPECT_EQ(hashText(7, text), original);
 }
 
+// A read document is emptied from its leaves up; one made in code may nest deeper than any
+// file may, and must not overflow the stack on its way.
+TEST(JsonTest, ReleaseEmptiesADocumentOfAnyDepth) {
+    std::vector<std::string> errors;
+    std::optional<Json> doc =
+        parseJson(R"({"a": [1, {"b": [[], {"c": "text"}]}], "d": {}, "e": "x"})", "x.json", errors);
+    ASSERT_TRUE(doc);
+    releaseJson(*doc);
+    EXPECT_TRUE(doc->is_null());
+    Json deep = Json::array();
+    Json* at = &deep;
+    for (int i = 0; i < 200000; ++i) {
+        at->push_back(Json::object({{"k", Json::array()}}));
+        at = &(*at)[0]["k"];
+    }
+    releaseJson(deep);
+    EXPECT_TRUE(deep.is_null());
+}
+
 // A file is read straight into a buffer of its size: a text of many pages, ending inside one,
 // reads as the same text parsed; what is empty, a folder or missing is an error naming it.
 TEST(JsonTest, AFileReadsAsItsTextAndWhatIsNoFileIsAnError) {
