@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,7 +42,7 @@ std::string shortened(const std::string& text, std::size_t most) {
 // reads in linear time.
 class DocumentBuilder {
 public:
-    DocumentBuilder(Json& root, const std::string& text, const std::string& file,
+    DocumentBuilder(Json& root, std::string_view text, const std::string& file,
                     std::vector<std::string>& errors)
         : root_(root), text_(text), file_(file), errors_(errors) {}
 
@@ -190,7 +195,7 @@ private:
     }
 
     Json& root_;
-    const std::string& text_;
+    std::string_view text_;
     const std::string& file_;
     std::vector<std::string>& errors_;
     std::vector<Frame> stack_;
@@ -639,13 +644,13 @@ void format(const Json& v, std::size_t indent, std::size_t used, bool top, std::
 
 } // namespace
 
-std::optional<Json> parseJson(const std::string& text, const std::string& file,
+std::optional<Json> parseJson(std::string_view text, const std::string& file,
                               std::vector<std::string>& errors) {
     Json doc;
     if (FastReader(text).read(doc)) return doc;
     doc = Json();
     DocumentBuilder builder(doc, text, file, errors);
-    if (!Json::sax_parse(text, &builder)) return std::nullopt;
+    if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) return std::nullopt;
     if (!builder.repeats().empty()) {
         errors.insert(errors.end(), builder.repeats().begin(), builder.repeats().end());
         return std::nullopt;
@@ -690,36 +695,89 @@ std::uint64_t hashText(std::uint64_t hash, std::string_view bytes) {
     return hash;
 }
 
+namespace {
+
+// A regular file's bytes, straight into a buffer of its size: not zero-filled first, as a
+// string's resize would, and its pages made in one call rather than a fault each (a large
+// level is a few hundred pages). False, with errno set, when the file cannot be read.
+bool readRegularFile(int fd, std::size_t size, std::unique_ptr<char[]>& bytes, std::size_t& length) {
+    bytes.reset(new char[size == 0 ? 1 : size]);
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.get()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.get()) + size) & ~(pageSize - 1);
+    if (end > begin) // only a hint: where the kernel declines, the pages fault in as they are written
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+    length = 0;
+    while (length < size) { // what a file grew by since its size was taken is not read, as before
+        const ssize_t got = ::read(fd, bytes.get() + length, size - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break; // it shrank
+        length += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<Json> readJsonFile(const std::string& path, std::vector<std::string>& errors,
                                  std::uint64_t* textHash) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         errors.push_back(path + ": cannot open the file (" + std::strerror(errno) + ")");
         return std::nullopt;
     }
-    // Straight into one string of the file's size, not through a stream buffer and a copy.
-    // (What is not a regular file, a pipe or a folder, has no size to trust: it is read
-    // through the stream buffer, as before.)
-    std::string text;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = std::max<std::streamoff>(in.tellg(), 0);
-        in.seekg(0, std::ios::beg);
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
+    struct stat st {};
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    std::string streamed;
+    bool read = true;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        read = readRegularFile(fd, static_cast<std::size_t>(st.st_size), bytes, length);
+        ::close(fd);
     } else {
+        // What is not a regular file, a pipe or a folder, has no size to trust: it is read
+        // through a stream buffer.
+        ::close(fd);
+        std::ifstream in(path, std::ios::binary);
         std::ostringstream buffer;
         buffer << in.rdbuf();
-        text = std::move(buffer).str();
+        streamed = std::move(buffer).str();
+        read = !in.bad();
     }
-    if (in.bad()) {
+    if (!read) {
         errors.push_back(path + ": cannot read the file");
         return std::nullopt;
     }
+    const std::string_view text = bytes ? std::string_view(bytes.get(), length) : std::string_view(streamed);
     if (textHash) *textHash = hashText(hashText(*textHash, path), text);
     return parseJson(text, path, errors);
+}
+
+namespace {
+
+void release(Json& j, std::size_t depth) {
+    if (depth >= kMaxJsonDepth) return;
+    if (j.is_array()) {
+        auto& items = j.get_ref<Json::array_t&>();
+        for (Json& item : items)
+            if (item.is_structured()) release(item, depth + 1);
+        items.clear();
+    } else if (j.is_object()) {
+        auto& members = j.get_ref<Json::object_t&>();
+        for (auto& member : members)
+            if (member.second.is_structured()) release(member.second, depth + 1);
+        members.clear();
+    }
+}
+
+} // namespace
+
+void releaseJson(Json& doc) {
+    release(doc, 0);
+    doc = nullptr;
 }
 
 std::string formatJson(const Json& value) {

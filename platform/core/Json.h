@@ -29,8 +29,14 @@ std::optional<Json> readJsonFile(const std::string& path, std::vector<std::strin
 // Mixes `bytes` into a running 64-bit hash: quick (eight bytes a step), for telling files
 // apart, not for secrets.
 std::uint64_t hashText(std::uint64_t hash, std::string_view bytes);
-std::optional<Json> parseJson(const std::string& text, const std::string& fileForErrors,
+std::optional<Json> parseJson(std::string_view text, const std::string& fileForErrors,
                               std::vector<std::string>& errors);
+
+// Empties a document from its leaves up, several times quicker than its destructor on a large
+// one (which first moves every value onto a stack of its own, to survive any depth): for a
+// read level's thousands of pieces the tree is otherwise a good part of the load. Deeper than
+// kMaxJsonDepth (only a tree made in code can be) the destructor takes over.
+void releaseJson(Json& doc);
 
 // Pretty text of a document: 2 spaces per level, short values on one line, ending in a newline.
 std::string formatJson(const Json& value);

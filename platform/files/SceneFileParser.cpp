@@ -655,6 +655,7 @@ SceneSpec SceneFileParser::readScene(const std::string& file, Json&& doc) {
         }
     }
     scene.broken = errors_.size() != before;
+    releaseJson(doc); // what the specs did not take: quicker gone now than by its destructor
     return scene;
 }
 

@@ -322,12 +322,24 @@ struct GroupFilter : btOverlapFilterCallback {
 };
 } // namespace physics
 
+namespace physics {
+// Bullet's pools of contact manifolds and pair algorithms are written through whole when the
+// world is made: its 4096 of each are 4.4 MB, a thousand page faults before the first frame.
+// Past its pool Bullet takes from the heap, with the very same results.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+} // namespace physics
+
 struct PhysicsWorld::Impl {
     explicit Impl(World& w);
     ~Impl();
 
     World& world;
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{physics::collisionPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

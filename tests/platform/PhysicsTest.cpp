@@ -255,6 +255,24 @@ TEST_F(PhysicsTest, LikeSizedBoxesKeepTheirOwnSizeWhenOneChangesOrGoes) {
     }
 }
 
+// More touching pairs than Bullet's pools of contacts hold: the rest are taken from the heap,
+// and every body still comes to rest on the floor.
+TEST_F(PhysicsTest, MoreTouchingPairsThanThePoolsHoldStillAllRest) {
+    box("floor", {0, -0.5f, 0}, {100, 1, 100});
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) {
+            SceneObject& o = box("b", {static_cast<float>(i) * 2 - 30, 0.6f, static_cast<float>(j) * 2 - 30});
+            o.addComponent<RigidBody>();
+            boxes.push_back(&o);
+        }
+    run(1);
+    int resting = 0;
+    for (SceneObject* o : boxes)
+        resting += std::abs(o->transform().position().y - 0.5f) < 0.02f;
+    EXPECT_EQ(resting, 900);
+}
+
 TEST_F(PhysicsTest, EveryColliderOfABodyMovesWithItAndIsFoundByItself) {
     SceneObject& o = object("cart");
     auto* left = o.addComponent<BoxCollider>();

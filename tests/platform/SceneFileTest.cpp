@@ -723,8 +723,6 @@ TEST(JsonTest, NestingIsLimitedAndHugeObjectsReadInLinearTime) {
     EXPECT_EQ((*many)["k199999"], 199999);
 }
 
-// Each component asking for something somewhere in the scene hears whether it is there, found
-// below other objects, on a type derived from the one asked for, once per asker.
 // A passed check is remembered by the hash of the files' text: any edit, wherever it falls
 // (in the lanes of a long text, in its tail, words swapped between lanes), must change it.
 TEST(JsonTest, TheTextHashTellsEveryOneByteEditAndSwapApart) {
@@ -747,6 +745,57 @@ TEST(JsonTest, TheTextHashTellsEveryOneByteEditAndSwapApart) {
     EXPECT_EQ(hashText(7, text), original);
 }
 
+// A read document is emptied from its leaves up; one made in code may nest deeper than any
+// file may, and must not overflow the stack on its way.
+TEST(JsonTest, ReleaseEmptiesADocumentOfAnyDepth) {
+    std::vector<std::string> errors;
+    std::optional<Json> doc =
+        parseJson(R"({"a": [1, {"b": [[], {"c": "text"}]}], "d": {}, "e": "x"})", "x.json", errors);
+    ASSERT_TRUE(doc);
+    releaseJson(*doc);
+    EXPECT_TRUE(doc->is_null());
+    Json deep = Json::array();
+    Json* at = &deep;
+    for (int i = 0; i < 200000; ++i) {
+        at->push_back(Json::object({{"k", Json::array()}}));
+        at = &(*at)[0]["k"];
+    }
+    releaseJson(deep);
+    EXPECT_TRUE(deep.is_null());
+}
+
+// A file is read straight into a buffer of its size: a text of many pages, ending inside one,
+// reads as the same text parsed; what is empty, a folder or missing is an error naming it.
+TEST(JsonTest, AFileReadsAsItsTextAndWhatIsNoFileIsAnError) {
+    const std::filesystem::path dir = processTempDir("sawfield-json");
+    std::string text = "[";
+    for (int i = 0; i < 20000; ++i)
+        text += (i ? ", " : "") + std::to_string(i * 7);
+    text += "]\n";
+    std::ofstream(dir / "long.json") << text;
+    std::ofstream(dir / "empty.json");
+    std::filesystem::create_directories(dir / "folder.json");
+    std::vector<std::string> errors;
+    const std::optional<Json> read = readJsonFile((dir / "long.json").string(), errors);
+    ASSERT_TRUE(read) << ::testing::PrintToString(errors);
+    EXPECT_EQ(*read, *parseJson(text, "long.json", errors));
+    struct Case {
+        const char* file;
+        const char* error; // how the one line goes on after the path
+    };
+    for (const Case& c : {Case{"empty.json", ": line 1, column 1: syntax error"},
+                          Case{"folder.json", ": line 1, column 1: syntax error"},
+                          Case{"missing.json", ": cannot open the file (No such file or directory)"}}) {
+        errors.clear();
+        const std::string path = (dir / c.file).string();
+        EXPECT_FALSE(readJsonFile(path, errors)) << c.file;
+        ASSERT_EQ(errors.size(), 1u) << c.file;
+        EXPECT_EQ(errors[0].rfind(path + c.error, 0), 0u) << errors[0];
+    }
+}
+
+// Each component asking for something somewhere in the scene hears whether it is there, found
+// below other objects, on a type derived from the one asked for, once per asker.
 TEST_F(SceneFileTest, NeedsOfSomethingInTheSceneAreCheckedForEveryAsker) {
     write("scenes/level.json", R"({"name": "L", "objects": [
         {"name": "A", "components": [{"type": "Seeker"}], "children": [{"name": "B", "components": [{"type": "Seeker"}]}]},
