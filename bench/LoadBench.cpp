@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,16 +112,24 @@ FreshLoadReport loadInFreshProcess(const std::string& build, bool checked, std::
 void freshLoad(benchmark::State& state, bool checked) {
     const int pieces = static_cast<int>(state.range(0));
     const std::string build = levelBuild(pieces);
-    FreshLoadReport last;
+    std::vector<FreshLoadReport> runs;
     for (auto _ : state) {
         std::string error;
-        last = loadInFreshProcess(build, checked, error);
+        runs.push_back(loadInFreshProcess(build, checked, error));
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(last.totalMs / 1e3);
+        state.SetIterationTime(runs.back().totalMs / 1e3);
     }
+    if (runs.empty()) return;
+    // The counters are the median load's, not the last one's: one slow run on a shared machine
+    // should not move the figure.
+    std::nth_element(
+        runs.begin(), runs.begin() + runs.size() / 2, runs.end(),
+        [](const FreshLoadReport& a, const FreshLoadReport& b) { return a.totalMs < b.totalMs; });
+    const FreshLoadReport& last = runs[runs.size() / 2];
+    state.counters["median_ms"] = last.totalMs;
     state.counters["cpu_ms"] = last.cpuMs;
     state.counters["read_check_ms"] = last.readCheckMs;
     state.counters["build_ms"] = last.buildMs;

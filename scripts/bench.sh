@@ -149,7 +149,7 @@ for n in sizes:
     if not load:
         continue
     shown.add(load["run_name"])
-    ms = us(load) / 1e3
+    ms = load.get("median_ms", us(load) / 1e3)  # the median of the fresh loads
     parts = ", ".join(f"{k[:-3].replace('_', ' ')} {load[k]:.1f}"
                       for k in ("read_check_ms", "build_ms", "first_frame_ms", "cpu_ms") if k in load)
     judged = n == 10000
@@ -158,7 +158,7 @@ for n in sizes:
 unchecked = get("BM_FreshLoadUnchecked/10000")
 if unchecked:
     shown.add(unchecked["run_name"])
-    row("  the same, files nobody checked yet (full dry run)", f"{us(unchecked) / 1e3:.1f} ms",
+    row("  the same, files nobody checked yet (full dry run)", f"{unchecked.get('median_ms', us(unchecked) / 1e3):.1f} ms",
         f"read check {unchecked['read_check_ms']:.1f}", "", "", None)
 for n in sizes:
     load = get(f"BM_FreshLoad/{n}")
