@@ -30,6 +30,17 @@ void EffectPool::dropFront() {
     }
 }
 
+SceneObject* EffectPool::takeKept(const Template& tpl) {
+    // The last hidden of the template: nearly always one template, so the back.
+    for (std::size_t i = kept_.size(); i-- > 0;) {
+        SceneObject* o = kept_[i].object.get();
+        if (o && kept_[i].tpl != &tpl) continue;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (o) return o;
+    }
+    return nullptr;
+}
+
 SceneObject& EffectPool::show(World& world, const Template& tpl, const Vec3& position, const Quat& rotation,
                               double seconds) {
     const double now = world.time() + kTimeEpsilon;
@@ -57,6 +68,9 @@ SceneObject& EffectPool::show(World& world, const Template& tpl, const Vec3& pos
         o->setActive(false); // a showing of its own
         o->transform().setPositionAndRotation(position, rotation);
         o->setActive(true);
+    } else if (finite(position, rotation) && (o = takeKept(tpl))) {
+        o->transform().setPositionAndRotation(position, rotation);
+        o->setActive(true);
     } else {
         o = &world.instantiate(tpl, position, rotation);
     }
@@ -74,7 +88,10 @@ SceneObject& EffectPool::show(World& world, const Template& tpl, const Vec3& pos
 void EffectPool::expire(World& world) {
     const double now = world.time() + kTimeEpsilon;
     while (shownCount() > 0 && now >= shown_[head_].until) {
-        if (SceneObject* o = shown_[head_].object.get()) world.destroy(*o);
+        if (SceneObject* o = shown_[head_].object.get()) {
+            o->setActive(false);
+            kept_.push_back(std::move(shown_[head_]));
+        }
         dropFront();
     }
 }

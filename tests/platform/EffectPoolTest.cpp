@@ -35,10 +35,10 @@ public:
 class EffectPoolTest : public SceneFixture {
 protected:
     EffectPoolTest() { calls.clear(); }
-    int live(const std::string& name) const {
+    int shown(const std::string& name) const {
         int n = 0;
         world.visitAll([&](SceneObject& o) {
-            n += o.name() == name;
+            n += o.name() == name && o.activeInHierarchy();
             return true;
         });
         return n;
@@ -65,18 +65,46 @@ TEST_F(EffectPoolTest, AnEffectDueToGoIsShownAgainInsteadOfRebuilt) {
     EXPECT_EQ(pool.shownCount(), 2u);
 }
 
-TEST_F(EffectPoolTest, WhatNoShowingTakesIsDestroyedWhenItsTimeIsUp) {
-    pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.25);
-    pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.5);
+TEST_F(EffectPoolTest, WhatNoShowingTakesIsHiddenWhenItsTimeIsUpAndShownByALaterShowing) {
+    SceneObject& early = pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.25);
+    SceneObject& late = pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.5);
     run(0.25);
     pool.expire(world);
     step();
-    EXPECT_EQ(live("Spark(Clone)"), 1);
+    EXPECT_EQ(shown("Spark(Clone)"), 1);
+    EXPECT_FALSE(early.activeSelf());
     run(0.25);
     pool.expire(world);
     step();
-    EXPECT_EQ(live("Spark(Clone)"), 0);
+    EXPECT_EQ(shown("Spark(Clone)"), 0);
     EXPECT_EQ(pool.shownCount(), 0u);
+    EXPECT_EQ(pool.keptCount(), 2u);
+
+    // Long after, the last hidden comes back first, then the other, then a new build.
+    run(3);
+    pool.expire(world);
+    EXPECT_EQ(&pool.show(world, spark, {1, 2, 3}, identityQuat(), 1), &late);
+    EXPECT_TRUE(late.activeSelf());
+    EXPECT_EQ(late.transform().position(), Vec3(1, 2, 3));
+    EXPECT_EQ(&pool.show(world, spark, {0, 0, 0}, identityQuat(), 1), &early);
+    pool.show(world, spark, {0, 0, 0}, identityQuat(), 1);
+    EXPECT_EQ(spark.builds, 3);
+    EXPECT_EQ(shown("Spark(Clone)"), 3);
+    EXPECT_EQ(pool.keptCount(), 0u);
+}
+
+TEST_F(EffectPoolTest, AKeptObjectIsShownOnlyForItsOwnTemplateAndNotOnceDestroyed) {
+    SparkTemplate other{"Other"};
+    SceneObject& a = pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.1);
+    SceneObject& b = pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.1);
+    run(0.2);
+    pool.expire(world);
+    world.destroy(b);
+    step();
+    EXPECT_EQ(pool.show(world, other, {0, 0, 0}, identityQuat(), 0.1).name(), "Other(Clone)");
+    EXPECT_EQ(&pool.show(world, spark, {0, 0, 0}, identityQuat(), 0.1), &a);
+    EXPECT_EQ(spark.builds, 2);
+    EXPECT_EQ(other.builds, 1);
 }
 
 TEST_F(EffectPoolTest, OnlyALiveObjectOfTheSameTemplateIsShownAgain) {

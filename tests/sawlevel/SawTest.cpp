@@ -25,10 +25,10 @@ protected:
     }
     float bladeScale(int tier) const { return tierModel(tier)->transform().find("testere")->localScale().x; }
     int activePieces() const { return static_cast<int>(world.findAllWithTag("piece").size()); }
-    int objectsNamed(const std::string& name) const {
+    int objectsShown(const std::string& name) const {
         int n = 0;
         world.visitAll([&](SceneObject& o) {
-            if (o.name() == name) ++n;
+            if (o.name() == name && o.activeInHierarchy()) ++n;
             return true;
         });
         return n;
@@ -155,9 +155,9 @@ TEST_F(SawTest, ToleratedWrongPiecesAreCutWithoutSlowingTheSaw) {
     EXPECT_FALSE(isCut(*wrong[2]));
     EXPECT_EQ(wrong[2]->transform().parent(), &group("1")->transform());
     EXPECT_EQ(s.piecesCut(), 2);
-    EXPECT_EQ(objectsNamed("WrongVfx(Clone)"), 4);
+    EXPECT_EQ(objectsShown("WrongVfx(Clone)"), 4);
     run(1.1);
-    EXPECT_EQ(objectsNamed("WrongVfx(Clone)"), 0);
+    EXPECT_EQ(objectsShown("WrongVfx(Clone)"), 0);
     // Leaving, it reports every wrong contact, the tolerated ones among them.
     s.transform().setPosition(Vec3(0, -6, 0));
     world.frame(0.02);
