@@ -71,7 +71,7 @@ private:
     int scenes_ = 0, won_ = 0, lost_ = 0;
 };
 
-// sim's own checks of its options; the session checks the rest when it opens.
+// sim's own checks of its options (wrong usage, exit 2); the session checks the rest when it opens.
 bool checkOptions(const SimOptions& o, std::ostream& err) {
     if (o.fps <= 0 || o.fps > 1000) {
         err << "--fps " << o.fps << ": expected 1 to 1000 frames per second\n";
@@ -111,7 +111,7 @@ int autoplayOutcome(const Autoplayer* autoplayer, const SimOptions& o, std::ostr
 } // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    if (!checkOptions(o, err)) return 1;
+    if (!checkOptions(o, err)) return 2;
     bool wrongUsage = false;
     std::unique_ptr<Session> session = Session::open(o, err, &wrongUsage);
     if (!session) return wrongUsage ? 2 : 1;

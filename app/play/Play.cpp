@@ -253,10 +253,10 @@ int runPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     int windowW = 0, windowH = 0;
     if (!parseSize(o.size, windowW, windowH)) {
         err << "--size " << o.size << ": expected WxH, 64 to 16384 points each (540x960)\n";
-        return 1;
+        return 2;
     }
     std::vector<Shot> shots;
-    if (!parseShots(o.screenshots, shots, err)) return 1;
+    if (!parseShots(o.screenshots, shots, err)) return 2;
     std::string error;
     std::unique_ptr<GameWindow> window =
         GameWindow::open({.width = windowW, .height = windowH, .fullscreen = o.fullscreen}, error);

@@ -177,14 +177,29 @@ TEST(SimTest, BadInputIsAClearErrorWithExitOne) {
     EXPECT_NE(r.err.find(o.storeFile), std::string::npos) << r.err;
 }
 
-// A scene index outside the build is wrong usage, said as such, as the command line itself is
-// read: from the program, so that the option's own parsing is part of it.
-TEST(SimTest, ASceneOutsideTheBuildIsWrongUsage) {
+// An option outside its range is wrong usage, said as such, as the command line itself is read:
+// from the program, so that the option's own parsing is part of it.
+TEST(SimTest, AnOptionOutsideItsRangeIsWrongUsage) {
     SKIP_WITHOUT_PROCESSES();
-    for (const char* scene : {"-3", "-1", "3", "99999"}) {
-        SCOPED_TRACE(scene);
-        const std::string command = std::string("'") + SAWFIELD_PROGRAM + "' sim --fresh --build '" + kDemo +
-                                    "' --scene " + scene + " 2>&1";
+    struct Case {
+        std::string arguments;
+        std::string said;
+    };
+    std::vector<Case> cases = {
+        {"sim --scene -3", "--scene -3: the build has scenes 0 to 2\n"},
+        {"sim --scene -1", "--scene -1: the build has scenes 0 to 2\n"},
+        {"sim --scene 3", "--scene 3: the build has scenes 0 to 2\n"},
+        {"sim --scene 99999", "--scene 99999: the build has scenes 0 to 2\n"},
+        {"sim --fps 0", "--fps 0: expected 1 to 1000 frames per second\n"},
+        {"sim --give-up 0", "--give-up 0: expected game seconds above 0\n"},
+    };
+#ifdef SAWFIELD_HAS_PLAY
+    cases.push_back({"play --size 1x1", "--size 1x1: expected WxH, 64 to 16384 points each (540x960)\n"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = std::string("'") + SAWFIELD_PROGRAM + "' " + c.arguments +
+                                    " --fresh --build '" + kDemo + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_TRUE(pipe);
         std::string said;
@@ -194,7 +209,7 @@ TEST(SimTest, ASceneOutsideTheBuildIsWrongUsage) {
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status)) << said;
         EXPECT_EQ(WEXITSTATUS(status), 2) << said;
-        EXPECT_EQ(said, std::string("--scene ") + scene + ": the build has scenes 0 to 2\n");
+        EXPECT_EQ(said, c.said);
     }
 }
 

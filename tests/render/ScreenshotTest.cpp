@@ -1027,7 +1027,7 @@ TEST(PlayCommandTest, AScreenshotTraceOrLayoutOnAFullDeviceIsAnErrorNamingIt) {
     EXPECT_EQ(times, 3) << "the screenshot, the trace and the layout: " << said;
 }
 
-TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
+TEST(PlayCommandTest, BadOptionsAreOneLineAndExitTwo) {
     struct Case {
         std::string size;
         std::vector<std::string> screenshots;
@@ -1042,7 +1042,7 @@ TEST(PlayCommandTest, BadOptionsAreOneLineAndExitOne) {
         p.size = c.size;
         p.screenshots = c.screenshots;
         std::ostringstream out, err;
-        EXPECT_EQ(runPlay(p, out, err), 1) << c.says;
+        EXPECT_EQ(runPlay(p, out, err), 2) << c.says;
         const std::string said = err.str();
         EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
