@@ -120,7 +120,7 @@ private:
     };
     static constexpr std::size_t kChunk = 256;
     void grow() {
-        chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+        chunks_.push_back(std::unique_ptr<Slot[]>(new Slot[kChunk])); // left unset: slots are threaded next
         thread(chunks_.back().get());
     }
     void thread(Slot* chunk) { // handed out in address order
