@@ -320,9 +320,7 @@ namespace physics {
 struct GroupFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
-} // namespace physics
 
-namespace physics {
 // Bullet's pools of contact manifolds and pair algorithms are written through whole when the
 // world is made: its 4096 of each are 4.4 MB, a thousand page faults before the first frame.
 // Past its pool Bullet takes from the heap, with the very same results.

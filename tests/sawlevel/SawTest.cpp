@@ -392,7 +392,9 @@ TEST_F(SawTest, ABounceOffADoorsModelNamesTheDoorAndItsLook) {
         for (const TraceEvent& e : events("door_bounce"))
             met = e.fields["door"].get<std::string>() + " " + e.fields["look"].get<std::string>();
         EXPECT_EQ(events("door_bounce").size() - before, *c.expected ? 1u : 0u) << c.door;
-        if (*c.expected) EXPECT_EQ(met, c.expected);
+        if (*c.expected) {
+            EXPECT_EQ(met, c.expected);
+        }
     }
 }
 
