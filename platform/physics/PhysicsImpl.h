@@ -321,6 +321,73 @@ struct GroupFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's broadphase with the bodies of each collision group in a tree of their own. A group
+// never pairs with itself, yet in Bullet's shared trees every moved body met all its neighbours
+// of the group, each refused by the filter, and each swept one walked past them: a pile of
+// hundreds of cut pieces falling together cost several milliseconds a step, nearly all of it
+// that. Here a group's body looks only at the shared trees and the other groups' trees, and
+// the rest look at every group's tree as well. Bullet's own pair cache and clean-up stay.
+class GroupedBroadphase : public btDbvtBroadphase {
+public:
+    GroupedBroadphase() = default;
+    ~GroupedBroadphase();
+    GroupedBroadphase(const GroupedBroadphase&) = delete;
+    GroupedBroadphase& operator=(const GroupedBroadphase&) = delete;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* user, int filterGroup, int filterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void resetPool(btDispatcher* dispatcher) override;
+
+    // The group whose tree sweeps leave out (0: none): set while a group's bodies sweep, whom
+    // their own group could never stop.
+    int sweepingGroup = 0;
+    // Bodies in a group's tree, for tests.
+    int groupedLeaves() const;
+
+    // The carried group of a filter group, 0 when it has none (see kGroupShift).
+    static int carriedGroup(int filterGroup) {
+        return filterGroup & kGrouped ? filterGroup >> kGroupShift : 0;
+    }
+
+private:
+    struct GroupTree {
+        int group = 0;
+        btDbvt tree;
+    };
+    static constexpr int kGroupStage = STAGECOUNT + 1; // a proxy's stage while it is in a group's tree
+    std::vector<std::unique_ptr<GroupTree>> groups_;
+    GroupTree* treeOf(int group, bool make);
+    // Pairs of the leaf with every tree it may meet: the shared two, then the other groups'.
+    void collideLeaf(btDbvtNode* leaf, int ownGroup);
+};
+
+// Bullet's dynamics world whose continuous detection passes a body's own group by: its bodies
+// sweep in runs of one group, in Bullet's own order, with the broadphase told whose they are.
+class GroupedDynamics : public btDiscreteDynamicsWorld {
+public:
+    GroupedDynamics(btDispatcher* d, GroupedBroadphase* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), grouped_(*b) {}
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    GroupedBroadphase& grouped_;
+    template <class Run> void inGroupRuns(Run run);
+};
+
 // Bullet's pools of contact manifolds and pair algorithms are written through whole when the
 // world is made: its 4096 of each are 4.4 MB, a thousand page faults before the first frame.
 // Past its pool Bullet takes from the heap, with the very same results.
@@ -339,9 +406,9 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration configuration{physics::collisionPools()};
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    physics::GroupedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    physics::GroupedDynamics dynamics{&dispatcher, &broadphase, &solver, &configuration};
     physics::GroupFilter groupFilter;
 
     physics::ShapeCache shapes; // before the records, which return their shapes to it

@@ -490,19 +490,80 @@ TEST_F(PhysicsTest, BodiesOfOneCollisionGroupPassThroughEachOtherButNotTheFloor)
 TEST_F(PhysicsTest, ASmallFastBoxStopsOnAStaticOfItsSizeWithOrWithoutContinuousDetection) {
     const float size = 0.156f; // a field piece
     float x = 0;
-    for (const float thicknessesPerStep : {0.3f, 0.7f, 0.8f, 1.5f, 3.0f}) {
-        // One step before contact it is just clear of the static; the next would end past its middle
-        // when a step covers more than a thickness.
-        const float perStep = thicknessesPerStep * size;
-        box("static", {x, 0, 0}, Vec3(size));
-        SceneObject& piece = box("piece", {x, size + 0.001f + perStep, 0}, Vec3(size));
-        auto* body = piece.addComponent<RigidBody>();
-        body->setUseGravity(false);
-        body->setVelocity({0, -perStep / static_cast<float>(world.fixedDeltaTime()), 0});
-        run(1);
-        EXPECT_GT(piece.transform().position().y, size * 0.5f) << thicknessesPerStep << " thicknesses a step";
-        x += 2;
-    }
+    // A body of a collision group sweeps past its own group's bodies only: a mate falls beside it.
+    for (const int group : {0, 1})
+        for (const float thicknessesPerStep : {0.3f, 0.7f, 0.8f, 1.5f, 3.0f}) {
+            // One step before contact it is just clear of the static; the next would end past its
+            // middle when a step covers more than a thickness.
+            const float perStep = thicknessesPerStep * size;
+            const float speed = -perStep / static_cast<float>(world.fixedDeltaTime());
+            box("static", {x, 0, 0}, Vec3(size));
+            SceneObject& piece = box("piece", {x, size + 0.001f + perStep, 0}, Vec3(size));
+            auto* body = piece.addComponent<RigidBody>();
+            body->setUseGravity(false);
+            body->setVelocity({0, speed, 0});
+            body->setCollisionGroup(group);
+            if (group) {
+                auto* mate =
+                    box("mate", {x, size + 0.002f + 2 * perStep, 0}, Vec3(size)).addComponent<RigidBody>();
+                mate->setUseGravity(false);
+                mate->setVelocity({0, speed, 0});
+                mate->setCollisionGroup(group);
+            }
+            run(1);
+            EXPECT_GT(piece.transform().position().y, size * 0.5f)
+                << thicknessesPerStep << " thicknesses a step, group " << group;
+            x += 2;
+        }
+}
+
+TEST_F(PhysicsTest, AGroupsBodiesMeetEverythingButEachOtherAsTheyComeAndGo) {
+    box("floor", {0, -0.5f, 0}, {40, 1, 4});
+    auto grouped = [&](std::string name, Vec3 at, int group) -> RigidBody& {
+        auto* b = box(std::move(name), at).addComponent<RigidBody>();
+        b->setCollisionGroup(group);
+        return *b;
+    };
+    // Three of group 1 in one place fall into each other onto the floor; one of group 2 and an
+    // ungrouped one land on them.
+    for (int i = 0; i < 3; ++i)
+        grouped("pile" + std::to_string(i), {0, 0.5f + 1.5f * static_cast<float>(i), 0}, 1);
+    SceneObject& other = grouped("other", {0, 6, 0}, 2).object();
+    SceneObject& plain = grouped("plain", {0, 9, 0}, 0).object();
+    run(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(world.find("pile" + std::to_string(i))->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(other.transform().position().y, 1.5f, 0.05f);
+    EXPECT_NEAR(plain.transform().position().y, 2.5f, 0.05f);
+    // The queries see the group's bodies.
+    EXPECT_EQ(overlapNames({0, 0.5f, 0}, 0.1f), (Names{"pile0", "pile1", "pile2"}));
+    RaycastHit hit;
+    ASSERT_TRUE(world.physics().raycast({0, 1.2f, 0}, {0, -1, 0}, 5, hit));
+    EXPECT_EQ(hit.collider->object().name().rfind("pile", 0), 0u);
+
+    // A body leaving the group is pushed out of its former mates; one going leaves the rest resting.
+    world.find("pile2")->getComponent<RigidBody>()->setCollisionGroup(0);
+    world.destroy(*world.find("pile1"));
+    run(2);
+    const Vec3 apart =
+        world.find("pile2")->transform().position() - world.find("pile0")->transform().position();
+    EXPECT_GT(glm::length(apart), 0.5f); // they started in one place
+    EXPECT_NEAR(world.find("pile0")->transform().position().y, 0.5f, 0.05f);
+
+    // A field built in one go under falling bodies of a group catches them (its pairs are found
+    // tree against tree).
+    std::vector<RigidBody*> falling;
+    for (int i = 0; i < 5; ++i)
+        falling.push_back(
+            &grouped("falling" + std::to_string(i), {10 + 0.2f * static_cast<float>(i), 6, 0}, 1));
+    run(0.5);
+    for (int x = 0; x < 10; ++x)
+        for (int z = 0; z < 10; ++z)
+            box("tile", {8 + 0.5f * static_cast<float>(x), 2, -2 + 0.5f * static_cast<float>(z)},
+                {0.5f, 1, 0.5f});
+    run(3);
+    for (RigidBody* b : falling)
+        EXPECT_NEAR(b->object().transform().position().y, 3, 0.05f) << b->object().name();
 }
 
 TEST_F(PhysicsTest, SleepSecondsShortenTheRestBeforeABodySleeps) {
