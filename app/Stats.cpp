@@ -11,14 +11,12 @@
 namespace sf {
 
 namespace {
+// The thread's processor time, or a negative number where there is no such clock (the web
+// build: its one thread never waits within a frame, so the frame's wall time is its processor
+// time, taken from the same two readings so that it can never exceed it).
 double threadCpuMs() {
     timespec t{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) {
-        // No CPU clock here (the web build): its one thread never waits within a frame, so
-        // the steady clock measures the same time.
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration<double, std::milli>(now).count();
-    }
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 } // namespace
@@ -31,7 +29,9 @@ void FrameStats::beginFrame() {
 void FrameStats::endFrame(World& world) {
     const auto elapsed = std::chrono::steady_clock::now() - started_;
     const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-    const double cpu = threadCpuMs() - startedCpuMs_;
+    const double now = threadCpuMs();
+    // One thread spends no more processor time than passed: the two clocks are read apart.
+    const double cpu = now < 0 || startedCpuMs_ < 0 ? ms : std::min(ms, now - startedCpuMs_);
     const bool first = milliseconds_.empty();
     if (first || ms > worstMs_) {
         worstMs_ = ms;
