@@ -233,6 +233,18 @@ template <class Run> void GroupedDynamics::inGroupRuns(Run run) {
     grouped_.sweepingGroup = 0;
 }
 
+void GroupedDynamics::predictUnconstraintMotion(btScalar timeStep) {
+    // As Bullet's, but past the sleeping: their velocities are zero (Bullet zeroes them as they
+    // fall asleep) and their predicted poses are read by nothing before they wake, when they are
+    // worked out afresh. A large level's thousands of cut pieces at rest cost a pass each.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void GroupedDynamics::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts();
     inGroupRuns([&](btRigidBody** bodies, int n) { createPredictiveContactsInternal(bodies, n, timeStep); });

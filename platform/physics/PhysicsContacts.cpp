@@ -88,6 +88,9 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
     // every step otherwise.
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Neither side awake (cut pieces asleep on the field, tens of thousands of pairs late in a
+    // large level): Bullet would not look at the pair, and nothing of it has moved since it did.
+    if (!a->isActive() && !b->isActive()) return;
     const bool trigger =
         (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (trigger && !((hooksOf(a) | hooksOf(b)) & HookTrigger)) return;

@@ -380,6 +380,7 @@ public:
         : btDiscreteDynamicsWorld(d, b, s, c), grouped_(*b) {}
 
 protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
 
