@@ -19,7 +19,7 @@ namespace {
 // Sizes are in the world's screen pixels (1080 wide on a phone's screen).
 constexpr double kPopSeconds = 0.9;
 // A pop starts a little over where the money came in (a grinder sits low, under the buttons).
-constexpr float kPopLift = 120, kPopRise = 160, kPopPixels = 90, kPopMerge = 160;
+constexpr float kPopLift = 120, kPopRise = 160, kPopPixels = 90, kPopMerge = 160, kPopMargin = 12;
 constexpr double kCoinSeconds = 0.55, kCoinSpacing = 0.06;
 constexpr float kCoinRadius = 26;
 constexpr std::size_t kMostCoins = 80, kMostPops = 24;
@@ -267,12 +267,18 @@ void EffectsRenderer::draw(const World& world, const glm::vec4& screenToDrawable
         const Vec2 at = glm::mix(c.from, c.to, e) + lift;
         quad(at, Vec2(kCoinRadius * (1 - 0.3f * e)), 0, {1, 0.8f, 0.2f, 1}, CoinLook);
     }
+    const Vec2 screen(world.screenWidth(), world.screenHeight());
     for (const Pop& p : pops_) {
         const float t = float((now - p.born) / kPopSeconds);
         const float alpha = t < 0.6f ? 1 : 1 - (t - 0.6f) / 0.4f;
         const float grow = t < 0.12f ? 0.6f + 0.4f * t / 0.12f : 1;
-        const Vec2 at = p.at + Vec2(0, kPopRise * (1 - (1 - t) * (1 - t)));
         const std::string s = "+" + std::to_string(long(std::lround(p.amount)));
+        // Money earned at the screen's edge (a runner's piece picked up at the side) shows its
+        // "+N" whole, moved in from the edge.
+        const Vec2 half(font_.width(s, kPopPixels) / 2 + kPopMargin, kPopPixels / 2 + kPopMargin);
+        Vec2 at = p.at + Vec2(0, kPopRise * (1 - (1 - t) * (1 - t)));
+        at.x = std::clamp(at.x, half.x, std::max(half.x, screen.x - half.x));
+        at.y = std::clamp(at.y, half.y, std::max(half.y, screen.y - half.y));
         text(s, at + Vec2(3, -4), kPopPixels * grow, {0.1f, 0.08f, 0.02f, 0.7f * alpha});
         text(s, at, kPopPixels * grow, {1, 0.88f, 0.25f, alpha});
     }

@@ -1241,6 +1241,47 @@ TEST_F(ScreenshotTest, AWinBurstsIntoConfetti) {
     EXPECT_GT(renderer_->effects().counts().confetti, 50u);
 }
 
+// Money earned at the screen's side (a runner's piece picked up at the edge) shows its "+N"
+// whole: moved in from the edge, not cut by it.
+TEST_F(ScreenshotTest, AMoneyPopAtTheScreensEdgeIsDrawnWhole) {
+    constexpr int W = 540, H = 960;
+    Offscreen frame(W, H);
+    ASSERT_TRUE(frame.complete());
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left edge" : "right edge");
+        World w; // the slate, a camera and the pop
+        SceneObject& eye = w.createObject("Main Camera");
+        eye.setTag("MainCamera");
+        eye.addComponent<Camera>();
+        eye.transform().setPosition({0, 0, -10});
+        w.frame(1.0 / 60);
+        // The world point the camera shows at the screen's very edge, half-way up.
+        const Camera& camera = *w.mainCamera();
+        const float target = left ? 1.0f : float(w.screenWidth()) - 1;
+        float lo = -50, hi = 50;
+        for (int i = 0; i < 60; ++i) {
+            const float mid = (lo + hi) / 2;
+            (camera.worldToScreenPoint({mid, 0, 0}).x < target ? lo : hi) = mid;
+        }
+        w.feedback().cue(
+            {.kind = FeedbackCue::Kind::Earned, .at = {lo, 0, 0}, .amount = 88, .walletFlies = true});
+        frame.draw(*renderer_, w);
+        w.frame(0.3); // the pop has grown to its full size
+        frame.draw(*renderer_, w);
+        int first = W, last = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (frame.at(x, y).distance(kBackground) > 0.3f) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_LE(first, last) << "no +88 drawn";
+        EXPECT_GT(first, 2) << "the +88 runs off the left edge";
+        EXPECT_LT(last, W - 3) << "the +88 runs off the right edge";
+        EXPECT_GT(last - first, 40) << "a whole +88";
+    }
+}
+
 // The stand-in for a haptic where nothing rumbles: a brief, thin flash along the window's edge
 // (in landscape too, not down the middle where the centred screen ends); a stream of haptics,
 // one every few frames for two seconds, is a flash now and then, never a standing frame.
