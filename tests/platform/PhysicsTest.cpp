@@ -1,6 +1,7 @@
 // Rigid bodies, static colliders and the queries of the physics world.
 #include "support/SceneFixture.h"
 
+#include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
@@ -564,6 +565,45 @@ TEST_F(PhysicsTest, AGroupsBodiesMeetEverythingButEachOtherAsTheyComeAndGo) {
     run(3);
     for (RigidBody* b : falling)
         EXPECT_NEAR(b->object().transform().position().y, 3, 0.05f) << b->object().name();
+}
+
+// A crowd of three groups and ungrouped boxes dropped into a bin, some fast enough to sweep:
+// wherever they end, no two that must collide sink into each other (a pair the broadphase
+// missed would let them), and none falls through the floor.
+TEST_F(PhysicsTest, ACrowdOfGroupsSettlesWithoutTwoThatMeetInsideEachOther) {
+    box("floor", {0, -0.5f, 0}, {6, 1, 6});
+    box("west", {-3.5f, 3, 0}, {1, 8, 6});
+    box("east", {3.5f, 3, 0}, {1, 8, 6});
+    box("north", {0, 3, 3.5f}, {8, 8, 1});
+    box("south", {0, 3, -3.5f}, {8, 8, 1});
+    Random random(7);
+    struct Dropped {
+        SceneObject* object;
+        int group;
+    };
+    std::vector<Dropped> crowd;
+    for (int i = 0; i < 80; ++i) {
+        const int group = random.range(0, 4); // 0: none
+        SceneObject& o = box(
+            "box" + std::to_string(i),
+            {random.range(-2.0f, 2.0f), random.range(1.0f, 12.0f), random.range(-2.0f, 2.0f)}, Vec3(0.6f));
+        auto* body = o.addComponent<RigidBody>();
+        body->setCollisionGroup(group);
+        if (i % 5 == 0) body->setVelocity({0, -25, 0});
+        crowd.push_back({&o, group});
+    }
+    run(4);
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+        const Vec3 a = crowd[i].object->transform().position();
+        EXPECT_GT(a.y, 0.1f) << crowd[i].object->name() << " fell through the floor";
+        for (std::size_t j = i + 1; j < crowd.size(); ++j) {
+            if (crowd[i].group != 0 && crowd[i].group == crowd[j].group) continue; // mates may
+            const Vec3 b = crowd[j].object->transform().position();
+            EXPECT_GT(glm::length(a - b), 0.45f)
+                << crowd[i].object->name() << " (group " << crowd[i].group << ") inside "
+                << crowd[j].object->name() << " (group " << crowd[j].group << ")";
+        }
+    }
 }
 
 TEST_F(PhysicsTest, SleepSecondsShortenTheRestBeforeABodySleeps) {
