@@ -47,6 +47,46 @@ bool sameBox(const btDbvtVolume& a, const btDbvtVolume& b) {
 
 } // namespace
 
+btBroadphasePair* CountingPairCache::Counter::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    for (btBroadphaseProxy* p : {a, b}) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        o->setUserIndex3(o->getUserIndex3() + 1);
+    }
+    return nullptr;
+}
+
+void* CountingPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                                        btDispatcher*) {
+    for (btBroadphaseProxy* p : {a, b}) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        o->setUserIndex3(o->getUserIndex3() - 1);
+    }
+    return nullptr;
+}
+
+void CountingPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    // As Bullet's: every pair of the proxy in the order they stand, its algorithm freed.
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    for (int i = 0, left = pairsOf(*proxy); left > 0 && i < pairs.size(); ++i)
+        if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) {
+            cleanOverlappingPair(pairs[i], dispatcher);
+            --left;
+        }
+}
+
+void CountingPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                              btDispatcher* dispatcher) {
+    // As Bullet's: a dropped pair's place takes the last pair, which is looked at next.
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    for (int i = 0; pairsOf(*proxy) > 0 && i < pairs.size();) {
+        btBroadphasePair& pair = pairs[i];
+        if (pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy)
+            removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+        else
+            ++i;
+    }
+}
+
 GroupedBroadphase::~GroupedBroadphase() {
     // Whatever is left is Bullet's world going down with us: free the proxies the trees hold.
     for (auto& g : groups_) {
@@ -87,6 +127,7 @@ void GroupedBroadphase::collideLeaf(btDbvtNode* leaf, int ownGroup) {
 btBroadphaseProxy* GroupedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                   int shapeType, void* user, int filterGroup, int filterMask,
                                                   btDispatcher* dispatcher) {
+    CountingPairCache::startCounting(user);
     const int group = carriedGroup(filterGroup);
     if (!group)
         return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, user, filterGroup, filterMask,

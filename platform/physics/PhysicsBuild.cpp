@@ -28,6 +28,7 @@ constexpr float kMinMass = 1e-7f;
 btDbvtProxy* makeUnmovingProxy(btDbvtBroadphase& bp, const btVector3& lo, const btVector3& hi,
                                btCollisionObject* client, int group, int mask) {
     auto* p = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, client, group, mask);
+    CountingPairCache::startCounting(client);
     p->m_uniqueId = ++bp.m_gid;
     p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(lo, hi), p);
     p->stage = btDbvtBroadphase::STAGECOUNT;

@@ -321,6 +321,34 @@ struct GroupFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's pair cache that knows how many pairs each object is in (kept in the object's third
+// user index), so that an object leaving drops its pairs without a pass over every pair when
+// it has none, and stops once it has met them all: a large field late in play holds tens of
+// thousands of pairs, and a cut, a swept piece or an unloaded level each left twice through all
+// of them. Pairs are visited and dropped in Bullet's own order.
+class CountingPairCache : public btHashedOverlappingPairCache {
+public:
+    // (Public in the interface, though Bullet's cache hides its own.)
+    CountingPairCache() {
+        static_cast<btOverlappingPairCache*>(this)->setInternalGhostPairCallback(&counter_);
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // Every object starts with none, before its first pair can be made.
+    static void startCounting(void* client) { static_cast<btCollisionObject*>(client)->setUserIndex3(0); }
+    static int pairsOf(const btBroadphaseProxy& proxy) {
+        return static_cast<const btCollisionObject*>(proxy.m_clientObject)->getUserIndex3();
+    }
+
+private:
+    // Told of each pair made or dropped, as Bullet tells its ghost objects.
+    struct Counter : btOverlappingPairCallback {
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+        void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override;
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+    } counter_;
+};
+
 // Bullet's broadphase with the bodies of each collision group in a tree of their own. A group
 // never pairs with itself, yet in Bullet's shared trees every moved body met all its neighbours
 // of the group, each refused by the filter, and each swept one walked past them: a pile of
@@ -329,7 +357,7 @@ struct GroupFilter : btOverlapFilterCallback {
 // the rest look at every group's tree as well. Bullet's own pair cache and clean-up stay.
 class GroupedBroadphase : public btDbvtBroadphase {
 public:
-    GroupedBroadphase() = default;
+    explicit GroupedBroadphase(CountingPairCache* pairs) : btDbvtBroadphase(pairs) {}
     ~GroupedBroadphase();
     GroupedBroadphase(const GroupedBroadphase&) = delete;
     GroupedBroadphase& operator=(const GroupedBroadphase&) = delete;
@@ -407,7 +435,8 @@ struct PhysicsWorld::Impl {
     World& world;
     btDefaultCollisionConfiguration configuration{physics::collisionPools()};
     btCollisionDispatcher dispatcher{&configuration};
-    physics::GroupedBroadphase broadphase;
+    physics::CountingPairCache pairs;
+    physics::GroupedBroadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
     physics::GroupedDynamics dynamics{&dispatcher, &broadphase, &solver, &configuration};
     physics::GroupFilter groupFilter;
