@@ -354,7 +354,7 @@ private:
 // of the group, each refused by the filter, and each swept one walked past them: a pile of
 // hundreds of cut pieces falling together cost several milliseconds a step, nearly all of it
 // that. Here a group's body looks only at the shared trees and the other groups' trees, and
-// the rest look at every group's tree as well. Bullet's own pair cache and clean-up stay.
+// the rest look at every group's tree as well. Bullet's clean-up of the pairs stays.
 class GroupedBroadphase : public btDbvtBroadphase {
 public:
     explicit GroupedBroadphase(CountingPairCache* pairs) : btDbvtBroadphase(pairs) {}
@@ -380,7 +380,7 @@ public:
     // The group whose tree sweeps leave out (0: none): set while a group's bodies sweep, whom
     // their own group could never stop.
     int sweepingGroup = 0;
-    // Bodies in a group's tree, for tests.
+    // Bodies in the groups' trees.
     int groupedLeaves() const;
 
     // The carried group of a filter group, 0 when it has none (see kGroupShift).
