@@ -47,20 +47,23 @@ bool sameBox(const btDbvtVolume& a, const btDbvtVolume& b) {
 
 } // namespace
 
-btBroadphasePair* CountingPairCache::Counter::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+namespace {
+void countPair(btBroadphaseProxy* a, btBroadphaseProxy* b, int change) {
     for (btBroadphaseProxy* p : {a, b}) {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        o->setUserIndex3(o->getUserIndex3() + 1);
+        o->setUserIndex3(o->getUserIndex3() + change);
     }
+}
+} // namespace
+
+btBroadphasePair* CountingPairCache::Counter::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    countPair(a, b, 1);
     return nullptr;
 }
 
 void* CountingPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
                                                         btDispatcher*) {
-    for (btBroadphaseProxy* p : {a, b}) {
-        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        o->setUserIndex3(o->getUserIndex3() - 1);
-    }
+    countPair(a, b, -1);
     return nullptr;
 }
 
@@ -120,6 +123,11 @@ void GroupedBroadphase::collideLeaf(btDbvtNode* leaf, int ownGroup) {
     // In Bullet's order for its own trees: the unmoving one, then the moving one.
     m_sets[1].collideTTpersistentStack(m_sets[1].m_root, leaf, maker);
     m_sets[0].collideTTpersistentStack(m_sets[0].m_root, leaf, maker);
+    collideWithGroups(leaf, ownGroup);
+}
+
+void GroupedBroadphase::collideWithGroups(btDbvtNode* leaf, int ownGroup) {
+    PairMaker maker(*this);
     for (auto& g : groups_)
         if (g->group != ownGroup) g->tree.collideTTpersistentStack(g->tree.m_root, leaf, maker);
 }
@@ -170,9 +178,7 @@ void GroupedBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
         btDbvtBroadphase::setAabb(absProxy, aabbMin, aabbMax, dispatcher);
         if (groups_.empty() || m_deferedcollide) return;
         if (!wasFixed && sameBox(before, proxy->leaf->volume)) return;
-        PairMaker maker(*this);
-        for (auto& g : groups_)
-            g->tree.collideTTpersistentStack(g->tree.m_root, proxy->leaf, maker);
+        collideWithGroups(proxy->leaf, 0); // every group's: this one is in none
         return;
     }
     const int group = carriedGroup(proxy->m_collisionFilterGroup);
@@ -257,16 +263,16 @@ void GroupedBroadphase::resetPool(btDispatcher* dispatcher) {
 }
 
 template <class Run> void GroupedDynamics::inGroupRuns(Run run) {
+    auto groupOf = [&](int i) {
+        const btBroadphaseProxy* p = m_nonStaticRigidBodies[i]->getBroadphaseHandle();
+        return p ? GroupedBroadphase::carriedGroup(p->m_collisionFilterGroup) : 0;
+    };
     const int n = m_nonStaticRigidBodies.size();
     for (int i = 0; i < n;) {
-        const btBroadphaseProxy* p = m_nonStaticRigidBodies[i]->getBroadphaseHandle();
-        const int group = p ? GroupedBroadphase::carriedGroup(p->m_collisionFilterGroup) : 0;
+        const int group = groupOf(i);
         int j = i + 1;
-        while (j < n) {
-            const btBroadphaseProxy* q = m_nonStaticRigidBodies[j]->getBroadphaseHandle();
-            if ((q ? GroupedBroadphase::carriedGroup(q->m_collisionFilterGroup) : 0) != group) break;
+        while (j < n && groupOf(j) == group)
             ++j;
-        }
         grouped_.sweepingGroup = group;
         run(&m_nonStaticRigidBodies[i], j - i);
         i = j;

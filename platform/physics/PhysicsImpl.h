@@ -380,8 +380,6 @@ public:
     // The group whose tree sweeps leave out (0: none): set while a group's bodies sweep, whom
     // their own group could never stop.
     int sweepingGroup = 0;
-    // Bodies in the groups' trees.
-    int groupedLeaves() const;
 
     // The carried group of a filter group, 0 when it has none (see kGroupShift).
     static int carriedGroup(int filterGroup) {
@@ -396,8 +394,10 @@ private:
     static constexpr int kGroupStage = STAGECOUNT + 1; // a proxy's stage while it is in a group's tree
     std::vector<std::unique_ptr<GroupTree>> groups_;
     GroupTree* treeOf(int group, bool make);
+    int groupedLeaves() const; // bodies in the groups' trees
     // Pairs of the leaf with every tree it may meet: the shared two, then the other groups'.
     void collideLeaf(btDbvtNode* leaf, int ownGroup);
+    void collideWithGroups(btDbvtNode* leaf, int ownGroup); // the groups' trees but its own
 };
 
 // Bullet's dynamics world whose continuous detection passes a body's own group by: its bodies
